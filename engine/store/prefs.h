@@ -54,10 +54,12 @@ public:
     /// Every stored setting, ordered by key.
     static std::vector<Entry> All();
 
-    /// Commits the writes made since the last commit (end of frame).
+    /// Commits the writes made since the last commit (end of frame) in one transaction. A
+    /// refused write (disk full, read-only, locked) is logged and retried at the next commit.
     static void CommitFrame();
-    /// Commits now (pause, quit, or an explicit save by the game).
-    static void Save();
+    /// Commits now (pause, quit, or an explicit save by the game), waiting briefly for a
+    /// store locked by another process. True when every change is on disk.
+    static bool Save();
     /// True when writes wait for the next commit.
     static bool HasPendingWrites();
 };
