@@ -21,6 +21,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -246,6 +248,26 @@ OpenAttempt PrepareStatements(Store& s)
                         "preparing statements failed: " + SqliteError(s.db, rc));
     }
     return {OpenResult::Ok, {}};
+}
+
+/// Looks at the file's first bytes before SQLite touches it: a file that does not start with
+/// the SQLite header is damaged, and is moved aside with its -wal/-shm intact (SQLite would
+/// delete a log it cannot use when the connection closes).
+std::optional<std::string> ForeignHeader(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0 || ec)
+        return std::nullopt;
+    static constexpr char HEADER[] = "SQLite format 3"; // 16 bytes with its NUL
+    char head[sizeof HEADER] = {};
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f)
+        return std::nullopt; // SQLite reports why it cannot be read
+    const std::size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (got == sizeof head && std::memcmp(head, HEADER, sizeof HEADER) == 0)
+        return std::nullopt;
+    return std::string("not an SQLite database");
 }
 
 /// One attempt to open `s.file`, check it and load it. Leaves `s.db` closed unless Ok.
@@ -499,7 +521,8 @@ bool Prefs::Open(const std::filesystem::path& dataDir)
     s.pendingClear = false;
     s.commitFailing = false;
 
-    OpenAttempt first = TryOpen(s);
+    const std::optional<std::string> foreign = ForeignHeader(s.file);
+    OpenAttempt first = foreign ? Fail(OpenResult::Damaged, *foreign) : TryOpen(s);
     if (first.result == OpenResult::Damaged)
     {
         const auto aside = MoveAside(s.file);
