@@ -44,6 +44,8 @@ Engine::Engine()
 Engine::~Engine()
 {
     _world.reset();
+    while (!_services.empty())
+        _services.pop_back();
     RoutineScheduler::Main().StopAll();
     DelayedCalls::Main().Clear();
     SceneManager::ResetState();

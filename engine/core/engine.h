@@ -44,6 +44,14 @@ enum class LifecycleEvent
     Quitting,
 };
 
+/// A subsystem owned by the engine (physics world, renderer, audio, UI event system). Services
+/// are destroyed after the object world, newest first, so components can reach them to the end.
+class EngineService
+{
+public:
+    virtual ~EngineService() = default;
+};
+
 class Engine
 {
 public:
@@ -62,6 +70,25 @@ public:
     static Engine* Instance();
 
     World& GetWorld() { return *_world; }
+
+    /// Creates a service owned by this engine (one of each type).
+    template <class T, class... Args>
+    T& AddService(Args&&... args)
+    {
+        auto service = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *service;
+        _services.push_back(std::move(service));
+        return ref;
+    }
+    /// The service of type T, or nullptr.
+    template <class T>
+    T* GetService() const
+    {
+        for (const auto& s : _services)
+            if (auto* t = dynamic_cast<T*>(s.get()))
+                return t;
+        return nullptr;
+    }
 
     /// Adds a system; lower `order` runs first within a phase. Returns an id for removal.
     int AddSystem(FramePhase phase, std::string name, SystemFn fn, int order = 0);
@@ -99,6 +126,7 @@ private:
 
     void RunPhase(FramePhase phase, float dt);
 
+    std::vector<std::unique_ptr<EngineService>> _services;
     std::unique_ptr<World> _world;
     std::vector<System> _systems;
     std::vector<std::pair<int, LifecycleFn>> _lifecycle;
