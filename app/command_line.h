@@ -1,0 +1,56 @@
+/** @file
+ * The game's command line: options for players, QA and CI, and the `prefs` tool.
+ *
+ *   kelvaro [options]
+ *   kelvaro prefs dump|get KEY|set KEY VALUE [--type int|float|string]|delete KEY [--data-dir DIR]
+ */
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app
+{
+
+struct Options
+{
+    std::filesystem::path dataDir; ///< empty: the user's default data folder
+    bool headless = false;
+    int width = 1080;  ///< render size in pixels
+    int height = 1920;
+    std::optional<unsigned> seed;
+    float fixedDt = 0.0f;  ///< seconds per frame; 0 = real time at the target frame rate
+    float seconds = 0.0f;  ///< stop after this much engine time; 0 = run until closed
+    bool autoplay = false;
+    bool noRender = false;
+    std::filesystem::path inputFile;
+    std::filesystem::path recordFile;
+    std::filesystem::path screenshot;
+    std::filesystem::path summary;
+    std::filesystem::path config;
+    std::filesystem::path ads;
+    std::filesystem::path attribution;
+    std::string lang;
+    double clockOffsetHours = 0.0;
+    bool verbose = false;
+
+    // The prefs tool.
+    bool prefsCommand = false;
+    std::string prefsAction; ///< dump, get, set, delete
+    std::vector<std::string> prefsArgs;
+    std::string prefsType; ///< empty: guess from the value
+};
+
+struct ParseResult
+{
+    std::optional<Options> options; ///< none: print `error` (if any) and the usage
+    std::string error;
+    bool helpRequested = false;
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+std::string Usage();
+
+} // namespace app

@@ -1,0 +1,103 @@
+#include "app/game_runner.h"
+
+#include "app/data_folder.h"
+#include "engine/core/debug_log.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_manager.h"
+#include "engine/resources/resources.h"
+#include "engine/sched/clock.h"
+#include "engine/sched/time.h"
+#include "engine/store/prefs.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <thread>
+
+namespace app
+{
+namespace
+{
+std::atomic<bool> g_stopRequested{false};
+
+extern "C" void OnStopSignal(int) { g_stopRequested = true; }
+
+/// Paces real-time frames at the target frame rate; measures each frame's real length.
+class FramePacer
+{
+public:
+    float NextFrame()
+    {
+        using clock = std::chrono::steady_clock;
+        const int fps = engine::Time::TargetFrameRate();
+        if (fps > 0)
+        {
+            const auto budget = std::chrono::duration<double>(1.0 / fps);
+            const auto due = _last + std::chrono::duration_cast<clock::duration>(budget);
+            if (clock::now() < due)
+                std::this_thread::sleep_until(due);
+        }
+        const auto now = clock::now();
+        const float dt = std::chrono::duration<float>(now - _last).count();
+        _last = now;
+        // A stall (debugger, suspended laptop) must not become one giant step.
+        return dt > 0.1f ? 0.1f : dt;
+    }
+
+private:
+    std::chrono::steady_clock::time_point _last = std::chrono::steady_clock::now();
+};
+} // namespace
+
+int RunGame(const Options& options)
+{
+    const auto dataDir = PrepareDataFolder(options.dataDir, std::cerr);
+    if (!dataDir)
+        return 1;
+    engine::DebugLog::SetDebugEnabled(options.verbose);
+    engine::AppPaths::SetPersistentDataPath(*dataDir);
+    if (!engine::Resources::AddDefaultRoots())
+        engine::DebugLog::LogWarning("no resources folder found; set KELVARO_DATA to the data folder");
+    engine::Clock::SetOffsetSeconds(static_cast<std::int64_t>(options.clockOffsetHours * 3600.0));
+
+    if (!engine::Prefs::Open(*dataDir))
+    {
+        std::cerr << "kelvaro: cannot use data folder " << dataDir->string() << ": the stored settings cannot be opened\n";
+        return 1;
+    }
+
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+
+    int exitCode = 0;
+    {
+        engine::Engine engine;
+        engine.AddSystem(engine::FramePhase::EndOfFrame, "prefs", [](float) { engine::Prefs::CommitFrame(); }, 1000);
+        engine.AddLifecycleListener([](engine::LifecycleEvent event) {
+            if (event == engine::LifecycleEvent::Paused || event == engine::LifecycleEvent::Quitting)
+                engine::Prefs::Save();
+        });
+
+        if (engine::SceneManager::IsRegistered(START_SCENE))
+            engine::SceneManager::LoadSceneNow(START_SCENE);
+        else
+            engine::DebugLog::LogWarning(std::string("the game scene \"") + START_SCENE + "\" is not in this build");
+
+        FramePacer pacer;
+        while (!engine.QuitRequested() && !g_stopRequested)
+        {
+            const float dt = options.fixedDt > 0.0f ? options.fixedDt : pacer.NextFrame();
+            engine.Frame(dt);
+            if (options.seconds > 0.0f && engine::Time::RealTime() >= options.seconds - 1e-4)
+                break;
+        }
+        engine.Quit();
+    }
+    if (!engine::Prefs::Save())
+        exitCode = 1;
+    engine::Prefs::Close();
+    return exitCode;
+}
+
+} // namespace app

@@ -1,0 +1,119 @@
+#include "app/prefs_command.h"
+
+#include "app/data_folder.h"
+#include "engine/store/prefs.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <ostream>
+
+namespace app
+{
+namespace
+{
+nlohmann::ordered_json ToJson(const engine::Prefs::Value& value)
+{
+    if (const int* i = std::get_if<int>(&value))
+        return *i;
+    if (const float* f = std::get_if<float>(&value))
+    {
+        if (!std::isfinite(*f))
+            return nullptr; // JSON has no NaN or infinity
+        return *f;
+    }
+    return std::get<std::string>(value);
+}
+
+/// Stores `text` as the type asked for, or the narrowest type that reads it whole.
+bool Store(const std::string& key, const std::string& text, const std::string& type, std::ostream& err)
+{
+    const char* end = text.data() + text.size();
+    if (type == "int" || type.empty())
+    {
+        int i = 0;
+        auto [p, ec] = std::from_chars(text.data(), end, i);
+        if (ec == std::errc{} && p == end)
+        {
+            engine::Prefs::SetInt(key, i);
+            return true;
+        }
+        if (type == "int")
+        {
+            err << "kelvaro: '" << text << "' is not a 32-bit integer\n";
+            return false;
+        }
+    }
+    if (type == "float" || type.empty())
+    {
+        float f = 0.0f;
+        auto [p, ec] = std::from_chars(text.data(), end, f);
+        if (ec == std::errc{} && p == end)
+        {
+            engine::Prefs::SetFloat(key, f);
+            return true;
+        }
+        if (type == "float")
+        {
+            err << "kelvaro: '" << text << "' is not a number\n";
+            return false;
+        }
+    }
+    engine::Prefs::SetString(key, text);
+    return true;
+}
+} // namespace
+
+int RunPrefsCommand(const Options& options, std::ostream& out, std::ostream& err)
+{
+    const auto dir = PrepareDataFolder(options.dataDir, err);
+    if (!dir)
+        return 1;
+    if (!engine::Prefs::Open(*dir))
+    {
+        err << "kelvaro: cannot open the stored settings in " << dir->string() << "\n";
+        return 1;
+    }
+
+    int code = 0;
+    const std::string& action = options.prefsAction;
+    if (action == "dump")
+    {
+        nlohmann::ordered_json all = nlohmann::ordered_json::object();
+        for (const auto& entry : engine::Prefs::All())
+            all[entry.key] = ToJson(entry.value);
+        out << all.dump(2) << "\n";
+    }
+    else if (action == "get")
+    {
+        const auto value = engine::Prefs::Get(options.prefsArgs[0]);
+        if (!value)
+        {
+            err << "kelvaro: no stored setting '" << options.prefsArgs[0] << "'\n";
+            code = 1;
+        }
+        else
+        {
+            out << ToJson(*value).dump() << "\n";
+        }
+    }
+    else if (action == "set")
+    {
+        code = Store(options.prefsArgs[0], options.prefsArgs[1], options.prefsType, err) ? 0 : 2;
+    }
+    else if (action == "delete")
+    {
+        engine::Prefs::DeleteKey(options.prefsArgs[0]);
+    }
+
+    if (!engine::Prefs::Save())
+    {
+        err << "kelvaro: the stored settings could not be written\n";
+        code = 1;
+    }
+    engine::Prefs::Close();
+    return code;
+}
+
+} // namespace app
