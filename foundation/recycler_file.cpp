@@ -179,10 +179,9 @@ void RecyclerFile::CloseFileStream()
         Warn("cannot close", FilePath(), flushed ? errno : flushError);
 }
 
-bool RecyclerFile::WriteAt(std::int64_t offset, const char* bytes, std::size_t count)
+bool RecyclerFile::Seek(std::int64_t offset)
 {
-    if (::fseeko(mFileStream.get(), offset, SEEK_SET) != 0 ||
-        std::fwrite(bytes, 1, count, mFileStream.get()) != count)
+    if (::fseeko(mFileStream.get(), offset, SEEK_SET) != 0)
     {
         Warn("cannot write", FilePath(), errno);
         CloseFileStream();
@@ -191,30 +190,42 @@ bool RecyclerFile::WriteAt(std::int64_t offset, const char* bytes, std::size_t c
     return true;
 }
 
-void RecyclerFile::WriteText(std::string_view text)
+bool RecyclerFile::Put(const char* bytes, std::size_t count)
+{
+    if (std::fwrite(bytes, 1, count, mFileStream.get()) != count)
+    {
+        Warn("cannot write", FilePath(), errno);
+        CloseFileStream();
+        return false;
+    }
+    return true;
+}
+
+bool RecyclerFile::PutText(std::string_view text)
 {
     // Copied through the file's buffer in chunks that end on a UTF-8 boundary.
-    while (!text.empty() && mFileStream)
+    while (!text.empty())
     {
         const std::size_t count = Utf8Text::ChunkLength(text, mBuffer.size());
         std::memcpy(mBuffer.data(), text.data(), count);
-        if (!WriteAt(mPosition, mBuffer.data(), count))
-            return;
-        mPosition += static_cast<std::int64_t>(count);
+        if (!Put(mBuffer.data(), count))
+            return false;
         text.remove_prefix(count);
     }
+    return true;
 }
 
-void RecyclerFile::Blank(std::int64_t from, std::int64_t to)
+bool RecyclerFile::PutBlank(std::int64_t count)
 {
     std::fill(mBuffer.begin(), mBuffer.end(), ' ');
-    while (from < to && mFileStream)
+    while (count > 0)
     {
-        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(to - from, BUFFER_SIZE));
-        if (!WriteAt(from, mBuffer.data(), count))
-            return;
-        from += static_cast<std::int64_t>(count);
+        const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(count, BUFFER_SIZE));
+        if (!Put(mBuffer.data(), piece))
+            return false;
+        count -= static_cast<std::int64_t>(piece);
     }
+    return true;
 }
 
 void RecyclerFile::WriteInternal(std::string_view text)
@@ -231,35 +242,39 @@ void RecyclerFile::WriteInternal(std::string_view text)
             return;
     }
 
-    WriteText(text);
-    if (!mFileStream || !WriteAt(mPosition, ITEM_END.data(), ITEM_END.size()))
-        return;
-    mPosition += static_cast<std::int64_t>(ITEM_END.size());
-
+    // Item, terminator, end block and blanking form one run of bytes from the write position,
+    // so the whole item goes out in one sequential write. The blanking end is searched first:
+    // it lies past everything this item writes, so the search reads only old data.
+    const std::int64_t start = mPosition;
+    const std::int64_t itemEnd = start + static_cast<std::int64_t>(text.size() + ITEM_END.size());
     const auto logEndSize = static_cast<std::int64_t>(LOG_END.size());
-    std::int64_t blankFrom = mPosition;
-    if (mPosition + logEndSize < mFileSize)
-    {
-        if (!WriteAt(mPosition, LOG_END.data(), LOG_END.size()))
-            return;
-        blankFrom = mPosition + logEndSize;
-    }
-
+    const bool writeLogEnd = itemEnd + logEndSize < mFileSize;
+    const std::int64_t blankFrom = writeLogEnd ? itemEnd + logEndSize : itemEnd;
+    std::int64_t blankTo = blankFrom;
     if (blankFrom < mFileSize)
     {
         // The rest of the old item that the new data cut into becomes blank; its terminator stays.
-        const std::int64_t itemEnd = FindBytes(ITEM_END, blankFrom, false);
-        if (itemEnd > blankFrom)
-            Blank(blankFrom, itemEnd);
+        const std::int64_t oldItemEnd = FindBytes(ITEM_END, blankFrom, false);
+        if (oldItemEnd > blankFrom)
+            blankTo = oldItemEnd;
     }
-    else
+    if (!mFileStream || !Seek(start) || !PutText(text) || !Put(ITEM_END.data(), ITEM_END.size()))
+        return;
+    if (writeLogEnd && !Put(LOG_END.data(), LOG_END.size()))
+        return;
+    if (!PutBlank(blankTo - blankFrom))
+        return;
+    mPosition = itemEnd;
+
+    if (blankFrom >= mFileSize)
     {
+        // The file grows; once it has reached its capacity the next item starts over at 0.
         mFileSize = mPosition;
         if (mFileSize >= mCapacity)
             mPosition = 0;
     }
 
-    if (mFileStream && std::fflush(mFileStream.get()) != 0)
+    if (std::fflush(mFileStream.get()) != 0)
     {
         Warn("cannot flush", FilePath(), errno);
         CloseFileStream();

@@ -108,10 +108,11 @@ private:
     /// Absolute offset of the first match of `pattern` at or after `readPosition`; the end of
     /// the data when there is none; -1 when the file cannot be opened or read.
     std::int64_t FindBytes(std::string_view pattern, std::int64_t readPosition, bool useLargeBuffer);
-    /// Writes `bytes` at `offset`; false (stream closed) when the write fails.
-    bool WriteAt(std::int64_t offset, const char* bytes, std::size_t count);
-    void WriteText(std::string_view text);
-    void Blank(std::int64_t from, std::int64_t to);
+    /// Sequential writes from the stream's position; false (stream closed, warning) on failure.
+    bool Seek(std::int64_t offset);
+    bool Put(const char* bytes, std::size_t count);
+    bool PutText(std::string_view text);
+    bool PutBlank(std::int64_t count);
 
     std::string mFileName;
     int mCapacity = 1;
