@@ -1,0 +1,173 @@
+#include "engine/platform/platform.h"
+
+#include "engine/core/engine.h"
+#include "engine/platform/desktop_ad_network.h"
+#include "engine/platform/desktop_attribution.h"
+#include "engine/platform/desktop_host_application.h"
+#include "engine/platform/desktop_trusted_clock.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace engine
+{
+namespace
+{
+struct Registry
+{
+    std::unique_ptr<HostApplication> host;
+    std::unique_ptr<AdNetwork> ads;
+    std::unique_ptr<Attribution> attribution;
+    std::unique_ptr<TrustedClock> clock;
+};
+
+Registry& R()
+{
+    static Registry registry;
+    return registry;
+}
+
+/// Owned by the engine it serves: its systems go when that engine goes.
+class PlatformService final : public EngineService
+{
+public:
+    explicit PlatformService(Engine& engine)
+    {
+        engine.AddSystem(FramePhase::Poll, "platform", [](float) { Platform::Poll(); });
+    }
+};
+
+void EnsureAttached()
+{
+    if (Engine* engine = Engine::Instance())
+        Platform::AttachTo(*engine);
+}
+
+double ParseNumber(std::string_view flag, std::string_view value)
+{
+    double number = 0.0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(number))
+        throw std::invalid_argument(std::string(flag) + ": \"" + std::string(value) + "\" is not a number");
+    return number;
+}
+} // namespace
+
+bool PlatformOptions::IsOption(std::string_view flag)
+{
+    return flag == "--ads" || flag == "--attribution" || flag == "--attribution-delay" ||
+           flag == "--clock-offset-hours";
+}
+
+void PlatformOptions::TakeOption(std::string_view flag, std::string_view value)
+{
+    if (flag == "--ads" || flag == "--attribution")
+    {
+        if (value.empty())
+            throw std::invalid_argument(std::string(flag) + ": needs a file");
+        (flag == "--ads" ? adsFile : attributionFile) = std::filesystem::path(value);
+    }
+    else if (flag == "--attribution-delay")
+    {
+        const double seconds = ParseNumber(flag, value);
+        if (seconds < 0.0 || seconds > 3600.0)
+            throw std::invalid_argument(std::string(flag) + ": seconds from 0 to 3600");
+        attributionDelaySeconds = seconds;
+    }
+    else if (flag == "--clock-offset-hours")
+    {
+        const double hours = ParseNumber(flag, value);
+        if (std::fabs(hours) > DesktopTrustedClock::MAX_OFFSET_HOURS)
+            throw std::invalid_argument(std::string(flag) + ": at most a century either way");
+        clockOffsetHours = hours;
+    }
+    else
+        throw std::invalid_argument(std::string(flag) + ": not a platform option");
+}
+
+HostApplication& Platform::Host()
+{
+    EnsureAttached();
+    if (!R().host)
+        R().host = std::make_unique<DesktopHostApplication>();
+    return *R().host;
+}
+
+AdNetwork& Platform::Ads()
+{
+    EnsureAttached();
+    if (!R().ads)
+        R().ads = std::make_unique<DesktopAdNetwork>();
+    return *R().ads;
+}
+
+Attribution& Platform::AttributionSdk()
+{
+    EnsureAttached();
+    if (!R().attribution)
+        R().attribution = std::make_unique<DesktopAttribution>();
+    return *R().attribution;
+}
+
+TrustedClock& Platform::TrustedTime()
+{
+    if (!R().clock)
+        R().clock = std::make_unique<DesktopTrustedClock>();
+    return *R().clock;
+}
+
+void Platform::SetHost(std::unique_ptr<HostApplication> host) { R().host = std::move(host); }
+void Platform::SetAds(std::unique_ptr<AdNetwork> ads) { R().ads = std::move(ads); }
+void Platform::SetAttributionSdk(std::unique_ptr<Attribution> attribution) { R().attribution = std::move(attribution); }
+void Platform::SetTrustedTime(std::unique_ptr<TrustedClock> clock) { R().clock = std::move(clock); }
+
+void Platform::InstallDesktop(const PlatformOptions& options)
+{
+    // Everything that can fail is read first, so a bad option changes nothing.
+    AdSimulationSettings adSettings;
+    if (options.adsFile)
+        adSettings = AdSimulationSettings::FromFile(*options.adsFile);
+    AttributionSettings attributionSettings{options.attributionFile, options.attributionDelaySeconds};
+    if (options.attributionFile)
+        if (auto error = DesktopAttribution::ConversionFileError(*options.attributionFile))
+            throw std::runtime_error("attribution: " + *error);
+
+    HostSettings hostSettings;
+    hostSettings.dataDir = options.dataDir;
+    hostSettings.screenWidth = options.screenWidth;
+    hostSettings.screenHeight = options.screenHeight;
+    hostSettings.openLinks = !options.headless;
+
+    R().host = std::make_unique<DesktopHostApplication>(std::move(hostSettings));
+    R().ads = std::make_unique<DesktopAdNetwork>(std::move(adSettings), options.seed);
+    R().attribution = std::make_unique<DesktopAttribution>(std::move(attributionSettings));
+    R().clock = std::make_unique<DesktopTrustedClock>(options.clockOffsetHours);
+}
+
+void Platform::Reset()
+{
+    R().ads.reset();
+    R().attribution.reset();
+    R().host.reset();
+    R().clock.reset();
+}
+
+void Platform::AttachTo(Engine& engine)
+{
+    if (!engine.GetService<PlatformService>())
+        engine.AddService<PlatformService>(engine);
+}
+
+void Platform::Poll()
+{
+    if (R().host)
+        R().host->Poll();
+    if (R().attribution)
+        R().attribution->Poll();
+    if (R().ads)
+        R().ads->Poll();
+}
+
+} // namespace engine
