@@ -32,16 +32,15 @@ namespace
 constexpr const char* ALLOWED_PROTOCOLS = "http,https";
 constexpr const char* ABORTED_ERROR = "Request aborted";
 
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y)
-                      {
-                          auto lower = [](char c)
-                          { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-                          return lower(x) == lower(y);
-                      });
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 /// An HTTP token: the characters a header name may hold.
@@ -52,7 +51,7 @@ bool IsToken(std::string_view text)
     for (char c : text)
     {
         const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!alnum && std::strchr("!#$%&'*+-.^_`|~", c) == nullptr)
+        if (!alnum && (c == '\0' || std::strchr("!#$%&'*+-.^_`|~", c) == nullptr))
             return false;
     }
     return true;
@@ -582,6 +581,15 @@ std::string WebRequest::ResponseHeader(std::string_view name) const
 
 std::string WebRequest::Prepare()
 {
+    // libcurl would guess "http" for a URL without a scheme ("host/path", "mailto:a@b");
+    // a request names its scheme, and only the allowed ones.
+    const auto schemeEnd = _url.find("://");
+    if (schemeEnd == std::string::npos)
+        return "Malformed URL (no http:// or https:// in front)";
+    const std::string_view scheme = std::string_view(_url).substr(0, schemeEnd);
+    if (!EqualsNoCase(scheme, "http") && !EqualsNoCase(scheme, "https"))
+        return "Unsupported protocol (" + std::string(scheme) + ")";
+
     _transfer = std::make_unique<Transfer>(*this);
     Transfer& transfer = *_transfer;
     transfer.easy = curl_easy_init();

@@ -178,7 +178,8 @@ TEST_F(WebRequestTest, RequestHeadersAreSentOnGetAndReplacedByName)
 TEST_F(WebRequestTest, HeadersThatCouldSmuggleOthersAreRefused)
 {
     auto request = WebRequest::Get(server.Url("/echo"));
-    for (const char* name : {"", "Bad Name", "X:Y", "X-Line\r\n", "X\tTab"})
+    for (const std::string& name : {std::string(""), std::string("Bad Name"), std::string("X:Y"),
+                                    std::string("X-Line\r\n"), std::string("X\tTab"), std::string("X\0Y", 3)})
     {
         SCOPED_TRACE(name);
         EXPECT_THROW(request->SetRequestHeader(name, "v"), std::invalid_argument);
@@ -302,7 +303,8 @@ TEST_F(WebRequestTest, UrlsThatAreNotHttpFailWithoutReachingAnything)
     const std::string host = "127.0.0.1:" + std::to_string(server.Port());
     for (const std::string& url :
          {std::string(""), std::string("not a url"), std::string("file:///etc/hostname"),
-          "ftp://" + host + "/", "gopher://" + host + "/", "http://" + host + "/echo\r\nX-Injected: 1"})
+          "ftp://" + host + "/", "gopher://" + host + "/", "http://" + host + "/echo\r\nX-Injected: 1",
+          host + "/echo", "mailto:someone@" + host})
     {
         SCOPED_TRACE(url);
         auto request = WebRequest::Get(url);
@@ -377,15 +379,22 @@ TEST_F(WebRequestTest, RedirectIsFollowedAndOnlyTheFinalResponseCounts)
 
 TEST_F(WebRequestTest, RedirectsOutOfHttpOrWithoutEndFail)
 {
-    for (const char* path : {"/redirect-to-file", "/loop"})
+    struct RedirectCase
     {
-        SCOPED_TRACE(path);
-        auto request = WebRequest::Get(server.Url(path));
+        const char* path;
+        const char* error;
+    };
+    for (const RedirectCase& c :
+         {RedirectCase{"/redirect-to-file", "Unsupported protocol"}, {"/loop", "Redirect limit exceeded"}})
+    {
+        SCOPED_TRACE(c.path);
+        auto request = WebRequest::Get(server.Url(c.path));
         request->Send();
         ASSERT_TRUE(PumpUntil([&] { return request->IsDone(); }));
-        EXPECT_EQ(request->Result(), WebRequestResult::ConnectionError) << request->Error();
+        EXPECT_EQ(request->Result(), WebRequestResult::ConnectionError);
         EXPECT_TRUE(request->IsNetworkError());
-        EXPECT_EQ(request->Text().find("127.0.0.1"), std::string::npos) << "no local file was read";
+        EXPECT_EQ(request->Error().rfind(c.error, 0), 0u) << request->Error();
+        EXPECT_TRUE(request->Body().empty()) << "no local file was read";
     }
 }
 
@@ -439,7 +448,7 @@ TEST_F(WebRequestTest, CallbackNeverRunsInsideSend)
     // A good request, one that fails before any I/O, and one refused by the host.
     const std::string refused =
         "http://127.0.0.1:" + std::to_string(testing_support::ClosedLoopbackPort()) + "/";
-    for (const std::string& url : {server.Url("/hello"), std::string("mailto:someone@example.org"), refused})
+    for (const std::string& url : {server.Url("/hello"), std::string("127.0.0.1:1/no-scheme"), refused})
     {
         SCOPED_TRACE(url);
         auto request = WebRequest::Get(url);
