@@ -4,6 +4,7 @@
 #include "engine/core/debug_log.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
+#include "engine/net/web_request.h"
 #include "engine/resources/resources.h"
 #include "engine/sched/clock.h"
 #include "engine/sched/time.h"
@@ -73,6 +74,7 @@ int RunGame(const Options& options)
     int exitCode = 0;
     {
         engine::Engine engine;
+        engine.AddSystem(engine::FramePhase::Poll, "web", [](float) { engine::WebRequest::PollAll(); });
         engine.AddSystem(engine::FramePhase::EndOfFrame, "prefs", [](float) { engine::Prefs::CommitFrame(); }, 1000);
         engine.AddLifecycleListener([](engine::LifecycleEvent event) {
             if (event == engine::LifecycleEvent::Paused || event == engine::LifecycleEvent::Quitting)
@@ -93,6 +95,7 @@ int RunGame(const Options& options)
                 break;
         }
         engine.Quit();
+        engine::WebRequest::ShutdownAll();
     }
     if (!engine::Prefs::Save())
         exitCode = 1;
