@@ -3,9 +3,12 @@
  *
  * `Play(state)` starts the state from its beginning; the Late-phase step after the call shows
  * time 0, and each later one advances by the frame's game time × `Speed`. A state whose clip
- * does not loop stops at its end (or goes to its `next` state); then `IsPlaying` turns false,
- * the end callback is called once and the "state ended" event holders hear of it. Events of the
- * clip fire when the time passes them (also at time 0 on entry, and on every loop).
+ * does not loop stops at its end (or goes to its `next` state); then `IsPlaying` turns false and
+ * the end callback is called once. Events of the clip fire when the time passes them (events at
+ * time 0 on entering the state and at the start of every loop).
+ *
+ * Enabling the animator (or showing its object) starts the default state from its beginning,
+ * unless `Play` was called while it was disabled: then that state starts.
  *
  * `ResetState` puts every property the controller animates back to the value it had when
  * the animator first touched it (the rest pose), and returns to the default state from its
@@ -18,6 +21,7 @@
 #include "engine/core/handle.h"
 #include "engine/render/animation_clip.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,7 +75,6 @@ public:
     void Step(float dt);
 
 protected:
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -96,9 +99,9 @@ private:
     void ApplyClip(const AnimationClip& clip, float time);
     void Apply(SceneObject& target, AnimatedProperty property, const std::array<float, 4>& value);
     std::array<float, 4> Read(SceneObject& target, AnimatedProperty property) const;
-    void RememberRest(const AnimationClip& clip);
     void FireEvents(const AnimationClip& clip, float from, float to, bool includeFrom);
     void Enter(const std::string& state);
+    void Finish(const std::string& state, const std::string& next);
 
     std::shared_ptr<AnimatorController> m_controller;
     float m_speed = 1.0f;
@@ -107,7 +110,9 @@ private:
     std::string _state;
     float _time = 0.0f;
     bool _playing = false;
-    bool _justEntered = false; ///< the next step shows time 0 without advancing
+    bool _justEntered = false;  ///< the next step shows time 0 without advancing
+    bool _pendingPlay = false;  ///< Play was called while disabled: keep that state on enable
+    std::uint64_t _entries = 0; ///< states entered so far (to notice a Play from a callback)
     std::vector<RestValue> _rest;
     TargetCache _targets;
 };

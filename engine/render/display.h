@@ -30,6 +30,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 
 namespace engine
 {
@@ -122,7 +123,8 @@ public:
 private:
     void CreateHeadless();
     void CreateWindowed();
-    void CaptureFrame();
+    /// Windowed: draws the scene into a texture of the render size and reads it into `_lastFrame`.
+    bool CaptureFrame();
     void DrawCamera(Camera& camera);
 
     struct Overlay
@@ -135,8 +137,9 @@ private:
     RenderSettings _settings;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
-    SDL_Surface* _target = nullptr;    ///< headless: the picture in memory
-    SDL_Surface* _lastFrame = nullptr; ///< windowed with keepLastFrame: a copy of the last frame
+    SDL_Surface* _target = nullptr;         ///< headless: the picture in memory
+    SDL_Surface* _lastFrame = nullptr;      ///< windowed: the last frame read back
+    SDL_Texture* _captureTexture = nullptr; ///< windowed: render-size target for read-back
     std::unique_ptr<RenderContext> _context;
     std::vector<Overlay> _overlays;
     std::string _rendererName;

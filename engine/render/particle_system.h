@@ -84,7 +84,7 @@ public:
         Color color;
     };
 
-    ParticleSystem() = default;
+    ParticleSystem();
     ParticleSystem(const ParticleSystem& other);
 
     // --- Main ---------------------------------------------------------------------------

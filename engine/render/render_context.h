@@ -70,10 +70,11 @@ public:
 
     // --- Plain shapes -------------------------------------------------------------------
 
-    /// Fills the whole target (or the clip) with `color`, replacing what was there (no blending).
+    /// Fills the whole target with `color`, replacing what was there (the clip is ignored).
     void Clear(Color color);
-    /// Fills `rect` with `color`, blended by its alpha.
-    void FillRect(const Rect& rect, Color color);
+    /// Fills `rect` with `color`, blended by its alpha (or replacing the pixels when `blend` is
+    /// false, as a camera's background does).
+    void FillRect(const Rect& rect, Color color, bool blend = true);
 
     // --- Textures -----------------------------------------------------------------------
 
@@ -118,6 +119,11 @@ public:
 
 private:
     void ApplyClip();
+    /// True while the clip in force is empty: nothing may be drawn.
+    bool ClippedAway() const
+    {
+        return !_clips.empty() && (_clips.back().width <= 0.0f || _clips.back().height <= 0.0f);
+    }
     /// SDL's y (top-left origin) of a bottom-left y.
     float FlipY(float y) const { return static_cast<float>(_height) - y; }
 
