@@ -86,7 +86,7 @@ Wav ParseWav(const std::string& b)
 }
 
 /// One generation shared by the tests that only read it (it takes about a second).
-class GeneratedAssets : public ::testing::Test
+class AssetgenOutput : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -109,10 +109,10 @@ protected:
     static std::vector<std::string> s_written;
 };
 
-std::unique_ptr<testing_support::TempDir> GeneratedAssets::s_dir;
-std::vector<std::string> GeneratedAssets::s_written;
+std::unique_ptr<testing_support::TempDir> AssetgenOutput::s_dir;
+std::vector<std::string> AssetgenOutput::s_written;
 
-TEST_F(GeneratedAssets, WritesEveryFileTheGameLoads)
+TEST_F(AssetgenOutput, WritesEveryFileTheGameLoads)
 {
     std::vector<std::string> expected = {
         // Sound effects by name, and the framework's clips.
@@ -138,7 +138,7 @@ TEST_F(GeneratedAssets, WritesEveryFileTheGameLoads)
         EXPECT_GT(fs::file_size(Root() / path), 0u) << path;
 }
 
-TEST_F(GeneratedAssets, PicturesHaveTheirCataloguedSizeAndTransparency)
+TEST_F(AssetgenOutput, PicturesHaveTheirCataloguedSizeAndTransparency)
 {
     for (const PictureSpec& spec : AllPictures())
     {
@@ -155,7 +155,7 @@ TEST_F(GeneratedAssets, PicturesHaveTheirCataloguedSizeAndTransparency)
     }
 }
 
-TEST_F(GeneratedAssets, FruitsAreRoundBodiesThatFillTheirSquare)
+TEST_F(AssetgenOutput, FruitsAreRoundBodiesThatFillTheirSquare)
 {
     for (const PictureSpec& spec : FruitPictures())
     {
@@ -179,7 +179,7 @@ TEST_F(GeneratedAssets, FruitsAreRoundBodiesThatFillTheirSquare)
     }
 }
 
-TEST_F(GeneratedAssets, FruitColoursDifferClearlyWithinEachSkin)
+TEST_F(AssetgenOutput, FruitColoursDifferClearlyWithinEachSkin)
 {
     for (int skin = 0; skin < FRUIT_SKIN_COUNT; ++skin)
     {
@@ -209,7 +209,7 @@ TEST_F(GeneratedAssets, FruitColoursDifferClearlyWithinEachSkin)
     }
 }
 
-TEST_F(GeneratedAssets, StretchableSpritesKeepTheirStretchedBandUniform)
+TEST_F(AssetgenOutput, StretchableSpritesKeepTheirStretchedBandUniform)
 {
     int sliced = 0;
     for (const PictureSpec& spec : UiPictures())
@@ -254,7 +254,7 @@ TEST_F(GeneratedAssets, StretchableSpritesKeepTheirStretchedBandUniform)
     EXPECT_GE(sliced, 10);
 }
 
-TEST_F(GeneratedAssets, SoundsAreShortMonoPcmThatStartAndEndInSilence)
+TEST_F(AssetgenOutput, SoundsAreShortMonoPcmThatStartAndEndInSilence)
 {
     for (const SoundSpec& spec : SoundClips())
     {
@@ -291,7 +291,7 @@ TEST_F(GeneratedAssets, SoundsAreShortMonoPcmThatStartAndEndInSilence)
     }
 }
 
-TEST_F(GeneratedAssets, EveryRunWritesTheSameBytes)
+TEST_F(AssetgenOutput, EveryRunWritesTheSameBytes)
 {
     testing_support::TempDir again;
     const std::vector<std::string> written = GenerateAll(again.Path(), 3);
@@ -300,11 +300,9 @@ TEST_F(GeneratedAssets, EveryRunWritesTheSameBytes)
         EXPECT_TRUE(ReadBytes(Root() / path) == ReadBytes(again / path)) << path << " differs between runs";
 }
 
-TEST(AssetCatalogue, FruitSheetListsEveryFruitWithItsColour)
+TEST_F(AssetgenOutput, FruitSheetListsEveryFruitWithItsColour)
 {
-    testing_support::TempDir dir;
-    GenerateAll(dir.Path());
-    const std::string sheet = ReadBytes(dir / "Fruits/fruit_colors.json");
+    const std::string sheet = ReadBytes(Root() / "Fruits/fruit_colors.json");
     for (int skin = 0; skin < FRUIT_SKIN_COUNT; ++skin)
         for (int level = 0; level < FRUIT_LEVEL_COUNT; ++level)
             EXPECT_NE(sheet.find("{\"skin\": " + std::to_string(skin) + ", \"level\": " +
@@ -314,7 +312,7 @@ TEST(AssetCatalogue, FruitSheetListsEveryFruitWithItsColour)
     EXPECT_THROW(FruitName(0, 11), std::out_of_range);
 }
 
-TEST(Canvas, AntiAliasedCircleCoversItsArea)
+TEST(AssetgenCanvas, AntiAliasedCircleCoversItsArea)
 {
     struct Case
     {
@@ -342,7 +340,7 @@ TEST(Canvas, AntiAliasedCircleCoversItsArea)
     }
 }
 
-TEST(Canvas, ClippedFillStaysInsideTheClip)
+TEST(AssetgenCanvas, ClippedFillStaysInsideTheClip)
 {
     Canvas canvas(40, 40);
     canvas.FillClipped(Circle({20, 20}, 30), RoundedBox({10, 20}, 10, 20, 0), Hex(0xFF0000));
@@ -351,7 +349,7 @@ TEST(Canvas, ClippedFillStaysInsideTheClip)
     EXPECT_NEAR(canvas.Pixel(5, 20).r, 1.0f, 1e-6f);
 }
 
-TEST(Canvas, SourceOverKeepsColourUnderTranslucentPaint)
+TEST(AssetgenCanvas, SourceOverKeepsColourUnderTranslucentPaint)
 {
     Canvas canvas(4, 4);
     canvas.Clear(Hex(0x0000FF));
@@ -362,7 +360,7 @@ TEST(Canvas, SourceOverKeepsColourUnderTranslucentPaint)
     EXPECT_NEAR(c.b, 0.75f, 1e-5f);
 }
 
-TEST(Wav, SamplesOutsideTheRangeAreClampedNotWrapped)
+TEST(AssetgenWav, SamplesOutsideTheRangeAreClampedNotWrapped)
 {
     testing_support::TempDir dir;
     WriteWav(dir / "x.wav", {2.0f, -2.0f, 0.5f, 0.0f}, 8000);
@@ -372,7 +370,7 @@ TEST(Wav, SamplesOutsideTheRangeAreClampedNotWrapped)
     EXPECT_EQ(wav.samples, (std::vector<int16_t>{32767, -32767, 16384, 0}));
 }
 
-TEST(Wav, UnwritableFileIsReported)
+TEST(AssetgenWav, UnwritableFileIsReported)
 {
     testing_support::TempDir dir;
     fs::create_directory(dir / "taken");
