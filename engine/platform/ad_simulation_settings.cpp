@@ -55,7 +55,8 @@ void CheckMembers(const json& object, const std::string& where, std::initializer
 }
 
 /// A number, or an object of the given two members.
-void Pair(const json& value, const std::string& member, const char* a, const char* b, double& outA, double& outB)
+void Pair(const json& value, const std::string& member, const char* a, const char* b, double& outA,
+          double& outB)
 {
     const double max = AdSimulationSettings::MAX_SECONDS;
     if (value.is_number())
@@ -98,7 +99,8 @@ AdSimulationSettings AdSimulationSettings::FromJson(std::string_view text)
         s.fillRate = Number(root["fillRate"], "fillRate", 0.0, 1.0);
     if (root.contains("latencySeconds"))
     {
-        Pair(root["latencySeconds"], "latencySeconds", "min", "max", s.latencyMinSeconds, s.latencyMaxSeconds);
+        Pair(root["latencySeconds"], "latencySeconds", "min", "max", s.latencyMinSeconds,
+             s.latencyMaxSeconds);
         if (s.latencyMinSeconds > s.latencyMaxSeconds)
             Fail("latencySeconds", "has a min above its max");
     }
@@ -147,7 +149,8 @@ AdSimulationSettings AdSimulationSettings::FromJson(std::string_view text)
         Pair(root["countdownSeconds"], "countdownSeconds", "interstitial", "rewarded", s.interstitialSeconds,
              s.rewardedSeconds);
     if (root.contains("bannerRefreshSeconds"))
-        s.bannerRefreshSeconds = Number(root["bannerRefreshSeconds"], "bannerRefreshSeconds", 0.0, MAX_SECONDS);
+        s.bannerRefreshSeconds =
+            Number(root["bannerRefreshSeconds"], "bannerRefreshSeconds", 0.0, MAX_SECONDS);
     return s;
 }
 

@@ -13,7 +13,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 SteadyClock::time_point After(double seconds)
 {
-    return SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+    return SteadyClock::now() +
+           std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
 }
 
 AdEvent MakeEvent(AdEventType type, AdFormat format, std::string adUnitId)
@@ -63,7 +64,10 @@ DesktopAdNetwork::~DesktopAdNetwork()
 
 // --- Main thread: requests -------------------------------------------------------------------
 
-void DesktopAdNetwork::SetSdkKey(std::string key) { _sdkKey = std::move(key); }
+void DesktopAdNetwork::SetSdkKey(std::string key)
+{
+    _sdkKey = std::move(key);
+}
 
 void DesktopAdNetwork::Initialize()
 {
@@ -110,7 +114,10 @@ bool DesktopAdNetwork::IsInterstitialReady(std::string_view adUnitId) const
     return IsReady(AdFormat::Interstitial, adUnitId);
 }
 
-bool DesktopAdNetwork::IsRewardedReady(std::string_view adUnitId) const { return IsReady(AdFormat::Rewarded, adUnitId); }
+bool DesktopAdNetwork::IsRewardedReady(std::string_view adUnitId) const
+{
+    return IsReady(AdFormat::Rewarded, adUnitId);
+}
 
 void DesktopAdNetwork::Show(AdFormat format, std::string adUnitId)
 {
@@ -234,7 +241,8 @@ void DesktopAdNetwork::Poll()
             }
             catch (const std::exception& e)
             {
-                DebugLog::LogError(std::string("ads: a listener of ") + ToString(r.event.type) + " threw: " + e.what());
+                DebugLog::LogError(std::string("ads: a listener of ") + ToString(r.event.type) +
+                                   " threw: " + e.what());
             }
             catch (...)
             {
@@ -304,9 +312,9 @@ void DesktopAdNetwork::Run()
             _jobCv.wait(lock);
             continue;
         }
-        auto next = std::min_element(_jobs.begin(), _jobs.end(), [](const Job& a, const Job& b) {
-            return a.due != b.due ? a.due < b.due : a.order < b.order;
-        });
+        auto next = std::min_element(_jobs.begin(), _jobs.end(),
+                                     [](const Job& a, const Job& b)
+                                     { return a.due != b.due ? a.due < b.due : a.order < b.order; });
         if (next->due > SteadyClock::now())
         {
             _jobCv.wait_until(lock, next->due);

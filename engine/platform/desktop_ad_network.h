@@ -66,9 +66,15 @@ public:
     void ShowBanner(std::string_view adUnitId) override;
     void HideBanner(std::string_view adUnitId) override;
 
-    void LoadInterstitial(std::string adUnitId) override { Load(AdFormat::Interstitial, std::move(adUnitId)); }
+    void LoadInterstitial(std::string adUnitId) override
+    {
+        Load(AdFormat::Interstitial, std::move(adUnitId));
+    }
     bool IsInterstitialReady(std::string_view adUnitId) const override;
-    void ShowInterstitial(std::string adUnitId) override { Show(AdFormat::Interstitial, std::move(adUnitId)); }
+    void ShowInterstitial(std::string adUnitId) override
+    {
+        Show(AdFormat::Interstitial, std::move(adUnitId));
+    }
 
     void LoadRewarded(std::string adUnitId) override { Load(AdFormat::Rewarded, std::move(adUnitId)); }
     bool IsRewardedReady(std::string_view adUnitId) const override;

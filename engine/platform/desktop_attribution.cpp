@@ -40,7 +40,9 @@ std::optional<std::string> DesktopAttribution::ConversionFileError(const std::fi
     return read.text;
 }
 
-DesktopAttribution::DesktopAttribution(AttributionSettings settings) : _settings(std::move(settings)) {}
+DesktopAttribution::DesktopAttribution(AttributionSettings settings) : _settings(std::move(settings))
+{
+}
 
 void DesktopAttribution::Start(std::string devKey, std::string callbackObjectName)
 {
@@ -60,9 +62,10 @@ void DesktopAttribution::Start(std::string devKey, std::string callbackObjectNam
     _callbackObject = std::move(callbackObjectName);
     _started = true;
     if (_debug)
-        DebugLog::Log("attribution: started for app \"" + _appId + "\", callbacks to \"" + _callbackObject + "\"" +
-                      (_settings.conversionFile ? ", conversion data from " + _settings.conversionFile->string()
-                                                : ", organic install"));
+        DebugLog::Log(
+            "attribution: started for app \"" + _appId + "\", callbacks to \"" + _callbackObject + "\"" +
+            (_settings.conversionFile ? ", conversion data from " + _settings.conversionFile->string()
+                                      : ", organic install"));
 }
 
 void DesktopAttribution::RequestConversionData(std::string objectName)
@@ -88,9 +91,13 @@ void DesktopAttribution::RequestConversionData(std::string objectName)
     if (_debug)
         DebugLog::Log("attribution: conversion data for \"" + objectName + "\" in " +
                       std::to_string(_settings.deliveryDelaySeconds) + " s");
-    _messages.Post(std::move(objectName), CONVERSION_DATA_MESSAGE, std::move(read.text), _settings.deliveryDelaySeconds);
+    _messages.Post(std::move(objectName), CONVERSION_DATA_MESSAGE, std::move(read.text),
+                   _settings.deliveryDelaySeconds);
 }
 
-void DesktopAttribution::Poll() { _messages.Deliver(); }
+void DesktopAttribution::Poll()
+{
+    _messages.Deliver();
+}
 
 } // namespace engine

@@ -27,7 +27,8 @@ int VersionCode(std::string_view name)
     while (start <= name.size())
     {
         const auto dot = name.find('.', start);
-        const std::string_view part = name.substr(start, dot == std::string_view::npos ? name.npos : dot - start);
+        const std::string_view part =
+            name.substr(start, dot == std::string_view::npos ? name.npos : dot - start);
         int value = 0;
         for (char c : part)
             value = c >= '0' && c <= '9' && value < 1000 ? value * 10 + (c - '0') : value;
@@ -75,7 +76,10 @@ void AppendPercentEncoded(std::string& out, std::string_view text)
 }
 } // namespace
 
-AppInfo HostSettings::DefaultApp() { return {"com.kelvaro.game", KELVARO_VERSION, VersionCode(KELVARO_VERSION)}; }
+AppInfo HostSettings::DefaultApp()
+{
+    return {"com.kelvaro.game", KELVARO_VERSION, VersionCode(KELVARO_VERSION)};
+}
 
 DesktopHostApplication::DesktopHostApplication(HostSettings settings) : _settings(std::move(settings))
 {
@@ -115,9 +119,15 @@ void DesktopHostApplication::SetScreenSize(int width, int height)
     }
 }
 
-std::string DesktopHostApplication::InternalStorage() const { return DataDir().string(); }
+std::string DesktopHostApplication::InternalStorage() const
+{
+    return DataDir().string();
+}
 
-bool DesktopHostApplication::IsNetworkReachable() const { return IsNetworkInterfaceUp(); }
+bool DesktopHostApplication::IsNetworkReachable() const
+{
+    return IsNetworkInterfaceUp();
+}
 
 bool DesktopHostApplication::IsOpenableUrl(std::string_view url)
 {
@@ -132,10 +142,12 @@ bool DesktopHostApplication::IsOpenableUrl(std::string_view url)
     const bool mail = scheme == "mailto" && !rest.empty();
     if (!web && !mail)
         return false;
-    return std::none_of(url.begin(), url.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u <= 0x20 || u == 0x7F;
-    });
+    return std::none_of(url.begin(), url.end(),
+                        [](char c)
+                        {
+                            const auto u = static_cast<unsigned char>(c);
+                            return u <= 0x20 || u == 0x7F;
+                        });
 }
 
 bool DesktopHostApplication::OpenUrl(std::string_view url)
@@ -176,7 +188,8 @@ std::string DesktopHostApplication::MailtoUrl(std::string_view address, std::str
     return url;
 }
 
-bool DesktopHostApplication::SendMail(std::string_view address, std::string_view subject, std::string_view body)
+bool DesktopHostApplication::SendMail(std::string_view address, std::string_view subject,
+                                      std::string_view body)
 {
     if (address.empty())
     {
@@ -191,7 +204,8 @@ bool DesktopHostApplication::SetClipboardText(std::string text)
     _clipboard = std::move(text);
     if (!SDL_WasInit(SDL_INIT_VIDEO))
     {
-        DebugLog::LogWarning("host: no clipboard without a video subsystem; the text is kept in this run only");
+        DebugLog::LogWarning(
+            "host: no clipboard without a video subsystem; the text is kept in this run only");
         return false;
     }
     if (SDL_SetClipboardText(_clipboard.c_str()) != 0)
@@ -222,7 +236,8 @@ void DesktopHostApplication::ShowToast(std::string text, double seconds)
 
 void DesktopHostApplication::Vibrate(std::int64_t milliseconds)
 {
-    DebugLog::Log("host: vibration of " + std::to_string(milliseconds) + " ms not felt: the desktop has no vibrator");
+    DebugLog::Log("host: vibration of " + std::to_string(milliseconds) +
+                  " ms not felt: the desktop has no vibrator");
 }
 
 void DesktopHostApplication::OpenStorePage()
@@ -230,17 +245,20 @@ void DesktopHostApplication::OpenStorePage()
     DebugLog::Log("host: store page not opened: the desktop has no app store for this game");
 }
 
-void DesktopHostApplication::SendMessageToObject(std::string objectName, std::string method, std::string argument)
+void DesktopHostApplication::SendMessageToObject(std::string objectName, std::string method,
+                                                 std::string argument)
 {
     _messages.Post(std::move(objectName), std::move(method), std::move(argument));
 }
 
-JavaValue DesktopHostApplication::CallStatic(std::string_view className, std::string_view method, const JavaArgs& args)
+JavaValue DesktopHostApplication::CallStatic(std::string_view className, std::string_view method,
+                                             const JavaArgs& args)
 {
     return _bridge->CallStatic(className, method, args);
 }
 
-JavaValue DesktopHostApplication::Call(const JavaObject& target, std::string_view method, const JavaArgs& args)
+JavaValue DesktopHostApplication::Call(const JavaObject& target, std::string_view method,
+                                       const JavaArgs& args)
 {
     return _bridge->Call(target, method, args);
 }

@@ -12,10 +12,22 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const std::string& Str(const JavaArgs& args, std::size_t i) { return std::get<std::string>(args[i]); }
-std::int32_t Int(const JavaArgs& args, std::size_t i) { return std::get<std::int32_t>(args[i]); }
-std::int64_t Long(const JavaArgs& args, std::size_t i) { return std::get<std::int64_t>(args[i]); }
-bool Bool(const JavaArgs& args, std::size_t i) { return std::get<bool>(args[i]); }
+const std::string& Str(const JavaArgs& args, std::size_t i)
+{
+    return std::get<std::string>(args[i]);
+}
+std::int32_t Int(const JavaArgs& args, std::size_t i)
+{
+    return std::get<std::int32_t>(args[i]);
+}
+std::int64_t Long(const JavaArgs& args, std::size_t i)
+{
+    return std::get<std::int64_t>(args[i]);
+}
+bool Bool(const JavaArgs& args, std::size_t i)
+{
+    return std::get<bool>(args[i]);
+}
 
 /// A call that the desktop has nothing to do with: recorded, answered with void.
 JavaValue Record(const std::string& what)
@@ -24,12 +36,15 @@ JavaValue Record(const std::string& what)
     return {};
 }
 
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quote(std::string_view s)
+{
+    return "\"" + std::string(s) + "\"";
+}
 
 std::string HostMessageText(const JavaArgs& args)
 {
-    std::string text = "host message what=" + std::to_string(Int(args, 0)) + " arg1=" + std::to_string(Int(args, 1)) +
-                       " arg2=" + std::to_string(Int(args, 2));
+    std::string text = "host message what=" + std::to_string(Int(args, 0)) +
+                       " arg1=" + std::to_string(Int(args, 1)) + " arg2=" + std::to_string(Int(args, 2));
     if (args.size() > 3 && std::holds_alternative<std::string>(args[3]))
         text += " extra=" + Quote(Str(args, 3));
     if (std::holds_alternative<std::int64_t>(args.back()))
@@ -59,18 +74,24 @@ std::string DesktopJavaBridge::Canonical(std::string_view className)
 void DesktopJavaBridge::DefineStatic(std::string_view className, std::string_view method,
                                      std::vector<std::string> params, Handler fn)
 {
-    _methods[Canonical(className) + "#" + std::string(method)].push_back({true, std::move(params), std::move(fn)});
+    _methods[Canonical(className) + "#" + std::string(method)].push_back(
+        {true, std::move(params), std::move(fn)});
 }
 
 void DesktopJavaBridge::DefineInstance(std::string_view className, std::string_view method,
                                        std::vector<std::string> params, Handler fn)
 {
-    _methods[std::string(className) + "#" + std::string(method)].push_back({false, std::move(params), std::move(fn)});
+    _methods[std::string(className) + "#" + std::string(method)].push_back(
+        {false, std::move(params), std::move(fn)});
 }
 
-JavaObject DesktopJavaBridge::NewObject(std::string className) { return {std::move(className), _nextObjectId++}; }
+JavaObject DesktopJavaBridge::NewObject(std::string className)
+{
+    return {std::move(className), _nextObjectId++};
+}
 
-JavaValue DesktopJavaBridge::CallStatic(std::string_view className, std::string_view method, const JavaArgs& args)
+JavaValue DesktopJavaBridge::CallStatic(std::string_view className, std::string_view method,
+                                        const JavaArgs& args)
 {
     return Dispatch(true, className, method, args);
 }
@@ -97,14 +118,16 @@ JavaValue DesktopJavaBridge::GetStaticField(std::string_view className, std::str
         throw JavaCallError("java.lang.ClassNotFoundException: " + std::string(className));
     auto it = cls->second.find(std::string(field));
     if (it == cls->second.end())
-        throw JavaCallError("java.lang.NoSuchFieldError: " + std::string(className) + "." + std::string(field));
+        throw JavaCallError("java.lang.NoSuchFieldError: " + std::string(className) + "." +
+                            std::string(field));
     return it->second;
 }
 
 JavaValue DesktopJavaBridge::Dispatch(bool isStatic, std::string_view className, std::string_view method,
                                       const JavaArgs& args)
 {
-    const std::string key = (isStatic ? Canonical(className) : std::string(className)) + "#" + std::string(method);
+    const std::string key =
+        (isStatic ? Canonical(className) : std::string(className)) + "#" + std::string(method);
     auto it = _methods.find(key);
     if (it != _methods.end())
         for (const Method& m : it->second)
@@ -167,7 +190,8 @@ std::string DesktopJavaBridge::MailBody(std::string_view suggestion, std::string
     if (!info.empty())
         body += std::string(info) + "\n";
     body += extra;
-    body += "App: " + app.packageName + " " + app.versionName + " (" + std::to_string(app.versionCode) + ")\n";
+    body +=
+        "App: " + app.packageName + " " + app.versionName + " (" + std::to_string(app.versionCode) + ")\n";
     body += "Device: " + device.model + ", " + device.osName + " " + device.osVersion + "\n";
     body += "Language: " + Language() + (device.country.empty() ? "" : "-" + device.country) + "\n";
     body += "Id: " + device.uniqueId + "\n";
@@ -194,7 +218,8 @@ JavaValue DesktopJavaBridge::SaveImageToGallery(const JavaArgs& args)
         fs::create_directories(_galleryDir, ec);
         saved = fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
         if (!saved)
-            DebugLog::LogError("host: saveImageToGallery: cannot copy to " + target.string() + " (" + ec.message() + ")");
+            DebugLog::LogError("host: saveImageToGallery: cannot copy to " + target.string() + " (" +
+                               ec.message() + ")");
         else
             DebugLog::Log("host: picture saved to " + target.string());
     }
@@ -211,90 +236,128 @@ void DesktopJavaBridge::DefineAll()
 
     // --- The activity ---
     DefineInstance(A, "isHost", {}, [](const JavaArgs&) -> JavaValue { return true; });
-    DefineInstance(A, "readyToHideSplashScreen", {F}, [](const JavaArgs& a) {
-        return Record("readyToHideSplashScreen(" + std::to_string(std::get<float>(a[0])) +
-                      "): the desktop shows no splash screen");
-    });
+    DefineInstance(A, "readyToHideSplashScreen", {F},
+                   [](const JavaArgs& a)
+                   {
+                       return Record("readyToHideSplashScreen(" + std::to_string(std::get<float>(a[0])) +
+                                     "): the desktop shows no splash screen");
+                   });
     DefineInstance(A, "hideSplashScreen", {},
-                   [](const JavaArgs&) { return Record("hideSplashScreen: the desktop shows no splash screen"); });
+                   [](const JavaArgs&)
+                   { return Record("hideSplashScreen: the desktop shows no splash screen"); });
     for (const auto& params : {std::vector<std::string>{I, I, I}, std::vector<std::string>{I, I, I, S}})
-        DefineInstance(A, "sendMessage", params, [](const JavaArgs& a) { return Record(HostMessageText(a)); });
-    DefineInstance(A, "PostHostMessage", {I, I, I, L}, [](const JavaArgs& a) { return Record(HostMessageText(a)); });
-    DefineInstance(A, "PostMessage", {I, I, I, S, L}, [](const JavaArgs& a) { return Record(HostMessageText(a)); });
-    DefineInstance(A, "getSystemService", {S}, [this](const JavaArgs& a) -> JavaValue {
-        if (Str(a, 0) == "vibrator")
-            return NewObject(VIBRATOR_CLASS);
-        return {}; // Android answers null for a service it does not have
-    });
-    DefineInstance(VIBRATOR_CLASS, "vibrate", {L}, [&host](const JavaArgs& a) -> JavaValue {
-        host.Vibrate(Long(a, 0));
-        return {};
-    });
-    DefineInstance(A, "getInternalStorage", {}, [&host](const JavaArgs&) -> JavaValue { return host.InternalStorage(); });
-    DefineInstance(A, "getScreenDensity", {}, [&host](const JavaArgs&) -> JavaValue {
-        // Android's density: 1 at 160 dots per inch; 0 while the display is unknown.
-        return host.Device().dpi / 160.0f;
-    });
+        DefineInstance(A, "sendMessage", params,
+                       [](const JavaArgs& a) { return Record(HostMessageText(a)); });
+    DefineInstance(A, "PostHostMessage", {I, I, I, L},
+                   [](const JavaArgs& a) { return Record(HostMessageText(a)); });
+    DefineInstance(A, "PostMessage", {I, I, I, S, L},
+                   [](const JavaArgs& a) { return Record(HostMessageText(a)); });
+    DefineInstance(A, "getSystemService", {S},
+                   [this](const JavaArgs& a) -> JavaValue
+                   {
+                       if (Str(a, 0) == "vibrator")
+                           return NewObject(VIBRATOR_CLASS);
+                       return {}; // Android answers null for a service it does not have
+                   });
+    DefineInstance(VIBRATOR_CLASS, "vibrate", {L},
+                   [&host](const JavaArgs& a) -> JavaValue
+                   {
+                       host.Vibrate(Long(a, 0));
+                       return {};
+                   });
+    DefineInstance(A, "getInternalStorage", {},
+                   [&host](const JavaArgs&) -> JavaValue { return host.InternalStorage(); });
+    DefineInstance(A, "getScreenDensity", {},
+                   [&host](const JavaArgs&) -> JavaValue
+                   {
+                       // Android's density: 1 at 160 dots per inch; 0 while the display is unknown.
+                       return host.Device().dpi / 160.0f;
+                   });
 
     // --- Host utility class ---
     const std::string U = HOST_UTILS_CLASS;
     DefineStatic(U, "getPhead", {A}, [this](const JavaArgs&) -> JavaValue { return BaseInfosJson(); });
-    DefineStatic(U, "getBuychannel", {}, [](const JavaArgs&) -> JavaValue {
-        return std::string(); // a desktop install comes through no store channel
-    });
+    DefineStatic(U, "getBuychannel", {},
+                 [](const JavaArgs&) -> JavaValue
+                 {
+                     return std::string(); // a desktop install comes through no store channel
+                 });
     DefineStatic(U, "getUseFrom", {}, [](const JavaArgs&) -> JavaValue { return std::int32_t{0}; });
-    DefineStatic(U, "getAndroidId", {A}, [&host](const JavaArgs&) -> JavaValue { return host.Device().uniqueId; });
-    DefineStatic(U, "getDeviceInfo", {A}, [&host](const JavaArgs&) -> JavaValue {
-        const DeviceInfo& d = host.Device();
-        return d.model + "|" + d.osName + " " + d.osVersion + "|" + d.uniqueId;
-    });
+    DefineStatic(U, "getAndroidId", {A},
+                 [&host](const JavaArgs&) -> JavaValue { return host.Device().uniqueId; });
+    DefineStatic(U, "getDeviceInfo", {A},
+                 [&host](const JavaArgs&) -> JavaValue
+                 {
+                     const DeviceInfo& d = host.Device();
+                     return d.model + "|" + d.osName + " " + d.osVersion + "|" + d.uniqueId;
+                 });
     DefineStatic(U, "isMarketExist", {A}, [](const JavaArgs&) -> JavaValue { return false; });
-    DefineStatic(U, "setChestNotificationTime", {A, I, L}, [](const JavaArgs& a) {
-        return Record("notification " + std::to_string(Int(a, 1)) + " at " + std::to_string(Long(a, 2)) +
-                      ": the desktop shows no notifications");
-    });
+    DefineStatic(U, "setChestNotificationTime", {A, I, L},
+                 [](const JavaArgs& a)
+                 {
+                     return Record("notification " + std::to_string(Int(a, 1)) + " at " +
+                                   std::to_string(Long(a, 2)) + ": the desktop shows no notifications");
+                 });
     DefineStatic(U, "saveImageToGallery", {A, S, I, I, Z, S, S, S},
                  [this](const JavaArgs& a) { return SaveImageToGallery(a); });
-    DefineStatic(U, "shareImage", {A, S, I, I, Z, S}, [](const JavaArgs& a) {
-        return Record("shareImage " + Quote(Str(a, 1)) + ": the desktop has no share sheet");
-    });
-    DefineStatic(U, "CopyToClipboard", {A, S, S}, [&host](const JavaArgs& a) -> JavaValue {
-        host.SetClipboardText(Str(a, 1));
-        if (!Str(a, 2).empty())
-            host.ShowToast(Str(a, 2));
-        return {};
-    });
+    DefineStatic(U, "shareImage", {A, S, I, I, Z, S},
+                 [](const JavaArgs& a)
+                 { return Record("shareImage " + Quote(Str(a, 1)) + ": the desktop has no share sheet"); });
+    DefineStatic(U, "CopyToClipboard", {A, S, S},
+                 [&host](const JavaArgs& a) -> JavaValue
+                 {
+                     host.SetClipboardText(Str(a, 1));
+                     if (!Str(a, 2).empty())
+                         host.ShowToast(Str(a, 2));
+                     return {};
+                 });
     DefineStatic(U, "getLang", {A}, [this](const JavaArgs&) -> JavaValue { return Language(); });
-    DefineStatic(U, "getCountry", {A}, [&host](const JavaArgs&) -> JavaValue { return host.Device().country; });
-    DefineStatic(U, "getDefaultCountry", {A}, [&host](const JavaArgs&) -> JavaValue { return host.Device().country; });
-    DefineStatic(U, "setLocalizationLanguage", {A, S}, [this](const JavaArgs& a) -> JavaValue {
-        _languageOverride = Str(a, 1);
-        return {};
-    });
+    DefineStatic(U, "getCountry", {A},
+                 [&host](const JavaArgs&) -> JavaValue { return host.Device().country; });
+    DefineStatic(U, "getDefaultCountry", {A},
+                 [&host](const JavaArgs&) -> JavaValue { return host.Device().country; });
+    DefineStatic(U, "setLocalizationLanguage", {A, S},
+                 [this](const JavaArgs& a) -> JavaValue
+                 {
+                     _languageOverride = Str(a, 1);
+                     return {};
+                 });
 
     // --- Statistics uploader, campaign tracker, A/B bridge: the host's own services ---
     const std::string Up = STATS_UPLOADER_CLASS;
-    DefineStatic(Up, "getInstance", {A}, [this](const JavaArgs&) -> JavaValue { return NewObject(STATS_UPLOADER_CLASS); });
-    DefineInstance(Up, "upload101Statistics", {S, S, S, S, Z}, [](const JavaArgs& a) {
-        return Record("host statistics 101 op=" + Quote(Str(a, 0)) + " obj=" + Quote(Str(a, 1)) +
-                      " entrance=" + Quote(Str(a, 2)) + " tab=" + Quote(Str(a, 3)) +
-                      (Bool(a, 4) ? " success" : " failure") + " (not uploaded from the desktop)");
-    });
-    DefineInstance(Up, "upload103Statistics", {S, S, I}, [](const JavaArgs& a) {
-        return Record("host statistics 103 op=" + Quote(Str(a, 0)) + " obj=" + Quote(Str(a, 1)) +
-                      " tab=" + std::to_string(Int(a, 2)) + " (not uploaded from the desktop)");
-    });
-    DefineInstance(Up, "upload103Statistics", {S, S, I, S}, [](const JavaArgs& a) {
-        return Record("host statistics 103 op=" + Quote(Str(a, 0)) + " obj=" + Quote(Str(a, 1)) +
-                      " tab=" + std::to_string(Int(a, 2)) + " entrance=" + Quote(Str(a, 3)) +
-                      " (not uploaded from the desktop)");
-    });
+    DefineStatic(Up, "getInstance", {A},
+                 [this](const JavaArgs&) -> JavaValue { return NewObject(STATS_UPLOADER_CLASS); });
+    DefineInstance(Up, "upload101Statistics", {S, S, S, S, Z},
+                   [](const JavaArgs& a)
+                   {
+                       return Record("host statistics 101 op=" + Quote(Str(a, 0)) +
+                                     " obj=" + Quote(Str(a, 1)) + " entrance=" + Quote(Str(a, 2)) +
+                                     " tab=" + Quote(Str(a, 3)) + (Bool(a, 4) ? " success" : " failure") +
+                                     " (not uploaded from the desktop)");
+                   });
+    DefineInstance(Up, "upload103Statistics", {S, S, I},
+                   [](const JavaArgs& a)
+                   {
+                       return Record("host statistics 103 op=" + Quote(Str(a, 0)) +
+                                     " obj=" + Quote(Str(a, 1)) + " tab=" + std::to_string(Int(a, 2)) +
+                                     " (not uploaded from the desktop)");
+                   });
+    DefineInstance(Up, "upload103Statistics", {S, S, I, S},
+                   [](const JavaArgs& a)
+                   {
+                       return Record("host statistics 103 op=" + Quote(Str(a, 0)) +
+                                     " obj=" + Quote(Str(a, 1)) + " tab=" + std::to_string(Int(a, 2)) +
+                                     " entrance=" + Quote(Str(a, 3)) + " (not uploaded from the desktop)");
+                   });
     const std::string T = CAMPAIGN_TRACKER_CLASS;
-    const auto track = [](const std::string& kind) {
-        return [kind](const JavaArgs& a) {
+    const auto track = [](const std::string& kind)
+    {
+        return [kind](const JavaArgs& a)
+        {
             std::string text = "campaign tracker " + kind + " " + Quote(Str(a, 1));
             for (std::size_t i = 2; i < a.size(); ++i)
-                text += std::holds_alternative<std::int32_t>(a[i]) ? " " + std::to_string(Int(a, i)) : " " + Quote(Str(a, i));
+                text += std::holds_alternative<std::int32_t>(a[i]) ? " " + std::to_string(Int(a, i))
+                                                                   : " " + Quote(Str(a, i));
             return Record(text + " (no tracker on the desktop)");
         };
     };
@@ -305,7 +368,8 @@ void DesktopJavaBridge::DefineAll()
     const std::string B = ABTEST_BRIDGE_CLASS;
     // The desktop host runs no A/B tests of its own: every answer is "not in a test".
     DefineStatic(B, "isInterstitialWild", {A}, [](const JavaArgs&) -> JavaValue { return false; });
-    DefineStatic(B, "GetSubscriptionPatternAbtest", {A}, [](const JavaArgs&) -> JavaValue { return std::int32_t{0}; });
+    DefineStatic(B, "GetSubscriptionPatternAbtest", {A},
+                 [](const JavaArgs&) -> JavaValue { return std::int32_t{0}; });
     DefineStatic(B, "GetSubscriptionFakeCountAbtest", {A},
                  [](const JavaArgs&) -> JavaValue { return std::vector<std::int64_t>{}; });
     DefineStatic(B, "GetInfoFlowAbtestResult", {A}, [](const JavaArgs&) -> JavaValue { return false; });
@@ -313,46 +377,59 @@ void DesktopJavaBridge::DefineAll()
     // --- Build configuration and store helper ---
     _fields[BUILD_CONFIG_CLASS]["VERSION_CODE"] = std::int32_t{host.App().versionCode};
     _fields[BUILD_CONFIG_CLASS]["VERSION_NAME"] = host.App().versionName;
-    DefineStatic(STORE_HELPER_CLASS, "goToGooglePlayStore", {A}, [&host](const JavaArgs&) -> JavaValue {
-        host.OpenStorePage();
-        return {};
-    });
+    DefineStatic(STORE_HELPER_CLASS, "goToGooglePlayStore", {A},
+                 [&host](const JavaArgs&) -> JavaValue
+                 {
+                     host.OpenStorePage();
+                     return {};
+                 });
 
     // --- The maker's utility class: support mail ---
-    DefineStatic(UTIL_CLASS, "sendEmailWithCustomCommonInfo", {S, S, S, S, S}, [this, &host](const JavaArgs& a) -> JavaValue {
-        host.SendMail(Str(a, 0), Str(a, 1), MailBody(Str(a, 3), Str(a, 4), Str(a, 2)));
-        return {};
-    });
-    DefineStatic(UTIL_CLASS, "sendEmailWithCommonInfo", {S, S, S}, [this, &host](const JavaArgs& a) -> JavaValue {
-        host.SendMail(Str(a, 0), Str(a, 1), MailBody({}, {}, Str(a, 2)));
-        return {};
-    });
+    DefineStatic(UTIL_CLASS, "sendEmailWithCustomCommonInfo", {S, S, S, S, S},
+                 [this, &host](const JavaArgs& a) -> JavaValue
+                 {
+                     host.SendMail(Str(a, 0), Str(a, 1), MailBody(Str(a, 3), Str(a, 4), Str(a, 2)));
+                     return {};
+                 });
+    DefineStatic(UTIL_CLASS, "sendEmailWithCommonInfo", {S, S, S},
+                 [this, &host](const JavaArgs& a) -> JavaValue
+                 {
+                     host.SendMail(Str(a, 0), Str(a, 1), MailBody({}, {}, Str(a, 2)));
+                     return {};
+                 });
 
     // --- Phone info (under whatever library root the SDK is configured with) ---
     const std::string P = Canonical(std::string("x") + HostApplication::PHONE_INFO_CLASS_SUFFIX);
-    DefineStatic(P, HostApplication::BASE_INFOS_METHOD, {A}, [this](const JavaArgs&) -> JavaValue { return BaseInfosJson(); });
-    DefineStatic(P, HostApplication::ADVERTISING_ID_METHOD, {A, S, S}, [&host](const JavaArgs& a) -> JavaValue {
-        // A desktop has no advertising id; the answer comes later, as on the phone.
-        host.SendMessageToObject(Str(a, 1), Str(a, 2), HostApplication::AD_ID_UNAVAILABLE);
-        return {};
-    });
+    DefineStatic(P, HostApplication::BASE_INFOS_METHOD, {A},
+                 [this](const JavaArgs&) -> JavaValue { return BaseInfosJson(); });
+    DefineStatic(P, HostApplication::ADVERTISING_ID_METHOD, {A, S, S},
+                 [&host](const JavaArgs& a) -> JavaValue
+                 {
+                     // A desktop has no advertising id; the answer comes later, as on the phone.
+                     host.SendMessageToObject(Str(a, 1), Str(a, 2), HostApplication::AD_ID_UNAVAILABLE);
+                     return {};
+                 });
 
     // --- Android's toast ---
-    const auto makeText = [this](const std::string& text, double seconds) -> JavaValue {
+    const auto makeText = [this](const std::string& text, double seconds) -> JavaValue
+    {
         if (_toasts.size() >= MAX_OBJECTS)
             _toasts.erase(_toasts.begin());
         JavaObject toast = NewObject(TOAST_CLASS);
         _toasts[toast.id] = {text, seconds};
         return toast;
     };
-    DefineStatic(TOAST_CLASS, "makeText", {A, S, I}, [makeText](const JavaArgs& a) {
-        return makeText(Str(a, 1), Int(a, 2) == 1 ? TOAST_LONG_SECONDS : TOAST_SHORT_SECONDS);
-    });
-    DefineStatic(TOAST_CLASS, "makeText", {A, S, S}, [makeText](const JavaArgs& a) {
-        if (Str(a, 2) != "LENGTH_SHORT" && Str(a, 2) != "LENGTH_LONG")
-            throw JavaCallError("java.lang.IllegalArgumentException: toast duration " + Quote(Str(a, 2)));
-        return makeText(Str(a, 1), Str(a, 2) == "LENGTH_LONG" ? TOAST_LONG_SECONDS : TOAST_SHORT_SECONDS);
-    });
+    DefineStatic(TOAST_CLASS, "makeText", {A, S, I},
+                 [makeText](const JavaArgs& a)
+                 { return makeText(Str(a, 1), Int(a, 2) == 1 ? TOAST_LONG_SECONDS : TOAST_SHORT_SECONDS); });
+    DefineStatic(
+        TOAST_CLASS, "makeText", {A, S, S},
+        [makeText](const JavaArgs& a)
+        {
+            if (Str(a, 2) != "LENGTH_SHORT" && Str(a, 2) != "LENGTH_LONG")
+                throw JavaCallError("java.lang.IllegalArgumentException: toast duration " + Quote(Str(a, 2)));
+            return makeText(Str(a, 1), Str(a, 2) == "LENGTH_LONG" ? TOAST_LONG_SECONDS : TOAST_SHORT_SECONDS);
+        });
 }
 
 } // namespace engine

@@ -67,7 +67,8 @@ private:
     void DefineInstance(std::string_view className, std::string_view method, std::vector<std::string> params,
                         Handler fn);
     void DefineAll();
-    JavaValue Dispatch(bool isStatic, std::string_view className, std::string_view method, const JavaArgs& args);
+    JavaValue Dispatch(bool isStatic, std::string_view className, std::string_view method,
+                       const JavaArgs& args);
     /// The class name used for lookups: every library root's phone-info class is one.
     static std::string Canonical(std::string_view className);
     JavaObject NewObject(std::string className);

@@ -34,7 +34,8 @@ std::int64_t DesktopTrustedClock::UtcNowTicks() const
 {
     using namespace std::chrono;
     const auto elapsed = duration_cast<nanoseconds>(_sources.steady() - _steadyAtStart).count() / 100;
-    const auto offset = static_cast<std::int64_t>(std::llround(_offsetHours.load() * 3600.0 * 1000.0)) * 10000;
+    const auto offset =
+        static_cast<std::int64_t>(std::llround(_offsetHours.load() * 3600.0 * 1000.0)) * 10000;
     return _wallAtStartTicks + elapsed + offset;
 }
 

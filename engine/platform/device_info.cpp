@@ -119,8 +119,10 @@ LocaleParts LocaleParts::FromName(std::string_view name)
     LocaleParts parts;
     const auto underscore = name.find_first_of("_-");
     std::string_view language = name.substr(0, underscore);
-    std::string_view country = underscore == std::string_view::npos ? std::string_view{} : name.substr(underscore + 1);
-    const auto alpha = [](std::string_view s) {
+    std::string_view country =
+        underscore == std::string_view::npos ? std::string_view{} : name.substr(underscore + 1);
+    const auto alpha = [](std::string_view s)
+    {
         return !s.empty() && s.size() <= 8 &&
                std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalpha(c) != 0; });
     };
@@ -145,7 +147,8 @@ LocaleParts LocaleParts::FromEnvironment()
 bool InstallId::IsWellFormed(std::string_view id)
 {
     return id.size() == 32 &&
-           std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+           std::all_of(id.begin(), id.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string InstallId::LoadOrCreate(const fs::path& dataDir)
@@ -175,7 +178,8 @@ std::string InstallId::LoadOrCreate(const fs::path& dataDir)
         out.flush();
         if (!out)
         {
-            DebugLog::LogError("install id: cannot write " + temporary.string() + "; the id lasts for this run only");
+            DebugLog::LogError("install id: cannot write " + temporary.string() +
+                               "; the id lasts for this run only");
             fs::remove(temporary, ec);
             return id;
         }
@@ -198,7 +202,8 @@ bool IsNetworkInterfaceUp()
     bool up = false;
     for (const ifaddrs* a = list; a && !up; a = a->ifa_next)
     {
-        if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP) || !(a->ifa_flags & IFF_RUNNING))
+        if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP) ||
+            !(a->ifa_flags & IFF_RUNNING))
             continue;
         up = a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6;
     }

@@ -71,7 +71,8 @@ public:
     virtual void SendMessageToObject(std::string objectName, std::string method, std::string argument) = 0;
 
     // --- The Java bridge ---
-    virtual JavaValue CallStatic(std::string_view className, std::string_view method, const JavaArgs& args) = 0;
+    virtual JavaValue CallStatic(std::string_view className, std::string_view method,
+                                 const JavaArgs& args) = 0;
     virtual JavaValue Call(const JavaObject& target, std::string_view method, const JavaArgs& args) = 0;
     virtual JavaValue GetStaticField(std::string_view className, std::string_view field) = 0;
 

@@ -43,10 +43,22 @@ std::string JavaSignature(std::string_view method, const JavaArgs& args)
     return out;
 }
 
-bool AsBool(const JavaValue& value) { return Expect<bool>(value, "boolean"); }
-std::int32_t AsInt(const JavaValue& value) { return Expect<std::int32_t>(value, "int"); }
-std::int64_t AsLong(const JavaValue& value) { return Expect<std::int64_t>(value, "long"); }
-float AsFloat(const JavaValue& value) { return Expect<float>(value, "float"); }
+bool AsBool(const JavaValue& value)
+{
+    return Expect<bool>(value, "boolean");
+}
+std::int32_t AsInt(const JavaValue& value)
+{
+    return Expect<std::int32_t>(value, "int");
+}
+std::int64_t AsLong(const JavaValue& value)
+{
+    return Expect<std::int64_t>(value, "long");
+}
+float AsFloat(const JavaValue& value)
+{
+    return Expect<float>(value, "float");
+}
 std::string AsString(const JavaValue& value)
 {
     // A Java method that returns a String may return null.
@@ -54,7 +66,13 @@ std::string AsString(const JavaValue& value)
         return {};
     return Expect<std::string>(value, "String");
 }
-std::vector<std::int64_t> AsLongArray(const JavaValue& value) { return Expect<std::vector<std::int64_t>>(value, "long[]"); }
-JavaObject AsObject(const JavaValue& value) { return Expect<JavaObject>(value, "object"); }
+std::vector<std::int64_t> AsLongArray(const JavaValue& value)
+{
+    return Expect<std::vector<std::int64_t>>(value, "long[]");
+}
+JavaObject AsObject(const JavaValue& value)
+{
+    return Expect<JavaObject>(value, "object");
+}
 
 } // namespace engine

@@ -30,8 +30,8 @@ struct JavaObject
 };
 
 /// None (a void result, or null), or one value of the bridge's types.
-using JavaValue =
-    std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, std::string, std::vector<std::int64_t>, JavaObject>;
+using JavaValue = std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, std::string,
+                               std::vector<std::int64_t>, JavaObject>;
 
 using JavaArgs = std::vector<JavaValue>;
 

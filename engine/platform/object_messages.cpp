@@ -8,7 +8,8 @@
 namespace engine
 {
 
-void ObjectMessages::Post(std::string objectName, std::string method, std::string argument, double delaySeconds)
+void ObjectMessages::Post(std::string objectName, std::string method, std::string argument,
+                          double delaySeconds)
 {
     std::lock_guard lock(_mutex);
     _queue.push_back({std::move(objectName), std::move(method), std::move(argument),
@@ -42,12 +43,14 @@ int ObjectMessages::Deliver()
         SceneObject* target = SceneObject::FindByPath(m.objectName);
         if (!target)
         {
-            DebugLog::LogWarning("platform message " + m.method + ": no object named \"" + m.objectName + "\"");
+            DebugLog::LogWarning("platform message " + m.method + ": no object named \"" + m.objectName +
+                                 "\"");
             continue;
         }
         const int handlers = target->SendMessage(m.method, m.argument);
         if (handlers == 0)
-            DebugLog::LogWarning("platform message " + m.method + ": \"" + m.objectName + "\" has no handler");
+            DebugLog::LogWarning("platform message " + m.method + ": \"" + m.objectName +
+                                 "\" has no handler");
         called += handlers;
     }
     return called;

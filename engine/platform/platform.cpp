@@ -118,10 +118,22 @@ TrustedClock& Platform::TrustedTime()
     return *R().clock;
 }
 
-void Platform::SetHost(std::unique_ptr<HostApplication> host) { R().host = std::move(host); }
-void Platform::SetAds(std::unique_ptr<AdNetwork> ads) { R().ads = std::move(ads); }
-void Platform::SetAttributionSdk(std::unique_ptr<Attribution> attribution) { R().attribution = std::move(attribution); }
-void Platform::SetTrustedTime(std::unique_ptr<TrustedClock> clock) { R().clock = std::move(clock); }
+void Platform::SetHost(std::unique_ptr<HostApplication> host)
+{
+    R().host = std::move(host);
+}
+void Platform::SetAds(std::unique_ptr<AdNetwork> ads)
+{
+    R().ads = std::move(ads);
+}
+void Platform::SetAttributionSdk(std::unique_ptr<Attribution> attribution)
+{
+    R().attribution = std::move(attribution);
+}
+void Platform::SetTrustedTime(std::unique_ptr<TrustedClock> clock)
+{
+    R().clock = std::move(clock);
+}
 
 void Platform::InstallDesktop(const PlatformOptions& options)
 {

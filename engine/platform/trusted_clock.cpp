@@ -16,6 +16,9 @@ std::int64_t TrustedClock::UnixSeconds() const
     return (UtcNowTicks() - Clock::UNIX_EPOCH_TICKS) / Clock::TICKS_PER_SECOND;
 }
 
-std::int64_t TrustedClock::UnixMilliseconds() const { return (UtcNowTicks() - Clock::UNIX_EPOCH_TICKS) / 10000; }
+std::int64_t TrustedClock::UnixMilliseconds() const
+{
+    return (UtcNowTicks() - Clock::UNIX_EPOCH_TICKS) / 10000;
+}
 
 } // namespace engine
