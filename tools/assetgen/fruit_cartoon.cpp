@@ -231,8 +231,8 @@ void TopPineapple(Canvas& canvas)
     {
         float angle, length, width;
     };
-    for (const Spike& sp : {Spike{-1.2f, 50, 22}, Spike{1.2f, 50, 22}, Spike{-0.6f, 50, 24},
-                            Spike{0.6f, 50, 24}, Spike{0.0f, 46, 26}})
+    for (const Spike& sp : {Spike{-1.25f, 54, 28}, Spike{1.25f, 54, 28}, Spike{-0.62f, 54, 30},
+                            Spike{0.62f, 54, 30}, Spike{0.0f, 48, 32}})
     {
         const Vec2 base{128, 50};
         const Vec2 tip = base + Rotate({0, -sp.length}, sp.angle);

@@ -257,7 +257,7 @@ Color ShadePlanet(const SpherePoint& s, const Surface& surf, Color atmosphere)
 /// The ring of the ringed planet, as a flat ellipse tilted across the picture.
 Shape RingShape()
 {
-    return Subtract(Ellipse(FRUIT_CENTER, 126, 40, -0.32f), Ellipse(FRUIT_CENTER, 88, 24, -0.32f));
+    return Subtract(Ellipse(FRUIT_CENTER, 126, 46, -0.32f), Ellipse(FRUIT_CENTER, 90, 30, -0.32f));
 }
 
 void PaintRing(Canvas& canvas, bool front)
@@ -267,9 +267,12 @@ void PaintRing(Canvas& canvas, bool front)
         [](Vec2 p)
         {
             const Vec2 q = Rotate(p - FRUIT_CENTER, 0.32f);
-            const float r = Length({q.x / 126, q.y / 40});
+            const float r = Length({q.x / 126, q.y / 46});
             const float t = 0.5f + 0.5f * std::sin(r * 48.0f);
-            return Mix(Mix(Hex(0xFFF4D6), Hex(0xFFD27A), t), Hex(0xB08CFF), Smoothstep(0.8f, 1.0f, r) * 0.5f);
+            const Color c =
+                Mix(Mix(Hex(0xFFF4D6), Hex(0xFFD27A), t), Hex(0xB08CFF), Smoothstep(0.8f, 1.0f, r) * 0.5f);
+            // A dark gap between the inner and the outer ring.
+            return Mix(c, Hex(0x5A3AA0), Smoothstep(0.025f, 0.0f, std::fabs(r - 0.86f)));
         });
     // The back half hides behind the planet; the front half crosses over it.
     const Shape half = Rotated(HalfPlane(FRUIT_CENTER, {0, front ? -1.0f : 1.0f}), FRUIT_CENTER, -0.32f);
@@ -314,7 +317,14 @@ void PaintPlanetFruit(Canvas& canvas, int level)
                                      return ShadePlanet(s, SurfaceOf(level, s), atmosphere);
                                  }));
     if (level == 7)
+    {
+        // The ring's shadow falls on the planet just above its front half.
+        canvas.FillClipped(Translated(Intersect(RingShape(), Rotated(HalfPlane(FRUIT_CENTER, {0, -1}),
+                                                                     FRUIT_CENTER, -0.32f)),
+                                      {4, -12}),
+                           BodyShape(), Hex(0x1E0E40, 0.35f), 1.0f, 6.0f);
         PaintRing(canvas, true);
+    }
     if (level == 10)
     {
         canvas.Fill(BodyShape(), RadialGradient(FRUIT_CENTER, BODY_RADIUS,
