@@ -54,11 +54,11 @@ std::string FruitColorSheet()
 }
 
 /// Nine-slice borders of the stretchable UI pictures, by resource path (no extension).
-std::string SliceSheet(const std::vector<PictureSpec>& pictures)
+std::string SliceSheet(const std::vector<PictureAsset>& pictures)
 {
     std::string json = "{\n";
     bool first = true;
-    for (const PictureSpec& p : pictures)
+    for (const PictureAsset& p : pictures)
     {
         if (!p.slice.IsSliced())
             continue;
@@ -74,8 +74,8 @@ std::string SliceSheet(const std::vector<PictureSpec>& pictures)
 }
 
 /// All pictures of one group in a grid, on a soft checkerboard so edges and alpha show.
-Canvas ContactSheet(const std::vector<const PictureSpec*>& specs, const std::vector<const Canvas*>& pictures,
-                    int columns, int cell)
+Canvas ContactSheet(const std::vector<const PictureAsset*>& assets,
+                    const std::vector<const Canvas*>& pictures, int columns, int cell)
 {
     const int rows = int((pictures.size() + size_t(columns) - 1) / size_t(columns));
     const int pad = 8;
@@ -93,45 +93,45 @@ Canvas ContactSheet(const std::vector<const PictureSpec*>& specs, const std::vec
         const float fit = std::min(1.0f, std::min(float(cell) / pic.Width(), float(cell) / pic.Height()));
         const int w = std::max(1, int(pic.Width() * fit)), h = std::max(1, int(pic.Height() * fit));
         sheet.DrawImage(pic, x + (cell - w) / 2, y + (cell - h) / 2, w, h);
-        (void)specs;
+        (void)assets;
     }
     return sheet;
 }
 
 } // namespace
 
-std::vector<PictureSpec> FruitPictures()
+std::vector<PictureAsset> FruitPictures()
 {
-    std::vector<PictureSpec> list;
+    std::vector<PictureAsset> list;
     for (int skin = 0; skin < FRUIT_SKIN_COUNT; ++skin)
     {
         for (int level = 0; level < FRUIT_LEVEL_COUNT; ++level)
         {
-            PictureSpec spec;
-            spec.path = "Fruits/skin" + std::to_string(skin) + "/fruit_" + std::to_string(level) + ".png";
-            spec.width = spec.height = FRUIT_PIXEL_SIZE;
-            spec.scale = FRUIT_PIXEL_SIZE / FRUIT_DESIGN_SIZE;
-            spec.paint = [skin, level](Canvas& c) { PaintFruit(c, skin, level); };
-            spec.group = "fruit";
-            list.push_back(std::move(spec));
+            PictureAsset asset;
+            asset.path = "Fruits/skin" + std::to_string(skin) + "/fruit_" + std::to_string(level) + ".png";
+            asset.width = asset.height = FRUIT_PIXEL_SIZE;
+            asset.scale = FRUIT_PIXEL_SIZE / FRUIT_DESIGN_SIZE;
+            asset.paint = [skin, level](Canvas& c) { PaintFruit(c, skin, level); };
+            asset.group = "fruit";
+            list.push_back(std::move(asset));
         }
     }
     return list;
 }
 
-Canvas RenderPicture(const PictureSpec& spec)
+Canvas RenderPicture(const PictureAsset& asset)
 {
-    Canvas canvas(spec.width, spec.height, spec.scale);
-    spec.paint(canvas);
+    Canvas canvas(asset.width, asset.height, asset.scale);
+    asset.paint(canvas);
     return canvas;
 }
 
 std::vector<std::string> GenerateAll(const std::filesystem::path& root, unsigned threads)
 {
-    std::vector<PictureSpec> pictures = FruitPictures();
-    for (PictureSpec& p : UiPictures())
+    std::vector<PictureAsset> pictures = FruitPictures();
+    for (PictureAsset& p : UiPictures())
         pictures.push_back(std::move(p));
-    const std::vector<SoundSpec> sounds = SoundClips();
+    const std::vector<SoundAsset> sounds = SoundClips();
 
     // Pictures and sounds are independent of each other: render them on all cores.
     std::vector<std::optional<Canvas>> rendered(pictures.size());
@@ -151,7 +151,7 @@ std::vector<std::string> GenerateAll(const std::filesystem::path& root, unsigned
                 }
                 else
                 {
-                    const SoundSpec& s = sounds[i - pictures.size()];
+                    const SoundAsset& s = sounds[i - pictures.size()];
                     WriteWav(root / s.path, s.render(), SOUND_SAMPLE_RATE);
                 }
             }
@@ -174,9 +174,9 @@ std::vector<std::string> GenerateAll(const std::filesystem::path& root, unsigned
             throw std::runtime_error(e);
 
     std::vector<std::string> written;
-    for (const PictureSpec& p : pictures)
+    for (const PictureAsset& p : pictures)
         written.push_back(p.path);
-    for (const SoundSpec& s : sounds)
+    for (const SoundAsset& s : sounds)
         written.push_back(s.path);
 
     WriteText(root / "Fruits/fruit_colors.json", FruitColorSheet());
@@ -184,7 +184,7 @@ std::vector<std::string> GenerateAll(const std::filesystem::path& root, unsigned
     WriteText(root / "UIRes/slices.json", SliceSheet(pictures));
     written.push_back("UIRes/slices.json");
 
-    std::map<std::string, std::pair<std::vector<const PictureSpec*>, std::vector<const Canvas*>>> groups;
+    std::map<std::string, std::pair<std::vector<const PictureAsset*>, std::vector<const Canvas*>>> groups;
     for (size_t i = 0; i < pictures.size(); ++i)
     {
         groups[pictures[i].group].first.push_back(&pictures[i]);

@@ -23,7 +23,7 @@ struct NineSlice
     bool IsSliced() const { return left || top || right || bottom; }
 };
 
-struct PictureSpec
+struct PictureAsset
 {
     std::string path; ///< file path under the output folder, with ".png"
     int width = 0;    ///< pixels
@@ -34,19 +34,19 @@ struct PictureSpec
     std::string group; ///< where the contact sheet shows it ("fruit", "ui")
 };
 
-struct SoundSpec
+struct SoundAsset
 {
     std::string path;                           ///< file path under the output folder, with ".wav"
     std::function<std::vector<float>()> render; ///< mono samples in -1..1 at SOUND_SAMPLE_RATE
     bool loops = false;                         ///< music: the end runs seamlessly into the start
 };
 
-std::vector<PictureSpec> FruitPictures();
-std::vector<PictureSpec> UiPictures();
-std::vector<SoundSpec> SoundClips();
+std::vector<PictureAsset> FruitPictures();
+std::vector<PictureAsset> UiPictures();
+std::vector<SoundAsset> SoundClips();
 
 /// Renders one picture.
-Canvas RenderPicture(const PictureSpec& spec);
+Canvas RenderPicture(const PictureAsset& asset);
 
 /// Writes every asset, the side sheets and the contact sheets under `root`; returns the
 /// paths written, relative to `root`, in catalogue order. `threads` = 0 uses the machine's.

@@ -96,7 +96,7 @@ void PaintChick(Canvas& canvas, const BodyColors& col)
     for (float side : {-1.0f, 1.0f})
         canvas.FillClipped(Ellipse({128 + side * 104, 176}, 26, 40, side * 0.35f), BodyShape(),
                            WithAlpha(col.dark, 0.7f), 1.0f, 3.0f);
-    FaceSpec face;
+    FaceStyle face;
     face.center = {128, 126};
     face.scale = 1.3f;
     face.mouth = false;
@@ -115,7 +115,7 @@ void PaintPiglet(Canvas& canvas, const BodyColors& col)
         PaintPointedEar(canvas, {128 + side * 70, 52}, {128 + side * 110, 10}, 60, col.base, Hex(0xF48AA8),
                         col.outline, Color{0, 0, 0, 0});
     PaintMatteBody(canvas, col);
-    FaceSpec face;
+    FaceStyle face;
     face.center = {128, 112};
     face.scale = 1.25f;
     face.mouth = false;
@@ -146,7 +146,7 @@ void PaintFrog(Canvas& canvas, const BodyColors& col)
         canvas.Fill(Circle(e + Vec2{7, -3}, 6), Hex(0xFFFFFF));
         canvas.Fill(Circle(e + Vec2{-3, 9}, 2.5f), Hex(0xFFFFFF, 0.9f));
     }
-    FaceSpec face;
+    FaceStyle face;
     face.center = {128, 150};
     face.scale = 1.4f;
     face.eyes = false;
@@ -168,7 +168,7 @@ void PaintBunny(Canvas& canvas, const BodyColors& col)
         canvas.Fill(Ellipse(c + Rotate({0, -6}, tilt), 10, 30, tilt), Hex(0xFFB4CC));
     }
     PaintMatteBody(canvas, col);
-    FaceSpec face;
+    FaceStyle face;
     face.center = {128, 136};
     face.scale = 1.3f;
     face.mood = Mood::Cat;
@@ -185,7 +185,7 @@ void PaintFox(Canvas& canvas, const BodyColors& col)
     // White cheeks meeting under the nose.
     const Shape muzzle = Union(Ellipse({84, 184}, 56, 44, 0.25f), Ellipse({172, 184}, 56, 44, -0.25f));
     canvas.FillClipped(muzzle, BodyShape(), Hex(0xFFF5EA));
-    FaceSpec face;
+    FaceStyle face;
     face.center = {128, 136};
     face.scale = 1.3f;
     face.mood = Mood::Smile;
@@ -197,7 +197,7 @@ void PaintFox(Canvas& canvas, const BodyColors& col)
 void PaintSeal(Canvas& canvas, const BodyColors& col)
 {
     PaintMatteBody(canvas, col);
-    FaceSpec face;
+    FaceStyle face;
     face.center = {128, 120};
     face.scale = 1.35f;
     face.mouth = false;
@@ -223,7 +223,7 @@ void PaintPanda(Canvas& canvas, const BodyColors& col)
         canvas.Fill(Circle(e + Vec2{0, 1}, 6.5f), INK);
         canvas.Fill(Circle(e + Vec2{2.5f, -2.5f}, 2.4f), Hex(0xFFFFFF));
     }
-    FaceSpec face;
+    FaceStyle face;
     face.center = {128, 140};
     face.scale = 1.3f;
     face.eyes = false;
@@ -243,7 +243,7 @@ void PaintBear(Canvas& canvas, const BodyColors& col)
     const Vec2 m{128, 168};
     canvas.Fill(Ellipse(m, 42, 31), LinearGradient(m + Vec2{0, -31}, m + Vec2{0, 31},
                                                    {{0.0f, Hex(0xF8E2CE)}, {1.0f, Hex(0xE6C2A2)}}));
-    FaceSpec face;
+    FaceStyle face;
     face.center = {128, 128};
     face.scale = 1.3f;
     face.mouth = false;
@@ -265,7 +265,7 @@ void PaintPenguin(Canvas& canvas, const BodyColors& col)
     // A tuft of hair.
     canvas.Fill(Polyline(QuadraticCurve({124, 30}, {112, 6}, {138, 8}, 10), 9), col.outline);
     canvas.Fill(Polyline(QuadraticCurve({124, 30}, {112, 6}, {138, 8}, 10), 5), col.light);
-    FaceSpec face;
+    FaceStyle face;
     face.center = {128, 132};
     face.scale = 1.3f;
     face.mouth = false;
@@ -297,7 +297,7 @@ void PaintLadybug(Canvas& canvas, const BodyColors& col)
     for (const Spot& sp : {Spot{50, 112, 17}, Spot{206, 112, 17}, Spot{62, 186, 19}, Spot{194, 186, 19},
                            Spot{128, 222, 14}, Spot{92, 80, 12}, Spot{164, 80, 12}})
         canvas.FillClipped(Circle({sp.x, sp.y}, sp.r), BodyShape(), Hex(0x2A1A22));
-    FaceSpec face;
+    FaceStyle face;
     face.center = {128, 140};
     face.scale = 1.3f;
     face.mood = Mood::Grin;
@@ -330,7 +330,7 @@ void PaintLion(Canvas& canvas, const BodyColors& col)
     for (float side : {-1.0f, 1.0f})
         canvas.Fill(Ellipse(m + Vec2{side * 15, 0}, 19, 14), Hex(0xFFF6E2));
     PaintWhiskerDots(canvas, m, 0, Hex(0xC0802A));
-    FaceSpec f;
+    FaceStyle f;
     f.center = {128, 130};
     f.scale = 1.15f;
     f.mouth = false;

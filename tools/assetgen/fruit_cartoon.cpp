@@ -380,7 +380,7 @@ void PaintCartoonFruit(Canvas& canvas, int level)
         break;
     }
     PaintReflectedLight(canvas, f.colors.light);
-    FaceSpec face;
+    FaceStyle face;
     face.mood = f.mood;
     face.center = {128, 142};
     face.scale = 1.3f;

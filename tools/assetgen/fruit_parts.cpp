@@ -108,7 +108,7 @@ void PaintClosedEye(Canvas& canvas, Vec2 c, float s, Color ink, bool archUp)
 
 } // namespace
 
-void PaintFace(Canvas& canvas, const FaceSpec& f)
+void PaintFace(Canvas& canvas, const FaceStyle& f)
 {
     const float s = f.scale;
     const Vec2 c = f.center;

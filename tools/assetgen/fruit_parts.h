@@ -63,7 +63,7 @@ enum class Mood
     Sleepy,    ///< closed eyes (down arcs), small smile
 };
 
-struct FaceSpec
+struct FaceStyle
 {
     Vec2 center{128, 140}; ///< between the eyes
     float scale = 1.0f;    ///< 1 = eyes 60 units apart
@@ -74,6 +74,6 @@ struct FaceSpec
     bool eyes = true;  ///< false when the painter draws its own
     bool mouth = true; ///< false under a beak or a snout
 };
-void PaintFace(Canvas& canvas, const FaceSpec& face);
+void PaintFace(Canvas& canvas, const FaceStyle& face);
 
 } // namespace assetgen

@@ -247,7 +247,7 @@ Samples RenderCoin()
     return s;
 }
 
-std::vector<SoundSpec> SoundClips()
+std::vector<SoundAsset> SoundClips()
 {
     // "SFX/" clips are the game's effects by name; "Audio/" clips belong to the framework.
     return {

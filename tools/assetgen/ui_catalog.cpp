@@ -9,9 +9,9 @@ namespace assetgen
 namespace
 {
 
-PictureSpec Picture(std::string path, int w, int h, std::function<void(Canvas&)> paint, NineSlice slice = {})
+PictureAsset Picture(std::string path, int w, int h, std::function<void(Canvas&)> paint, NineSlice slice = {})
 {
-    PictureSpec p;
+    PictureAsset p;
     p.path = std::move(path) + ".png";
     p.width = w;
     p.height = h;
@@ -51,9 +51,9 @@ const NamedGlyph GLYPHS[] = {
 
 } // namespace
 
-std::vector<PictureSpec> UiPictures()
+std::vector<PictureAsset> UiPictures()
 {
-    std::vector<PictureSpec> list;
+    std::vector<PictureAsset> list;
     for (const NamedColor& c : BUTTON_COLORS)
     {
         const Color color = c.color;

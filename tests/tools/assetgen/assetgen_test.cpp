@@ -97,10 +97,10 @@ protected:
     static void TearDownTestSuite() { s_dir.reset(); }
 
     static fs::path Root() { return s_dir->Path(); }
-    static std::vector<PictureSpec> AllPictures()
+    static std::vector<PictureAsset> AllPictures()
     {
-        std::vector<PictureSpec> all = FruitPictures();
-        for (PictureSpec& p : UiPictures())
+        std::vector<PictureAsset> all = FruitPictures();
+        for (PictureAsset& p : UiPictures())
             all.push_back(std::move(p));
         return all;
     }
@@ -140,27 +140,27 @@ TEST_F(AssetgenOutput, WritesEveryFileTheGameLoads)
 
 TEST_F(AssetgenOutput, PicturesHaveTheirCataloguedSizeAndTransparency)
 {
-    for (const PictureSpec& spec : AllPictures())
+    for (const PictureAsset& asset : AllPictures())
     {
-        SCOPED_TRACE(spec.path);
-        const std::optional<Canvas> png = LoadPng(Root() / spec.path);
+        SCOPED_TRACE(asset.path);
+        const std::optional<Canvas> png = LoadPng(Root() / asset.path);
         ASSERT_TRUE(png.has_value());
-        EXPECT_EQ(png->Width(), spec.width);
-        EXPECT_EQ(png->Height(), spec.height);
+        EXPECT_EQ(png->Width(), asset.width);
+        EXPECT_EQ(png->Height(), asset.height);
         // Every picture but the plain fallback and the backdrop has see-through pixels.
-        if (spec.path != "UIRes/default.png" && spec.path != "Field/background.png")
-            EXPECT_EQ(png->Pixel(0, spec.height - 1).a, 0.0f);
+        if (asset.path != "UIRes/default.png" && asset.path != "Field/background.png")
+            EXPECT_EQ(png->Pixel(0, asset.height - 1).a, 0.0f);
         else
-            EXPECT_EQ(png->Pixel(0, spec.height - 1).a, 1.0f);
+            EXPECT_EQ(png->Pixel(0, asset.height - 1).a, 1.0f);
     }
 }
 
 TEST_F(AssetgenOutput, FruitsAreRoundBodiesThatFillTheirSquare)
 {
-    for (const PictureSpec& spec : FruitPictures())
+    for (const PictureAsset& asset : FruitPictures())
     {
-        SCOPED_TRACE(spec.path);
-        const std::optional<Canvas> png = LoadPng(Root() / spec.path);
+        SCOPED_TRACE(asset.path);
+        const std::optional<Canvas> png = LoadPng(Root() / asset.path);
         ASSERT_TRUE(png.has_value());
         const int s = png->Width();
         const float half = s / 2.0f;
@@ -212,16 +212,16 @@ TEST_F(AssetgenOutput, FruitColoursDifferClearlyWithinEachSkin)
 TEST_F(AssetgenOutput, StretchableSpritesKeepTheirStretchedBandUniform)
 {
     int sliced = 0;
-    for (const PictureSpec& spec : UiPictures())
+    for (const PictureAsset& asset : UiPictures())
     {
-        if (!spec.slice.IsSliced())
+        if (!asset.slice.IsSliced())
             continue;
         ++sliced;
-        SCOPED_TRACE(spec.path);
-        const NineSlice& b = spec.slice;
-        ASSERT_LT(b.left + b.right, spec.width);
-        ASSERT_LT(b.top + b.bottom, spec.height);
-        const auto png = LoadPng(Root() / spec.path);
+        SCOPED_TRACE(asset.path);
+        const NineSlice& b = asset.slice;
+        ASSERT_LT(b.left + b.right, asset.width);
+        ASSERT_LT(b.top + b.bottom, asset.height);
+        const auto png = LoadPng(Root() / asset.path);
         ASSERT_TRUE(png.has_value());
         auto same = [](Color p, Color q)
         {
@@ -233,20 +233,20 @@ TEST_F(AssetgenOutput, StretchableSpritesKeepTheirStretchedBandUniform)
         // each column for sprites sliced only vertically.
         if (b.left > 0 || b.right > 0)
         {
-            for (int y = 0; y < spec.height; ++y)
-                for (int x = b.left + 1; x < spec.width - b.right; ++x)
+            for (int y = 0; y < asset.height; ++y)
+                for (int x = b.left + 1; x < asset.width - b.right; ++x)
                     ASSERT_TRUE(same(png->Pixel(x, y), png->Pixel(b.left, y)))
                         << "row " << y << " column " << x;
         }
         else
         {
-            for (int x = 0; x < spec.width; ++x)
-                for (int y = b.top + 1; y < spec.height - b.bottom; ++y)
+            for (int x = 0; x < asset.width; ++x)
+                for (int y = b.top + 1; y < asset.height - b.bottom; ++y)
                     ASSERT_TRUE(same(png->Pixel(x, y), png->Pixel(x, b.top)))
                         << "column " << x << " row " << y;
         }
         const std::string sheet = ReadBytes(Root() / "UIRes/slices.json");
-        const std::string name = spec.path.substr(0, spec.path.size() - 4);
+        const std::string name = asset.path.substr(0, asset.path.size() - 4);
         EXPECT_NE(sheet.find("\"" + name + "\": {\"left\": " + std::to_string(b.left) +
                              ", \"top\": " + std::to_string(b.top)),
                   std::string::npos);
@@ -256,10 +256,10 @@ TEST_F(AssetgenOutput, StretchableSpritesKeepTheirStretchedBandUniform)
 
 TEST_F(AssetgenOutput, SoundsAreShortMonoPcmThatStartAndEndInSilence)
 {
-    for (const SoundSpec& spec : SoundClips())
+    for (const SoundAsset& asset : SoundClips())
     {
-        SCOPED_TRACE(spec.path);
-        const Wav wav = ParseWav(ReadBytes(Root() / spec.path));
+        SCOPED_TRACE(asset.path);
+        const Wav wav = ParseWav(ReadBytes(Root() / asset.path));
         ASSERT_TRUE(wav.valid);
         EXPECT_EQ(wav.format, 1);
         EXPECT_EQ(wav.channels, 1);
@@ -275,7 +275,7 @@ TEST_F(AssetgenOutput, SoundsAreShortMonoPcmThatStartAndEndInSilence)
         EXPECT_GT(peak, 12000) << "too quiet";
         EXPECT_LT(peak, 32767) << "clipped";
         const float seconds = float(wav.samples.size()) / float(wav.rate);
-        if (spec.loops)
+        if (asset.loops)
         {
             // The jump from the last sample back to the first is no bigger than any step inside.
             EXPECT_GT(seconds, 8.0f);
