@@ -174,6 +174,10 @@ public:
     int AddEventListener(EventFn fn);
     void RemoveEventListener(int id);
 
+    /// Render size for SDL coordinates of events without a window and renderer to convert
+    /// them (made-up events in tests); default 1080 × 1920.
+    void SetFallbackSize(int width, int height);
+
     /// Maps a key code of SDL to ours (Key::Unknown for keys we do not name).
     static Key FromSdlKey(std::int32_t keycode);
 
@@ -197,7 +201,6 @@ private:
     void MouseLeft();
     Pointer& PointerFor(int id);
     int TouchIdFor(std::int64_t finger, bool create);
-    void ReleaseTouchId(std::int64_t finger);
     /// SDL window coordinates (top-left, window pixels) to render pixels (bottom-left).
     Vec2 WindowToRender(std::uint32_t windowId, float x, float y, bool normalized) const;
 
@@ -210,6 +213,8 @@ private:
     std::vector<std::pair<int, SampleFn>> _sampleListeners;
     std::vector<std::pair<int, EventFn>> _eventListeners;
     int _nextListenerId = 1;
+    int _fallbackWidth = 1080;
+    int _fallbackHeight = 1920;
     int _systemId = 0;
 };
 
