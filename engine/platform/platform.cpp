@@ -1,10 +1,15 @@
 #include "engine/platform/platform.h"
 
 #include "engine/core/engine.h"
+#include "engine/platform/ad_placeholder.h"
 #include "engine/platform/desktop_ad_network.h"
 #include "engine/platform/desktop_attribution.h"
 #include "engine/platform/desktop_host_application.h"
 #include "engine/platform/desktop_trusted_clock.h"
+#include "engine/platform/overlay_text.h"
+#include "engine/platform/toast_overlay.h"
+#include "engine/render/display.h"
+#include "engine/sched/time.h"
 
 #include <charconv>
 #include <cmath>
@@ -29,14 +34,42 @@ Registry& R()
     return registry;
 }
 
-/// Owned by the engine it serves: its systems go when that engine goes.
+/// Owned by the engine it serves: its systems and overlay go when that engine goes.
 class PlatformService final : public EngineService
 {
 public:
+    /// Overlays of the platform go over everything the game draws (system windows).
+    static constexpr int OVERLAY_ORDER = 1 << 20;
+
     explicit PlatformService(Engine& engine)
     {
-        engine.AddSystem(FramePhase::Poll, "platform", [](float) { Platform::Poll(); });
+        // After the input pump (Poll order 0), so a press this frame can reach an ad.
+        engine.AddSystem(
+            FramePhase::Poll, "platform",
+            [this](float)
+            {
+                Platform::Poll();
+                AttachOverlay();
+            },
+            100);
     }
+
+    OverlayText& Text() { return _text; }
+
+private:
+    /// The display may come after the platform; the overlay joins it once it is there. The
+    /// display is a service of the same engine, so it never outlives this one's use of it.
+    void AttachOverlay()
+    {
+        Display* display = Display::Instance();
+        if (!display || display == _display)
+            return;
+        _display = display;
+        display->AddOverlay(OVERLAY_ORDER, [](RenderContext& context) { Platform::DrawOverlays(context); });
+    }
+
+    Display* _display = nullptr;
+    OverlayText _text;
 };
 
 void EnsureAttached()
@@ -170,6 +203,36 @@ void Platform::AttachTo(Engine& engine)
 {
     if (!engine.GetService<PlatformService>())
         engine.AddService<PlatformService>(engine);
+}
+
+bool Platform::HandlePress(Vec2 position, int width, int height)
+{
+    auto* ads = dynamic_cast<DesktopAdNetwork*>(R().ads.get());
+    return ads && AdPlaceholder::HandlePress(*ads, position, width, height);
+}
+
+bool Platform::HandleBack()
+{
+    auto* ads = dynamic_cast<DesktopAdNetwork*>(R().ads.get());
+    return ads && AdPlaceholder::HandleBack(*ads);
+}
+
+bool Platform::IsShowingFullScreenAd()
+{
+    auto* ads = dynamic_cast<DesktopAdNetwork*>(R().ads.get());
+    return ads && ads->Showing().has_value();
+}
+
+void Platform::DrawOverlays(RenderContext& context)
+{
+    Engine* engine = Engine::Instance();
+    PlatformService* service = engine ? engine->GetService<PlatformService>() : nullptr;
+    if (!service)
+        return;
+    if (auto* ads = dynamic_cast<DesktopAdNetwork*>(R().ads.get()))
+        AdPlaceholder::Draw(context, service->Text(), *ads, Time::RealTime());
+    if (auto* host = dynamic_cast<DesktopHostApplication*>(R().host.get()))
+        ToastOverlay::Draw(context, service->Text(), *host);
 }
 
 void Platform::Poll()

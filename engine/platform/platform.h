@@ -12,6 +12,8 @@
  */
 #pragma once
 
+#include "engine/core/math_types.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -26,6 +28,7 @@ class HostApplication;
 class AdNetwork;
 class Attribution;
 class TrustedClock;
+class RenderContext;
 
 /// The command line's platform options and the run's facts they depend on.
 struct PlatformOptions
@@ -77,6 +80,16 @@ public:
     static void AttachTo(Engine& engine);
     /// What the engine's Poll phase runs: messages, attribution, ad events.
     static void Poll();
+
+    /// A press at `position` (render pixels, bottom-left): true when it belonged to an ad on
+    /// screen (its close button, the ad itself, a banner) and the game must not see it.
+    static bool HandlePress(Vec2 position, int width, int height);
+    /// The back key: true when it closed a full-screen ad.
+    static bool HandleBack();
+    /// True while a full-screen ad covers the game (its input goes to the ad).
+    static bool IsShowingFullScreenAd();
+    /// Draws the stand-ins' overlays: banners, a full-screen ad, toasts (the Render phase).
+    static void DrawOverlays(RenderContext& context);
 };
 
 } // namespace engine
