@@ -1,0 +1,106 @@
+/** @file
+ * Data sheets and the cell readers.
+ */
+#include "game/data_mgr.h"
+
+#include "engine/resources/resources.h"
+
+#include <charconv>
+#include <limits>
+#include <stdexcept>
+#include <system_error>
+
+namespace game
+{
+
+namespace
+{
+std::string_view Trim(std::string_view s)
+{
+    constexpr std::string_view BLANKS = " \t\r\n";
+    const auto first = s.find_first_not_of(BLANKS);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = s.find_last_not_of(BLANKS);
+    return s.substr(first, last - first + 1);
+}
+
+/// The whole of `text` (after trimming, with an optional sign) as a number of type T.
+template <class T>
+bool ParseWhole(std::string_view text, T& out)
+{
+    text = Trim(text);
+    if (!text.empty() && text.front() == '+')
+    {
+        text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+            return false;
+    }
+    if (text.empty())
+        return false;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+template <class T>
+T ParseCell(const DataMgr::Json& d, const char* what)
+{
+    const std::string text = DataMgr::GetString(d);
+    T value{};
+    if (!ParseWhole(text, value))
+        throw std::logic_error("data sheet cell \"" + text + "\" is not " + what);
+    return value;
+}
+} // namespace
+
+DataMgr::Json DataMgr::LoadTableJsonData(std::string_view name)
+{
+    const std::string path = std::string(JSON_DIR) + std::string(name);
+    const auto text = engine::Resources::LoadText(path);
+    if (!text)
+        throw std::logic_error("data sheet \"" + path + "\" is not in the resources folder");
+    try
+    {
+        return Json::parse(*text);
+    }
+    catch (const Json::parse_error& e)
+    {
+        throw std::logic_error("data sheet \"" + path + "\" is not JSON: " + e.what());
+    }
+}
+
+std::string DataMgr::GetString(const Json& d)
+{
+    if (d.is_string())
+        return d.get<std::string>();
+    return d.dump();
+}
+
+int DataMgr::GetInt(const Json& d)
+{
+    return ParseCell<int>(d, "a 32-bit integer");
+}
+
+std::int64_t DataMgr::GetLong(const Json& d)
+{
+    return ParseCell<std::int64_t>(d, "a 64-bit integer");
+}
+
+float DataMgr::GetFloat(const Json& d)
+{
+    return ParseCell<float>(d, "a number");
+}
+
+const DataMgr::Json& DataMgr::Cell(const Json& row, std::string_view column)
+{
+    if (!row.is_object())
+        throw std::logic_error("data sheet row " + row.dump() + " is not an object");
+    const auto it = row.find(column);
+    if (it == row.end())
+        throw std::logic_error("data sheet row " + row.dump() + " has no column \"" + std::string(column) +
+                               "\"");
+    return *it;
+}
+
+} // namespace game
