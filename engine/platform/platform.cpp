@@ -1,6 +1,7 @@
 #include "engine/platform/platform.h"
 
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "engine/platform/ad_placeholder.h"
 #include "engine/platform/desktop_ad_network.h"
 #include "engine/platform/desktop_attribution.h"
@@ -43,13 +44,14 @@ public:
 
     explicit PlatformService(Engine& engine)
     {
-        // After the input pump (Poll order 0), so a press this frame can reach an ad.
+        // After the input pump (Poll order -900), so a press this frame can reach an ad.
         engine.AddSystem(
             FramePhase::Poll, "platform",
             [this](float)
             {
                 Platform::Poll();
                 AttachOverlay();
+                ForwardInput();
             },
             100);
     }
@@ -66,6 +68,20 @@ private:
             return;
         _display = display;
         display->AddOverlay(OVERLAY_ORDER, [](RenderContext& context) { Platform::DrawOverlays(context); });
+    }
+
+    /// Presses and the back key of this frame go to the ads on screen (positions are render
+    /// pixels, so they need the display's size).
+    void ForwardInput()
+    {
+        Input* input = Input::Instance();
+        if (!input || !_display)
+            return;
+        for (const Pointer& pointer : input->Pointers())
+            if (pointer.pressedThisFrame)
+                Platform::HandlePress(pointer.position, _display->Width(), _display->Height());
+        if (input->BackReleased())
+            Platform::HandleBack();
     }
 
     Display* _display = nullptr;

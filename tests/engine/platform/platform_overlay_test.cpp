@@ -4,6 +4,7 @@
  * reach the ad network.
  */
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "engine/platform/ad_placeholder.h"
 #include "engine/platform/desktop_ad_network.h"
 #include "engine/platform/desktop_host_application.h"
@@ -187,6 +188,34 @@ TEST_F(OverlayTest, TheBackKeyClosesAFullScreenAd)
     EXPECT_TRUE(Platform::HandleBack());
     ASSERT_TRUE(RunUntil([&] { return Count(AdEventType::Hidden) == 1; }));
     EXPECT_EQ(Count(AdEventType::RewardReceived), 0);
+}
+
+TEST_F(OverlayTest, ThePlayersPressesAndBackKeyReachTheAd)
+{
+    Input& input = Input::Install(engine, false);
+    Show(AdFormat::Interstitial, INTER);
+    const auto l = AdPlaceholderLayout::For(W, H);
+
+    input.InjectPointer(0, Centre(l.card), true);
+    engine.StepFrames(1);
+    input.InjectPointer(0, Centre(l.card), false);
+    ASSERT_TRUE(RunUntil([&] { return Count(AdEventType::Clicked) == 1; }));
+    EXPECT_TRUE(Platform::IsShowingFullScreenAd());
+
+    input.InjectPointer(0, Centre(l.closeButton), true);
+    engine.StepFrames(1);
+    EXPECT_FALSE(Platform::IsShowingFullScreenAd());
+    ASSERT_TRUE(RunUntil([&] { return Count(AdEventType::Hidden) == 1; }));
+
+    input.InjectPointer(0, Centre(l.closeButton), false);
+    Show(AdFormat::Interstitial, INTER);
+    input.InjectKey(Key::Escape, true);
+    engine.StepFrames(1);
+    EXPECT_TRUE(Platform::IsShowingFullScreenAd()) << "the back key acts when released";
+    input.InjectKey(Key::Escape, false);
+    engine.StepFrames(1);
+    EXPECT_FALSE(Platform::IsShowingFullScreenAd());
+    ASSERT_TRUE(RunUntil([&] { return Count(AdEventType::Hidden) == 2; }));
 }
 
 TEST_F(OverlayTest, ABannerIsDrawnAtTheBottomAndTakesItsPresses)
