@@ -2,6 +2,7 @@
 
 #include "engine/core/debug_log.h"
 #include "engine/platform/desktop_java_bridge.h"
+#include "engine/render/display.h"
 #include "engine/resources/resources.h"
 #include "engine/sched/time.h"
 
@@ -100,8 +101,15 @@ fs::path DesktopHostApplication::DataDir() const
 const DeviceInfo& DesktopHostApplication::Device() const
 {
     if (!_device)
-    {
         _device = DeviceInfo::FromMachine(DataDir());
+    // The game's screen is the render target while a display runs, else the settings' size.
+    if (const Display* display = Display::Instance())
+    {
+        _device->screenWidth = display->Width();
+        _device->screenHeight = display->Height();
+    }
+    else
+    {
         _device->screenWidth = _settings.screenWidth;
         _device->screenHeight = _settings.screenHeight;
     }
@@ -112,11 +120,6 @@ void DesktopHostApplication::SetScreenSize(int width, int height)
 {
     _settings.screenWidth = width;
     _settings.screenHeight = height;
-    if (_device)
-    {
-        _device->screenWidth = width;
-        _device->screenHeight = height;
-    }
 }
 
 std::string DesktopHostApplication::InternalStorage() const

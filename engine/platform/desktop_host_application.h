@@ -28,7 +28,7 @@ struct HostSettings
     std::filesystem::path dataDir;
     /// Where saved pictures go; empty: "$HOME/Pictures/Kelvaro" (none without a home).
     std::filesystem::path galleryDir;
-    /// The game's screen in pixels (the renderer's size).
+    /// The game's screen in pixels when no display runs (a display's render size wins).
     int screenWidth = 1080;
     int screenHeight = 1920;
     /// Off in headless runs and tests: links are checked and logged, not opened.
@@ -77,7 +77,7 @@ public:
     const std::vector<Toast>& Toasts() const { return _toasts; }
     std::size_t PendingMessageCount() const { return _messages.PendingCount(); }
     const HostSettings& Settings() const { return _settings; }
-    /// Sets the screen size reported to the game (the window was resized).
+    /// Sets the screen size reported while no display runs.
     void SetScreenSize(int width, int height);
 
     /// Whether `url` may be handed to the system: http, https or mailto, with no spaces or

@@ -18,6 +18,8 @@ void ObjectMessages::Post(std::string objectName, std::string method, std::strin
 
 int ObjectMessages::Deliver()
 {
+    if (!World::TryCurrent())
+        return 0; // no objects to deliver to: everything waits
     std::vector<Message> due;
     {
         std::lock_guard lock(_mutex);
@@ -34,7 +36,7 @@ int ObjectMessages::Deliver()
         }
         _queue = std::move(later);
     }
-    if (due.empty() || !World::TryCurrent())
+    if (due.empty())
         return 0;
 
     int called = 0;

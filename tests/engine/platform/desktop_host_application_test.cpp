@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/desktop_host_application.h"
+#include "engine/platform/object_messages.h"
 #include "engine/sched/time.h"
 #include "platform_test_support.h"
 #include "tests/support/test_support.h"
@@ -254,4 +255,23 @@ TEST(LocalePartsTest, ReadsLanguageAndCountryFromTheLocaleName)
     }
 }
 
+} // namespace
+
+namespace
+{
+TEST(ObjectMessagesTest, WaitWhileNoEngineRuns)
+{
+    engine::ObjectMessages messages;
+    engine::Time::Reset();
+    messages.Post("GameSdkManager", "OnGoogleAdId", "early");
+    EXPECT_EQ(messages.Deliver(), 0);
+    EXPECT_EQ(messages.PendingCount(), 1u) << "kept for the engine to come";
+
+    engine::Engine engine;
+    auto& log = engine::SceneObject::Create("GameSdkManager").AddComponent<platform_test::MessageLog>();
+    engine.AddSystem(engine::FramePhase::Poll, "messages", [&messages](float) { messages.Deliver(); });
+    engine.StepFrames(1);
+    ASSERT_EQ(log.received.size(), 1u);
+    EXPECT_EQ(log.received[0].second, "early");
+}
 } // namespace

@@ -239,6 +239,12 @@ TEST_F(OverlayTest, ABannerIsDrawnAtTheBottomAndTakesItsPresses)
     ASSERT_TRUE(RunUntil([&] { return Count(AdEventType::Clicked) == 1; }));
 }
 
+TEST_F(OverlayTest, TheHostReportsTheDisplaysRenderSize)
+{
+    EXPECT_EQ(host->Device().screenWidth, W);
+    EXPECT_EQ(host->Device().screenHeight, H);
+}
+
 TEST_F(OverlayTest, ToastsAreDrawnLowInTheMiddleForTheirTime)
 {
     host->ShowToast("Copied");
