@@ -6,8 +6,12 @@
 #include "engine/core/debug_log.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
 #include "game/boom_effect.h"
+#include "game/box_obj.h"
 #include "game/fruit_tables.h"
+#include "game/game_ctrl.h"
+#include "game/level_ctrl.h"
 #include "game/logic_ctrl.h"
 
 #include <stdexcept>
@@ -74,6 +78,26 @@ engine::Color NormalResCtrl::GetDegreeColor(int degree) const
     // A type beyond the list, or of 0 or less, falls back to the first colour.
     const int index = colorType > count || colorType <= 0 ? 0 : colorType - 1;
     return boxColorList[static_cast<std::size_t>(index)];
+}
+
+void NormalResCtrl::ChangeBox(BoxObj& boxObj, int level) const
+{
+    if (engine::SpriteRenderer* renderer = boxObj.SpriteRenderer())
+        renderer->SetSprite(GetEquippedSkinSprite(level));
+}
+
+void NormalResCtrl::RefreshAllActiveBoxes()
+{
+    NormalResCtrl* res = sInstance.Get();
+    GameCtrl* gameCtrl = GameCtrl::sInstance.Get();
+    LevelCtrl* level = gameCtrl ? gameCtrl->CurLevelCtrl() : nullptr;
+    if (!res || !level)
+        return;
+    for (const auto& h : level->LevelBoxList)
+        if (BoxObj* box = h.Get())
+            res->ChangeBox(*box, box->CurrentLevel());
+    if (BoxObj* waiting = level->CurrentThrowBoxObj())
+        res->ChangeBox(*waiting, waiting->CurrentLevel());
 }
 
 void NormalResCtrl::RemapReferences(engine::ReferenceMap& map)

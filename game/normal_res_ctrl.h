@@ -25,6 +25,7 @@ namespace game
 {
 
 class BoomEffect;
+class BoxObj;
 
 class NormalResCtrl : public engine::Component
 {
@@ -68,6 +69,12 @@ public:
     /// The colour of the colour-sheet row at `degree`: position colorType − 1 of
     /// `boxColorList`, or the first colour when the type is beyond the list or below 1.
     engine::Color GetDegreeColor(int degree) const;
+
+    /// Shows the equipped skin's picture of `level` on the fruit.
+    void ChangeBox(BoxObj& boxObj, int level) const;
+    /// After another skin is equipped: every fruit of the running level, and the one waiting
+    /// in the launcher, shows the new skin's picture of its own level.
+    static void RefreshAllActiveBoxes();
 
     void RemapReferences(engine::ReferenceMap& map) override;
 
