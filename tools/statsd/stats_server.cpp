@@ -1,0 +1,320 @@
+#include "tools/statsd/stats_server.h"
+
+#include "gamesdk/cipher.h"
+
+#include <charconv>
+#include <fstream>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace statsd
+{
+namespace
+{
+using GameSdk::Cipher;
+using Json = nlohmann::ordered_json;
+
+std::int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string ReadText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("statsd: cannot read " + file.string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string FailBody(const std::string& error)
+{
+    return Json{{"sc", "FAIL"}, {"error", error}}.dump();
+}
+
+/// Compares without stopping at the first difference, so the time taken says nothing
+/// about how much of a signature was right.
+bool SameText(const std::string& a, const std::string& b)
+{
+    unsigned diff = a.size() == b.size() ? 0u : 1u;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+const std::regex& ReportPath()
+{
+    static const std::regex pattern(R"(^(.*)/([^/]+)/([^/]+)/([0-9]{1,19})$)");
+    return pattern;
+}
+
+const std::regex& ReportTime()
+{
+    static const std::regex pattern(R"(^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$)");
+    return pattern;
+}
+} // namespace
+
+void StatsServerOptions::LoadKeys(const std::filesystem::path& settingsFile)
+{
+    const Json settings = Json::parse(ReadText(settingsFile), nullptr, false);
+    if (!settings.is_object())
+        throw std::runtime_error("statsd: " + settingsFile.string() + " is not a JSON object");
+    const auto text = [&settings](const char* key)
+    {
+        const auto it = settings.find(key);
+        return it != settings.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    desKey = text("key");
+    project = text("project");
+    token = text("token");
+    abAccessKey = text("abtestAccessKey");
+    abDesKey = text("abtestDesKey");
+}
+
+StatsServer::StatsServer(StatsServerOptions options)
+    : _options(std::move(options)), _store(std::make_unique<ReportStore>(_options.database)),
+      _failRemaining(_options.failFirst), _failStatus(_options.failStatus), _answer(_options.answer),
+      _delayMs(_options.delayMs)
+{
+}
+
+StatsServer::~StatsServer()
+{
+    Stop();
+}
+
+void StatsServer::Start()
+{
+    _server = std::make_unique<httplib::Server>();
+    httplib::Server& s = *_server;
+    s.set_tcp_nodelay(true);
+    s.Post(R"(/.*)",
+           [this](const httplib::Request& req, httplib::Response& res)
+           {
+               const Reply reply = HandleReport(req.path, req.get_header_value("Content-Type"), req.body);
+               res.status = reply.status;
+               res.set_content(reply.body, reply.contentType);
+           });
+    s.Get(R"((.*)/cfg)",
+          [this](const httplib::Request& req, httplib::Response& res)
+          {
+              const Reply reply = HandleAbTest(req.target, req.get_header_value("X-Signature"));
+              res.status = reply.status;
+              res.set_content(reply.body, reply.contentType);
+          });
+
+    if (_options.port == 0)
+        _port = s.bind_to_any_port(_options.host);
+    else
+        _port = s.bind_to_port(_options.host, _options.port) ? _options.port : -1;
+    if (_port <= 0)
+        throw std::runtime_error("statsd: cannot listen on " + _options.host + ":" +
+                                 std::to_string(_options.port));
+
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    _thread = std::thread(
+        [this, ended]
+        {
+            _server->listen_after_bind();
+            *ended = true;
+        });
+    // `stop` only ends a loop that runs: wait for it before anyone can ask.
+    while (!_server->is_running() && !*ended)
+        std::this_thread::yield();
+}
+
+bool StatsServer::IsRunning() const
+{
+    return _server && _server->is_running();
+}
+
+void StatsServer::Stop()
+{
+    if (_server)
+        _server->stop();
+    if (_thread.joinable())
+        _thread.join();
+}
+
+std::string StatsServer::BaseUrl() const
+{
+    return "http://" + _options.host + ":" + std::to_string(_port);
+}
+
+void StatsServer::Delay() const
+{
+    if (const int ms = _delayMs.load(); ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+Reply StatsServer::Refuse(int status, const std::string& error, PostAttempt& attempt)
+{
+    attempt.status = status;
+    attempt.error = error;
+    Record(attempt);
+    return {status, FailBody(error)};
+}
+
+void StatsServer::Record(PostAttempt attempt)
+{
+    std::lock_guard lock(_mutex);
+    _attempts.push_back(std::move(attempt));
+}
+
+Reply StatsServer::HandleReport(const std::string& path, const std::string& contentType,
+                                const std::string& body)
+{
+    Delay();
+    PostAttempt attempt{std::chrono::steady_clock::now(), path, 0, false, {}, {}};
+    {
+        std::lock_guard lock(_mutex);
+        if (_failRemaining > 0)
+        {
+            --_failRemaining;
+            attempt.status = _failStatus;
+            attempt.error = "failure on request";
+            _attempts.push_back(attempt);
+            return {_failStatus, FailBody("failure on request")};
+        }
+    }
+
+    std::smatch match;
+    if (!std::regex_match(path, match, ReportPath()))
+        return Refuse(404, "not a report URL: <prefix>/<project>/<token>/<milliseconds>", attempt);
+    const std::string prefix = match[1];
+    if (!_options.project.empty() && match[2] != _options.project)
+        return Refuse(403, "unknown project", attempt);
+    if (!_options.token.empty() && !SameText(match[3], _options.token))
+        return Refuse(403, "wrong token", attempt);
+    std::int64_t urlMs = 0;
+    const std::string ms = match[4];
+    if (std::from_chars(ms.data(), ms.data() + ms.size(), urlMs).ec != std::errc())
+        return Refuse(400, "the URL's time is not a number", attempt);
+    if (contentType != "application/json")
+        return Refuse(400, "Content-Type must be application/json", attempt);
+
+    const bool encrypted = prefix == "/e" || prefix.ends_with("/e");
+    std::string text = body;
+    if (encrypted)
+    {
+        if (_options.desKey.empty())
+            return Refuse(400, "an encrypted post, and this server has no report key", attempt);
+        const auto bytes = Cipher::TryBytesFromBase64String(body);
+        if (!bytes || bytes->empty())
+            return Refuse(400, "the encrypted body is not Base64", attempt);
+        const GameSdk::Bytes plain = Cipher::DecryptDES(*bytes, _options.desKey);
+        if (plain.empty())
+            return Refuse(400, "the body does not decrypt under the report key", attempt);
+        text.assign(plain.begin(), plain.end());
+    }
+    attempt.text = text;
+
+    const Json reports = Json::parse(text, nullptr, false);
+    if (!reports.is_array() || reports.empty())
+        return Refuse(400, "the body is not a JSON array of reports", attempt);
+    std::vector<StoredReport> rows;
+    const std::int64_t now = NowMs();
+    for (const Json& report : reports)
+    {
+        if (!report.is_object())
+            return Refuse(400, "a report is not a JSON object", attempt);
+        const auto pn = report.find("pn");
+        if (pn == report.end() || !pn->is_number_integer() || ProtocolOfSerial(pn->get<int>()) == 0)
+            return Refuse(400, "a report has no known \"pn\"", attempt);
+        const auto ct = report.find("ct");
+        if (ct == report.end() || !ct->is_string() || !std::regex_match(ct->get<std::string>(), ReportTime()))
+            return Refuse(400, "a report has no \"ct\" of the form yyyy-MM-dd HH:mm:ss", attempt);
+        const int protocol = ProtocolOfSerial(pn->get<int>());
+        const char* eventKey = protocol == 105 ? "se" : "op";
+        const auto event = report.find(eventKey);
+        rows.push_back(
+            {0, now, urlMs, encrypted, protocol, pn->get<int>(),
+             event != report.end() && event->is_string() ? event->get<std::string>() : std::string(),
+             report.dump()});
+    }
+    if (!_store->Add(rows))
+        return Refuse(500, "the reports cannot be stored", attempt);
+
+    attempt.stored = true;
+    attempt.status = 200;
+    std::optional<std::string> answer;
+    {
+        std::lock_guard lock(_mutex);
+        answer = _answer;
+    }
+    Record(attempt);
+    return {200, answer ? *answer : std::string(R"({"sc":"SUCCESS"})")};
+}
+
+Reply StatsServer::HandleAbTest(const std::string& target, const std::string& signature)
+{
+    Delay();
+    const std::size_t mark = target.find('?');
+    const std::string query = mark == std::string::npos ? std::string() : target.substr(mark + 1);
+    if (_options.abAccessKey.empty())
+        return {403, FailBody("this server has no A/B access key")};
+    const std::string expected = Cipher::BytesToBase64String(
+        Cipher::EncryptHmacSHA256("GET\n/cfg\n" + query + "\n", _options.abAccessKey), true);
+    const bool valid = SameText(signature, expected);
+    _store->AddAbRequest({0, NowMs(), query, valid});
+    if (!valid)
+        return {403, FailBody("bad signature")};
+    if (!Cipher::DesKeyProblem(_options.abDesKey).empty())
+        return {500, FailBody("this server has no usable A/B key")};
+
+    std::string plan = DefaultPlan;
+    if (_options.planFile)
+    {
+        try
+        {
+            plan = ReadText(*_options.planFile);
+        }
+        catch (const std::runtime_error& e)
+        {
+            return {500, FailBody(e.what())};
+        }
+        if (!Json::parse(plan, nullptr, false).is_object())
+            return {500, FailBody("the plan file is not a JSON object")};
+    }
+    return {200, Cipher::BytesToBase64String(Cipher::EncryptDES(plan, _options.abDesKey), true),
+            "text/plain"};
+}
+
+void StatsServer::FailNext(int count, int status)
+{
+    std::lock_guard lock(_mutex);
+    _failRemaining = count;
+    _failStatus = status;
+}
+
+void StatsServer::SetAnswer(std::optional<std::string> answer)
+{
+    std::lock_guard lock(_mutex);
+    _answer = std::move(answer);
+}
+
+void StatsServer::SetDelay(std::chrono::milliseconds delay)
+{
+    _delayMs = static_cast<int>(delay.count());
+}
+
+std::vector<PostAttempt> StatsServer::Attempts() const
+{
+    std::lock_guard lock(_mutex);
+    return _attempts;
+}
+
+std::size_t StatsServer::AttemptCount() const
+{
+    std::lock_guard lock(_mutex);
+    return _attempts.size();
+}
+
+} // namespace statsd
