@@ -474,12 +474,20 @@ std::vector<Rect> TextLayout::RangeRects(std::size_t begin, std::size_t end) con
     {
         float x0 = std::numeric_limits<float>::infinity();
         float x1 = -std::numeric_limits<float>::infinity();
-        for (const Run& r : _runs)
+        for (std::size_t ri = 0; ri < _runs.size(); ++ri)
         {
+            const Run& r = _runs[ri];
             if (r.line != static_cast<int>(li) || r.sourceEnd <= begin || r.sourceBegin >= end)
                 continue;
             const std::size_t a = std::max(begin, r.sourceBegin) - r.sourceBegin;
-            const std::size_t b = std::min(end, r.sourceEnd) - r.sourceBegin;
+            std::size_t b = std::min(end, r.sourceEnd) - r.sourceBegin;
+            // Spaces where the line wraps are not part of what is shown.
+            const bool lastOfLine = ri + 1 == _runs.size() || _runs[ri + 1].line != r.line;
+            if (lastOfLine)
+                while (b > a && (r.text[b - 1] == ' ' || r.text[b - 1] == '\t'))
+                    --b;
+            if (b <= a)
+                continue;
             const float left = a == 0 ? 0.0f : _font->Measure(std::string_view(r.text).substr(0, a), r.face, r.pixelSize, r.style) / _scale;
             const float right = b >= r.text.size() ? r.width
                                                    : _font->Measure(std::string_view(r.text).substr(0, b), r.face, r.pixelSize, r.style) / _scale;
