@@ -94,9 +94,9 @@ AudioSystem::AudioSystem(AudioSettings settings) : _settings(settings)
     };
 
     bool opened = false;
-    if (!_settings.headless)
+    if (!_settings.headless && !_settings.silent)
         opened = open(nullptr);
-    if (!opened)
+    if (!opened && !_settings.silent)
         opened = open("dummy");
     if (opened)
     {
@@ -110,7 +110,8 @@ AudioSystem::AudioSystem(AudioSettings settings) : _settings(settings)
     else
     {
         _mode = AudioMode::Silent;
-        DebugLog::LogWarning("audio: no driver at all; sounds are silent");
+        if (!_settings.silent)
+            DebugLog::LogWarning("audio: no driver at all; sounds are silent");
     }
     _voices.resize(static_cast<std::size_t>(_settings.channels));
     DebugLog::Log("audio: " + (_driver.empty() ? std::string("silent") : _driver) + ", " +

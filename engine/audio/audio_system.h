@@ -36,6 +36,8 @@ struct AudioSettings
 {
     /// No device: use the "dummy" driver (or silent mode).
     bool headless = false;
+    /// No mixer at all: silent mode from the start (the path taken when no driver opens).
+    bool silent = false;
     /// Output rate (Hz) and mixer channels (voices at once).
     int frequency = 44100;
     int channels = 32;

@@ -55,14 +55,14 @@ InputPlayer::InputPlayer(Engine& engine, Input& input, const std::filesystem::pa
         throw std::runtime_error("cannot read the input record " + file.string());
     std::stringstream text;
     text << in.rdbuf();
-    Parse(text.str());
+    _samples = ParseText(text.str());
     _systemId = engine.AddSystem(
         FramePhase::Poll, "input replay", [this](float) { Tick(); }, -950);
 }
 
-InputPlayer::InputPlayer(Engine& engine, Input& input, std::string_view text) : _engine(engine), _input(input)
+InputPlayer::InputPlayer(Engine& engine, Input& input, std::vector<PointerSample> samples)
+    : _engine(engine), _input(input), _samples(std::move(samples))
 {
-    Parse(text);
     _systemId = engine.AddSystem(
         FramePhase::Poll, "input replay", [this](float) { Tick(); }, -950);
 }
@@ -96,8 +96,9 @@ bool InputPlayer::ParseLine(std::string_view line, PointerSample& out)
     return true;
 }
 
-void InputPlayer::Parse(std::string_view text)
+std::vector<PointerSample> InputPlayer::ParseText(std::string_view text)
 {
+    std::vector<PointerSample> samples;
     int lineNumber = 0;
     std::size_t start = 0;
     while (start <= text.size())
@@ -121,11 +122,12 @@ void InputPlayer::Parse(std::string_view text)
                                  " is not a pointer sample; skipped");
             continue;
         }
-        _samples.push_back(sample);
+        samples.push_back(sample);
     }
     // Samples apply in frame order; within a frame, in the order written.
-    std::stable_sort(_samples.begin(), _samples.end(),
+    std::stable_sort(samples.begin(), samples.end(),
                      [](const PointerSample& a, const PointerSample& b) { return a.frame < b.frame; });
+    return samples;
 }
 
 void InputPlayer::Tick()

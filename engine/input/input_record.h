@@ -49,12 +49,14 @@ public:
     /// Parses `file` and registers the replay system of `engine` (Poll phase, before the input
     /// pump). Throws std::runtime_error when the file cannot be read.
     InputPlayer(Engine& engine, Input& input, const std::filesystem::path& file);
-    /// The same from text already read (tests).
-    InputPlayer(Engine& engine, Input& input, std::string_view text);
+    /// The same from samples already parsed (`ParseText`).
+    InputPlayer(Engine& engine, Input& input, std::vector<PointerSample> samples);
     ~InputPlayer() override;
 
     /// Parses one line; false for a malformed one.
     static bool ParseLine(std::string_view line, PointerSample& out);
+    /// Parses a whole record (malformed lines are skipped with a warning), in frame order.
+    static std::vector<PointerSample> ParseText(std::string_view text);
 
     const std::vector<PointerSample>& Samples() const { return _samples; }
     /// Every sample has been injected.
@@ -63,7 +65,6 @@ public:
     std::int64_t LastFrame() const { return _samples.empty() ? 0 : _samples.back().frame; }
 
 private:
-    void Parse(std::string_view text);
     void Tick();
 
     Engine& _engine;

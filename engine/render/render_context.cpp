@@ -36,6 +36,10 @@ Rect Intersect(const Rect& a, const Rect& b)
 RenderContext::RenderContext(SDL_Renderer* renderer, std::uint64_t serial, int width, int height)
     : _renderer(renderer), _serial(serial), _width(width), _height(height)
 {
+    SDL_RendererInfo info{};
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0)
+        _software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 ||
+                    (info.name && std::strcmp(info.name, "software") == 0);
 }
 
 void RenderContext::BeginFrame()
@@ -89,7 +93,7 @@ void RenderContext::DrawQuad(const Texture* texture, const std::array<Vec2, 4>& 
         return;
     const bool upright =
         Near(q[0].y, q[1].y) && Near(q[2].y, q[3].y) && Near(q[0].x, q[3].x) && Near(q[1].x, q[2].x);
-    SDL_Texture* native = texture ? texture->NativeFor(_renderer, _serial) : nullptr;
+    SDL_Texture* native = texture ? texture->NativeFor(_renderer, _serial, _software) : nullptr;
     if (texture && !native)
         return;
 
@@ -215,12 +219,7 @@ void RenderContext::DrawSliced(const Sprite& sprite, const Rect& dest, Color col
     const float us[4] = {r.x / tw, (r.x + b.left) / tw, (r.xMax() - b.right) / tw, r.xMax() / tw};
     const float vs[4] = {r.y / th, (r.y + b.bottom) / th, (r.yMax() - b.top) / th, r.yMax() / th};
 
-    Vertex vertices[16];
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i)
-            vertices[j * 4 + i] = {transform.Apply({xs[i], ys[j]}), color, {us[i], vs[j]}};
-    int indices[54];
-    int n = 0;
+    // Cell by cell: upright cells take the exact, fast copy path of DrawQuad.
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
         {
@@ -228,12 +227,11 @@ void RenderContext::DrawSliced(const Sprite& sprite, const Rect& dest, Color col
                 continue;
             if (xs[i + 1] - xs[i] <= 0.0f || ys[j + 1] - ys[j] <= 0.0f)
                 continue;
-            const int v = j * 4 + i;
-            const int quad[6] = {v, v + 1, v + 5, v, v + 5, v + 4};
-            std::copy(quad, quad + 6, indices + n);
-            n += 6;
+            const std::array<Vec2, 4> corners{
+                transform.Apply({xs[i], ys[j]}), transform.Apply({xs[i + 1], ys[j]}),
+                transform.Apply({xs[i + 1], ys[j + 1]}), transform.Apply({xs[i], ys[j + 1]})};
+            DrawQuad(texture, corners, {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]}, color);
         }
-    DrawTriangles(texture, vertices, std::span<const int>(indices, static_cast<std::size_t>(n)));
 }
 
 void RenderContext::DrawTriangles(const Texture* texture, std::span<const Vertex> vertices,
@@ -241,23 +239,27 @@ void RenderContext::DrawTriangles(const Texture* texture, std::span<const Vertex
 {
     if (vertices.empty() || ClippedAway())
         return;
-    SDL_Texture* native = texture ? texture->NativeFor(_renderer, _serial) : nullptr;
+    SDL_Texture* native = texture ? texture->NativeFor(_renderer, _serial, _software) : nullptr;
     if (texture && !native)
         return;
-    const std::size_t n = vertices.size();
-    _scratchXY.resize(n * 2);
-    _scratchUV.resize(n * 2);
-    _scratchColor.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
+    _scratchXY.clear();
+    _scratchUV.clear();
+    _scratchColor.clear();
+    const std::size_t count = indices.empty() ? vertices.size() : indices.size();
+    const bool split = _software && native;
+    if (split)
     {
-        const Vertex& v = vertices[i];
-        _scratchXY[i * 2] = v.position.x;
-        _scratchXY[i * 2 + 1] = FlipY(v.position.y);
-        _scratchUV[i * 2] = v.uv.x;
-        _scratchUV[i * 2 + 1] = 1.0f - v.uv.y;
-        const SDL_Color c = ToSdl(v.color);
-        std::memcpy(&_scratchColor[i], &c, sizeof c);
+        auto at = [&](std::size_t i) -> const Vertex&
+        {
+            const std::size_t k = indices.empty() ? i : static_cast<std::size_t>(indices[i]);
+            return vertices[std::min(k, vertices.size() - 1)];
+        };
+        for (std::size_t t = 0; t + 2 < count; t += 3)
+            AppendSoftwareTriangle(at(t), at(t + 1), at(t + 2), *texture, 0);
     }
+    else
+        for (const Vertex& v : vertices)
+            AppendVertex(v);
     if (native)
     {
         SDL_SetTextureColorMod(native, 255, 255, 255);
@@ -265,14 +267,77 @@ void RenderContext::DrawTriangles(const Texture* texture, std::span<const Vertex
     }
     else
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    const int count = indices.empty() ? static_cast<int>(n) : static_cast<int>(indices.size());
+    const int vertexCount = static_cast<int>(_scratchColor.size());
+    const bool indexed = !split && !indices.empty();
     SDL_RenderGeometryRaw(_renderer, native, _scratchXY.data(), sizeof(float) * 2,
                           reinterpret_cast<const SDL_Color*>(_scratchColor.data()), sizeof(std::uint32_t),
-                          _scratchUV.data(), sizeof(float) * 2, static_cast<int>(n),
-                          indices.empty() ? nullptr : indices.data(), indices.empty() ? 0 : count,
-                          indices.empty() ? 0 : static_cast<int>(sizeof(int)));
+                          _scratchUV.data(), sizeof(float) * 2, vertexCount,
+                          indexed ? indices.data() : nullptr, indexed ? static_cast<int>(indices.size()) : 0,
+                          indexed ? static_cast<int>(sizeof(int)) : 0);
     ++_stats.drawCalls;
-    _stats.triangles += count / 3;
+    _stats.triangles += static_cast<int>(count / 3);
+}
+
+void RenderContext::AppendVertex(const Vertex& v)
+{
+    _scratchXY.push_back(v.position.x);
+    _scratchXY.push_back(FlipY(v.position.y));
+    float u = std::clamp(v.uv.x, 0.0f, 1.0f);
+    float w = std::clamp(1.0f - v.uv.y, 0.0f, 1.0f);
+    if (_software)
+    {
+        // The software rasterizer truncates texel coordinates: nudge exact texel edges so that
+        // they do not round down to the texel before.
+        u = std::min(1.0f, u + 1e-5f);
+        w = std::min(1.0f, w + 1e-5f);
+    }
+    _scratchUV.push_back(u);
+    _scratchUV.push_back(w);
+    const SDL_Color c = ToSdl(v.color);
+    std::uint32_t packed;
+    std::memcpy(&packed, &c, sizeof packed);
+    _scratchColor.push_back(packed);
+}
+
+void RenderContext::AppendSoftwareTriangle(const Vertex& a, const Vertex& b, const Vertex& c,
+                                           const Texture& texture, int depth)
+{
+    // SDL's rasterizer multiplies a texel coordinate by twice the triangle's doubled area in
+    // 32-bit integers (half-pixel fixed point): keep that product well inside the range.
+    const float cross = std::fabs((b.position.x - a.position.x) * (c.position.y - a.position.y) -
+                                  (b.position.y - a.position.y) * (c.position.x - a.position.x));
+    const float texels = static_cast<float>(std::max(texture.Width(), texture.Height())) + 1.0f;
+    bool split = depth < 10 && cross * 4.0f * texels > static_cast<float>(1 << 30);
+    if (!split && depth == 0 && cross > 0.0f)
+    {
+        // Two triangles that make an upright rectangle are drawn by SDL as a plain copy of the
+        // uv rectangle between two corners, which is wrong when the picture is turned a
+        // quarter (x on screen running along v). Splitting such triangles once keeps them
+        // apart. The triangle's screen-to-uv map: [du/dx du/dy; dv/dx dv/dy].
+        const Vec2 e1 = b.position - a.position, e2 = c.position - a.position;
+        const Vec2 t1 = b.uv - a.uv, t2 = c.uv - a.uv;
+        const float det = e1.x * e2.y - e1.y * e2.x;
+        const float dudx = (t1.x * e2.y - t2.x * e1.y) / det, dudy = (t2.x * e1.x - t1.x * e2.x) / det;
+        const float dvdx = (t1.y * e2.y - t2.y * e1.y) / det, dvdy = (t2.y * e1.x - t1.y * e2.x) / det;
+        split = std::fabs(dudy) + std::fabs(dvdx) > std::fabs(dudx) + std::fabs(dvdy);
+    }
+    if (split)
+    {
+        auto mid = [](const Vertex& p, const Vertex& q)
+        {
+            return Vertex{(p.position + q.position) * 0.5f, Color::Lerp(p.color, q.color, 0.5f),
+                          (p.uv + q.uv) * 0.5f};
+        };
+        const Vertex ab = mid(a, b), bc = mid(b, c), ca = mid(c, a);
+        AppendSoftwareTriangle(a, ab, ca, texture, depth + 1);
+        AppendSoftwareTriangle(ab, b, bc, texture, depth + 1);
+        AppendSoftwareTriangle(ca, bc, c, texture, depth + 1);
+        AppendSoftwareTriangle(ab, bc, ca, texture, depth + 1);
+        return;
+    }
+    AppendVertex(a);
+    AppendVertex(b);
+    AppendVertex(c);
 }
 
 void RenderContext::PushClip(const Rect& rect)

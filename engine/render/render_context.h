@@ -61,6 +61,8 @@ public:
     int Height() const { return _height; }
     Rect Bounds() const { return {0.0f, 0.0f, static_cast<float>(_width), static_cast<float>(_height)}; }
     SDL_Renderer* Native() const { return _renderer; }
+    /// Drawing goes through SDL's software renderer.
+    bool IsSoftware() const { return _software; }
 
     /// Starts a frame: clears the clip stack and the statistics (the display calls this).
     void BeginFrame();
@@ -127,8 +129,15 @@ private:
     /// SDL's y (top-left origin) of a bottom-left y.
     float FlipY(float y) const { return static_cast<float>(_height) - y; }
 
+    /// Appends `v` to the scratch buffers, split into smaller triangles while it is too large
+    /// for the software rasterizer's integer range.
+    void AppendSoftwareTriangle(const Vertex& a, const Vertex& b, const Vertex& c, const Texture& texture,
+                                int depth);
+    void AppendVertex(const Vertex& v);
+
     SDL_Renderer* _renderer;
     std::uint64_t _serial;
+    bool _software = false; ///< SDL's software renderer (offscreen, or no GPU)
     int _width;
     int _height;
     std::vector<Rect> _clips;
