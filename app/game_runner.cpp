@@ -4,7 +4,18 @@
 #include "engine/core/debug_log.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
+#include "engine/audio/audio_system.h"
+#include "engine/gui/event_system.h"
+#include "engine/input/input.h"
+#include "engine/input/input_record.h"
 #include "engine/net/web_request.h"
+#include "engine/physics/physics_world.h"
+#include "engine/platform/platform.h"
+#include "engine/render/display.h"
+#include "foundation/random_generator.h"
+#include "game/auto_player.h"
+#include "game/game_stats.h"
+#include "game/my_scene.h"
 #include "engine/resources/resources.h"
 #include "engine/sched/clock.h"
 #include "engine/sched/time.h"
@@ -68,6 +79,32 @@ int RunGame(const Options& options)
         return 1;
     }
 
+    engine::PlatformOptions platformOptions;
+    if (!options.ads.empty())
+        platformOptions.adsFile = options.ads;
+    if (!options.attribution.empty())
+        platformOptions.attributionFile = options.attribution;
+    platformOptions.clockOffsetHours = options.clockOffsetHours;
+    platformOptions.seed = options.seed;
+    platformOptions.headless = options.headless;
+    platformOptions.screenWidth = options.width;
+    platformOptions.screenHeight = options.height;
+    platformOptions.dataDir = *dataDir;
+    try
+    {
+        engine::Platform::InstallDesktop(platformOptions);
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "kelvaro: " << e.what() << "\n";
+        engine::Prefs::Close();
+        return 2;
+    }
+
+    // Without a seed every run differs; with one, a run with --fixed-dt repeats itself.
+    RandomGenerator::Shared().InitState(
+        options.seed ? *options.seed : static_cast<std::uint32_t>(engine::Clock::UtcNowTicks()));
+
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
@@ -81,10 +118,33 @@ int RunGame(const Options& options)
                 engine::Prefs::Save();
         });
 
-        if (engine::SceneManager::IsRegistered(START_SCENE))
-            engine::SceneManager::LoadSceneNow(START_SCENE);
-        else
-            engine::DebugLog::LogWarning(std::string("the game scene \"") + START_SCENE + "\" is not in this build");
+        engine::RenderSettings render;
+        render.headless = options.headless;
+        render.width = options.width;
+        render.height = options.height;
+        render.keepLastFrame = !options.screenshot.empty();
+        engine::Display& display = engine::Display::Install(engine, render);
+        engine::Input& input = engine::Input::Install(engine, true);
+        engine::AudioSettings audio;
+        audio.headless = options.headless;
+        engine::AudioSystem::Install(engine, audio);
+        engine::PhysicsWorld::Install(engine);
+        engine::EventSystem::Install(engine);
+        engine::Platform::AttachTo(engine);
+        if (!options.inputFile.empty())
+            engine.AddService<engine::InputPlayer>(engine, input, options.inputFile);
+        if (!options.recordFile.empty())
+            engine.AddService<engine::InputRecorder>(input, options.recordFile);
+
+        game::GameStats::Reset();
+        game::RegisterMyScene();
+        engine::SceneManager::LoadSceneNow(START_SCENE);
+        if (options.autoplay)
+        {
+            engine::SceneObject& player = engine::SceneObject::Create("AutoPlayer");
+            player.AddComponent<game::AutoPlayer>();
+            engine::KeepAcrossLoads(player);
+        }
 
         FramePacer pacer;
         while (!engine.QuitRequested() && !g_stopRequested)
@@ -94,6 +154,13 @@ int RunGame(const Options& options)
             if (options.seconds > 0.0f && engine::Time::RealTime() >= options.seconds - 1e-4)
                 break;
         }
+        if (!options.screenshot.empty() && !display.Screenshot(options.screenshot))
+        {
+            std::cerr << "kelvaro: cannot write the screenshot " << options.screenshot.string() << "\n";
+            exitCode = 1;
+        }
+        if (!options.summary.empty() && !game::GameStats::WriteSummary(options.summary))
+            exitCode = 1;
         engine.Quit();
         engine::WebRequest::ShutdownAll();
     }

@@ -2,12 +2,19 @@
 
 set(KELVARO_WARNINGS -Wall -Wextra -Werror)
 
-# kelvaro_library(NAME DIR [DEPS ...]): a static library of every .cpp below DIR.
-# Headers are included by their path from the repository root ("engine/core/scene_object.h").
+# kelvaro_library(NAME DIR [EXTRA_DIRS ...] [DEPS ...] [PRIVATE_DEPS ...]): a static library of
+# every .cpp below DIR (and the extra folders). Headers are included by their path from the
+# repository root ("engine/core/scene_object.h").
 function(kelvaro_library name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
-  file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.h")
+  cmake_parse_arguments(ARG "" "" "EXTRA_DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(sources)
+  set(headers)
+  foreach(d ${dir} ${ARG_EXTRA_DIRS})
+    file(GLOB_RECURSE s CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${d}/*.cpp")
+    file(GLOB_RECURSE h CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${d}/*.h")
+    list(APPEND sources ${s})
+    list(APPEND headers ${h})
+  endforeach()
   add_library(${name} STATIC ${sources} ${headers})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE ${KELVARO_WARNINGS})

@@ -1,0 +1,98 @@
+#include "game/auto_player.h"
+
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "foundation/random_generator.h"
+#include "game/box_click_area.h"
+#include "game/box_obj.h"
+#include "game/game_ctrl.h"
+#include "game/level_ctrl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace game
+{
+
+void AutoPlayer::Update(float dt)
+{
+    GameCtrl* ctrl = GameCtrl::sInstance.Get();
+    LevelCtrl* level = ctrl ? ctrl->CurLevelCtrl() : nullptr;
+    BoxObj* next = level ? level->CurrentThrowBoxObj() : nullptr;
+    BoxClickArea* area = level ? level->clickArea.Get() : nullptr;
+    if (!next || !area || !level->IsInGame())
+    {
+        _waited = 0.0f;
+        return;
+    }
+    if (_seen.Get() != next)
+    {
+        _seen = next;
+        _waited = 0.0f;
+    }
+    _waited += dt;
+    if (_waited < thinkTime)
+        return;
+    area->OnClick(ChooseX(*level, *next));
+    _waited = 0.0f;
+}
+
+float AutoPlayer::ChooseX(const LevelCtrl& level, const BoxObj& next) const
+{
+    // Surface height along x: the top of the highest fruit covering each of a few columns.
+    constexpr int COLUMNS = 24;
+    const BoxClickArea* area = level.clickArea.Get();
+    const float left = area && area->leftPoint ? area->leftPoint->GetTransform().Position().x : -4.5f;
+    const float right = area && area->rightPoint ? area->rightPoint->GetTransform().Position().x : 4.5f;
+    float top[COLUMNS];
+    std::fill(std::begin(top), std::end(top), -std::numeric_limits<float>::max());
+    float bestMatchY = -std::numeric_limits<float>::max();
+    float bestMatchX = 0.0f;
+    bool match = false;
+
+    auto columnX = [&](int c) { return left + (right - left) * (static_cast<float>(c) + 0.5f) / COLUMNS; };
+    std::vector<const BoxObj*> boxes;
+    for (const auto& h : level.LevelBoxList)
+        if (const BoxObj* b = h.Get())
+            boxes.push_back(b);
+    for (const BoxObj* b : boxes)
+    {
+        const engine::Vec3 p = b->GetTransform().Position();
+        const float r = const_cast<BoxObj*>(b)->GetHalfWidthX();
+        for (int c = 0; c < COLUMNS; ++c)
+        {
+            const float dx = columnX(c) - p.x;
+            if (std::abs(dx) < r)
+                top[c] = std::max(top[c], p.y + std::sqrt(r * r - dx * dx));
+        }
+    }
+    for (const BoxObj* b : boxes)
+    {
+        if (b->CurrentLevel() != next.CurrentLevel())
+            continue;
+        const engine::Vec3 p = b->GetTransform().Position();
+        const float r = const_cast<BoxObj*>(b)->GetHalfWidthX();
+        // Reachable when nothing lies on top of it.
+        const int c = std::clamp(static_cast<int>((p.x - left) / (right - left) * COLUMNS), 0, COLUMNS - 1);
+        if (top[c] > p.y + r + 0.05f)
+            continue;
+        if (p.y > bestMatchY)
+        {
+            bestMatchY = p.y;
+            bestMatchX = p.x;
+            match = true;
+        }
+    }
+    RandomGenerator& rng = RandomGenerator::Shared();
+    if (match)
+        return bestMatchX + rng.Range(-0.1f, 0.1f);
+
+    int lowest = 0;
+    for (int c = 1; c < COLUMNS; ++c)
+        if (top[c] < top[lowest] || (top[c] == top[lowest] && rng.Range(0, 2) == 0))
+            lowest = c;
+    return columnX(lowest) + rng.Range(-0.2f, 0.2f);
+}
+
+} // namespace game

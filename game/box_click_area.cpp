@@ -1,0 +1,91 @@
+#include "game/box_click_area.h"
+
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
+#include "foundation/log.h"
+#include "game/box_obj.h"
+#include "game/game_ctrl.h"
+#include "game/level_ctrl.h"
+
+#include <algorithm>
+
+namespace game
+{
+namespace
+{
+void DropOnRunningLevel()
+{
+    if (GameCtrl* ctrl = GameCtrl::sInstance.Get())
+        if (LevelCtrl* level = ctrl->CurLevelCtrl())
+            level->DropNewBox();
+}
+} // namespace
+
+float BoxClickArea::WorldX(const engine::PointerEvent& event)
+{
+    const engine::Camera* camera = engine::Camera::Main();
+    return camera ? camera->ScreenToWorldPoint({event.position.x, event.position.y, 0.0f}).x : event.position.x;
+}
+
+void BoxClickArea::SetCurClickObj(BoxObj* box) { _curClickObj = box; }
+
+BoxObj* BoxClickArea::CurClickObj() const { return _curClickObj.Get(); }
+
+bool BoxClickArea::IsMoving() const { return _moving && _curClickObj; }
+
+void BoxClickArea::MoveTo(BoxObj& box, float worldX)
+{
+    const float half = box.GetHalfWidthX();
+    float lo = leftPoint ? leftPoint->GetTransform().Position().x + half : worldX;
+    float hi = rightPoint ? rightPoint->GetTransform().Position().x - half : worldX;
+    if (lo > hi)
+        lo = hi = (lo + hi) * 0.5f; // a fruit wider than the travel sits in the middle
+    engine::Vec3 p = box.GetTransform().Position();
+    p.x = std::clamp(worldX, lo, hi);
+    box.GetTransform().SetPosition(p);
+}
+
+void BoxClickArea::OnClick(float worldX)
+{
+    Log::printc("OnPointerUp OnPointerUp ");
+    if (_moving)
+        return;
+    Log::printc("gggggggg");
+    BoxObj* box = _curClickObj.Get();
+    if (!box)
+        return;
+    MoveTo(*box, worldX);
+    DropOnRunningLevel();
+    _curClickObj.Reset();
+    _moving = false;
+}
+
+void BoxClickArea::OnBeginDrag(float worldX)
+{
+    _moving = true;
+    _curX = worldX;
+}
+
+void BoxClickArea::OnDrag(float worldX)
+{
+    const float dx = worldX - _curX;
+    _curX = worldX;
+    if (BoxObj* box = _curClickObj.Get())
+        MoveTo(*box, box->GetTransform().Position().x + dx);
+}
+
+void BoxClickArea::OnEndDrag()
+{
+    _curClickObj.Reset();
+    _moving = false;
+    DropOnRunningLevel();
+}
+
+void BoxClickArea::RemapReferences(engine::ReferenceMap& map)
+{
+    map.Remap(leftPoint);
+    map.Remap(rightPoint);
+}
+
+} // namespace game

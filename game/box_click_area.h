@@ -1,0 +1,54 @@
+/** @file
+ * `BoxClickArea`: the input surface over the play field. A drag moves the launcher fruit
+ * sideways by the finger's movement (not to its absolute position), within the launcher's
+ * travel; letting go drops it. A tap moves the fruit under the finger and drops it at once.
+ * Pointer positions are world x positions of the pointer on the surface.
+ */
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/gui/pointer_event.h"
+
+namespace game
+{
+
+class BoxObj;
+
+class BoxClickArea : public engine::Component,
+                     public engine::IPointerClickHandler,
+                     public engine::IBeginDragHandler,
+                     public engine::IDragHandler,
+                     public engine::IEndDragHandler
+{
+public:
+    engine::Handle<engine::SceneObject> leftPoint;
+    engine::Handle<engine::SceneObject> rightPoint;
+
+    /// The launcher fruit under control (the level sets it at each refill).
+    void SetCurClickObj(BoxObj* box);
+    BoxObj* CurClickObj() const;
+    bool IsMoving() const;
+
+    void OnClick(float worldX);
+    void OnBeginDrag(float worldX);
+    void OnDrag(float worldX);
+    void OnEndDrag();
+
+    void OnPointerClick(engine::PointerEvent& event) override { OnClick(WorldX(event)); }
+    void OnBeginDrag(engine::PointerEvent& event) override { OnBeginDrag(WorldX(event)); }
+    void OnDrag(engine::PointerEvent& event) override { OnDrag(WorldX(event)); }
+    void OnEndDrag(engine::PointerEvent& /*event*/) override { OnEndDrag(); }
+
+    void RemapReferences(engine::ReferenceMap& map) override;
+
+private:
+    /// The pointer's x in the play field's world (through the main camera).
+    static float WorldX(const engine::PointerEvent& event);
+    void MoveTo(BoxObj& box, float worldX);
+
+    float _curX = 0.0f;
+    engine::Handle<BoxObj> _curClickObj;
+    bool _moving = false;
+};
+
+} // namespace game

@@ -1,0 +1,93 @@
+#include "game/game_ctrl.h"
+
+#include "engine/core/scene_manager.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "game/level_ctrl.h"
+#include "game/logic_ctrl.h"
+#include "game/save_manager.h"
+#include "screens/main_menu.h"
+
+namespace game
+{
+
+void GameCtrl::Awake()
+{
+    if (LevelCtrl* tmpl = cloneLevelObj.Get())
+        tmpl->GetObject().SetActive(false);
+    sInstance = this;
+}
+
+void GameCtrl::Start()
+{
+    LevelCtrl* tmpl = cloneLevelObj.Get();
+    if (!tmpl)
+        return;
+    LevelCtrl& level = engine::Instantiate(*tmpl, tmpl->GetObject().Parent());
+    engine::SceneObject& obj = level.GetObject();
+    obj.GetTransform().SetLocalPosition({0, 0, 0});
+    obj.GetTransform().SetLocalScale(engine::Vec3::One());
+    obj.SetActive(true);
+    _curLevelCtrl = level;
+    level.BeginGame();
+    LoadSaveData();
+}
+
+void GameCtrl::LoadSaveData()
+{
+    LevelCtrl* level = CurLevelCtrl();
+    if (!level)
+        return;
+    level->LoadSaveBoxData();
+    bool loaded = false;
+    if (SaveManager* save = saveManager.Get())
+    {
+        engine::Handle<LevelCtrl> h(level);
+        loaded = save->LoadSavedBoxData([h](const std::shared_ptr<BoxData>& data) {
+            if (LevelCtrl* l = h.Get())
+                l->LoadSaveBox(data);
+        });
+    }
+    if (!loaded)
+        if (MainMenu* menu = MainMenu::sInstance.Get())
+            menu->TryShowRating(true);
+}
+
+void GameCtrl::GameOver()
+{
+    if (MainMenu* menu = MainMenu::sInstance.Get())
+        menu->OpenRespawnPanel();
+    if (LevelCtrl* level = CurLevelCtrl())
+        level->GameOver();
+}
+
+void GameCtrl::ReviveGame()
+{
+    if (LevelCtrl* level = CurLevelCtrl())
+        level->ReviveGame();
+}
+
+void GameCtrl::GameWin()
+{
+    LogicCtrl& logic = LogicCtrl::Instance();
+    MainMenu* menu = MainMenu::sInstance.Get();
+    if (menu)
+    {
+        menu->OpenGameWinPanel(logic.CurrentScore());
+        menu->TryShowRating(false);
+    }
+    if (SaveManager* save = saveManager.Get())
+        save->ClearAllBoxData();
+    logic.SetCurrentScore(0);
+    logic.SetPlayedCount(logic.PlayedCount() + 1);
+}
+
+void GameCtrl::RestartGame() { engine::SceneManager::LoadScene(SCENE_NAME); }
+
+void GameCtrl::RemapReferences(engine::ReferenceMap& map)
+{
+    map.Remap(cloneLevelObj);
+    map.Remap(saveManager);
+}
+
+} // namespace game

@@ -1,0 +1,122 @@
+#include "game/game_main.h"
+
+#include "engine/core/debug_log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/scene_object.h"
+#include "engine/sched/clock.h"
+#include "engine/sched/time.h"
+#include "engine/store/prefs.h"
+#include "foundation/log.h"
+#include "game/logic_ctrl.h"
+#include "gamesdk/game_sdk_manager.h"
+
+#include <charconv>
+
+namespace game
+{
+
+GameMain::GameMain() { RegisterMethod("LogSecondDayDelay", &GameMain::LogSecondDayDelay); }
+
+void GameMain::Awake()
+{
+    engine::Time::SetTargetFrameRate(60);
+    if (!s_Instance)
+    {
+        s_Instance = this;
+    }
+    else if (s_Instance.Get() != this)
+    {
+        engine::Destroy(&GetObject());
+        return;
+    }
+    Log::print("SceneManager.GetActiveScene().name", engine::SceneManager::ActiveSceneName());
+    Log::printc("GameMain Init");
+    engine::KeepAcrossLoads(GetObject());
+
+    // Process-wide services, strictly in this order. Localisation, the reward pools, the
+    // daily state and the cash ledger take their places in the list as they are built.
+    LogicCtrl::Init();
+    InitSDK();
+}
+
+void GameMain::InitSDK()
+{
+    GameSdk::GameSdkManager* sdk = nullptr;
+    try
+    {
+        sdk = &GameSdk::GameSdkManager::Instance();
+    }
+    catch (const std::exception& e)
+    {
+        engine::DebugLog::LogError(std::string("analytics SDK not started: ") + e.what());
+        return;
+    }
+    sdk->AddInitFinishedListener([] {
+        const GameSdk::GameSdkManager* s = GameSdk::GameSdkManager::InstanceIfAny();
+        engine::DebugLog::Log(std::string(" GameSdk Init Finished initFinished = ") +
+                              (s && s->initFinished() ? "True" : "False"));
+    });
+    IsMoneyUser = !GameSdk::GameSdkManager::IsOrganicUser(true);
+    if (!IsMoneyUser)
+        StartRoutine(IUpdateChannel());
+}
+
+engine::Routine GameMain::IUpdateChannel()
+{
+    for (int check = 0; check <= 100; ++check)
+    {
+        IsMoneyUser = !GameSdk::GameSdkManager::IsOrganicUser(true);
+        Log::printc("money user", IsMoneyUser);
+        if (IsMoneyUser)
+            co_return;
+        co_await engine::WaitSeconds(0.5);
+    }
+}
+
+void GameMain::Upload103(const std::string& operationCode, const std::string& statisticsObject,
+                         const std::string& entrance, const std::string& tabId)
+{
+    Log::printc("Upload103", operationCode);
+    GameSdk::GameSdkManager* sdk = GameSdk::GameSdkManager::InstanceIfAny();
+    if (!sdk)
+        return;
+    sdk->Protocol103(GameSdk::Protocol103Params()
+                         .SetOpCode(operationCode)
+                         .SetStatisticsObject(statisticsObject)
+                         .SetEntrance(entrance)
+                         .SetTab(tabId));
+}
+
+bool GameMain::IsABPlanB() { return engine::Prefs::GetInt("ABPlan", 1) == 2; }
+
+void GameMain::LogSecondDay() { Invoke("LogSecondDayDelay", 5.0); }
+
+void GameMain::ResetGameSecond() { dLastExitTime = std::to_string(engine::Clock::NowTicks()); }
+
+int GameMain::GetGameSecond()
+{
+    if (!dLastExitTime || dLastExitTime->empty())
+        return 0;
+    std::int64_t then = 0;
+    const std::string& text = *dLastExitTime;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), then);
+    const std::int64_t now = engine::Clock::NowTicks();
+    dLastExitTime = std::to_string(now);
+    if (ec != std::errc{} || ptr != text.data() + text.size())
+        return 0;
+    return static_cast<int>((now - then) / engine::Clock::TICKS_PER_SECOND);
+}
+
+void GameMain::OnApplicationFocus(bool focused)
+{
+    if (focused)
+    {
+        ResetGameSecond();
+        return;
+    }
+    const int n = GetGameSecond();
+    if (n >= 60)
+        Upload103("merge_online", std::to_string(n / 60), "", "");
+}
+
+} // namespace game

@@ -1,0 +1,50 @@
+#include "game/game_stats.h"
+
+#include "engine/core/debug_log.h"
+#include "engine/core/scene_object.h"
+#include "engine/sched/time.h"
+#include "game/box_obj.h"
+#include "game/game_ctrl.h"
+#include "game/level_ctrl.h"
+#include "game/logic_ctrl.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace game
+{
+
+bool GameStats::WriteSummary(const std::filesystem::path& file)
+{
+    int fruits = 0;
+    bool gameOver = false;
+    if (GameCtrl* ctrl = GameCtrl::sInstance.Get())
+        if (LevelCtrl* level = ctrl->CurLevelCtrl())
+        {
+            for (const auto& h : level->LevelBoxList)
+                fruits += h ? 1 : 0;
+            gameOver = level->LevelState() == LevelState::GameOver;
+        }
+    LogicCtrl& logic = LogicCtrl::Instance();
+    nlohmann::ordered_json j;
+    j["score"] = logic.CurrentScore();
+    j["best"] = logic.BestScore();
+    j["fruits"] = fruits;
+    j["drops"] = drops;
+    j["merges"] = merges;
+    j["max_level"] = maxLevel;
+    j["game_over"] = gameOver;
+    j["seconds"] = engine::Time::GameTime();
+
+    std::ofstream out(file, std::ios::trunc);
+    out << j.dump(2) << "\n";
+    if (!out)
+    {
+        engine::DebugLog::LogError("cannot write the summary to " + file.string());
+        return false;
+    }
+    return true;
+}
+
+} // namespace game

@@ -1,0 +1,428 @@
+#include "game/my_scene.h"
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/debug_log.h"
+#include "engine/core/layers.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/gui/button.h"
+#include "engine/gui/canvas.h"
+#include "engine/gui/canvas_scaler.h"
+#include "engine/gui/image.h"
+#include "engine/gui/rect_transform.h"
+#include "engine/gui/text.h"
+#include "engine/physics/box_collider_2d.h"
+#include "engine/physics/circle_collider_2d.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body_2d.h"
+#include "engine/render/animation_clip.h"
+#include "engine/render/animator.h"
+#include "engine/render/camera.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/sorting_layers.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/texture.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/resources/resources.h"
+#include "game/audio_mgr.h"
+#include "game/boom_effect.h"
+#include "game/box_click_area.h"
+#include "game/box_obj.h"
+#include "game/check_fail.h"
+#include "game/collect_box.h"
+#include "game/game_ctrl.h"
+#include "game/game_main.h"
+#include "game/level_ctrl.h"
+#include "game/logic_ctrl.h"
+#include "game/move_config.h"
+#include "game/normal_res_ctrl.h"
+#include "game/save_manager.h"
+#include "game/scene_layout.h"
+#include "screens/main_menu.h"
+
+#include <nlohmann/json.hpp>
+
+namespace game
+{
+namespace
+{
+using namespace engine;
+
+constexpr int SKIN_COUNT = 4;
+constexpr int LEVEL_COUNT = MAX_LEVEL + 1;
+/// Pixels of the fruit pictures.
+constexpr float FRUIT_PIXELS = 256.0f;
+
+std::shared_ptr<Sprite> LoadSprite(const std::string& path, float pixelsPerUnit = Sprite::DEFAULT_PIXELS_PER_UNIT,
+                                   SpriteBorder border = {})
+{
+    auto texture = Resources::Load<Texture>(path);
+    if (!texture)
+    {
+        DebugLog::LogError("missing picture \"" + path + "\"");
+        return nullptr;
+    }
+    return Sprite::Create(texture, {}, {0.5f, 0.5f}, pixelsPerUnit, border, path);
+}
+
+/// The main colour of each fruit picture, from the generator's colour list (white if absent).
+std::vector<Color> FruitColors(int skin)
+{
+    std::vector<Color> colors(LEVEL_COUNT, Color::White());
+    const auto text = Resources::LoadText("Fruits/fruit_colors");
+    if (!text)
+        return colors;
+    const auto j = nlohmann::json::parse(*text, nullptr, false);
+    const std::string key = "skin" + std::to_string(skin);
+    if (!j.is_object() || !j.contains(key) || !j[key].is_array())
+        return colors;
+    for (int level = 0; level < LEVEL_COUNT && level < static_cast<int>(j[key].size()); ++level)
+    {
+        const auto& c = j[key][static_cast<std::size_t>(level)];
+        if (c.is_string() && c.get<std::string>().size() == 7)
+        {
+            const unsigned v = static_cast<unsigned>(std::stoul(c.get<std::string>().substr(1), nullptr, 16));
+            colors[static_cast<std::size_t>(level)] =
+                Color::FromBytes(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                                 static_cast<std::uint8_t>(v));
+        }
+    }
+    return colors;
+}
+
+SceneObject& MakeSprite(const std::string& name, SceneObject* parent, std::shared_ptr<Sprite> sprite, Vec3 position,
+                        Vec2 size, int order)
+{
+    SceneObject& obj = SceneObject::Create(name, parent);
+    obj.GetTransform().SetLocalPosition(position);
+    auto& renderer = obj.AddComponent<SpriteRenderer>();
+    renderer.SetSprite(std::move(sprite));
+    renderer.SetDrawMode(SpriteRenderer::DrawMode::Sliced);
+    renderer.SetSize(size);
+    renderer.SetSortingOrder(order);
+    return obj;
+}
+
+void BuildPlayField(const SceneLayout& l)
+{
+    SceneObject& field = SceneObject::Create("PlayField");
+    const float innerHeight = l.wallTopY - l.floorY;
+    MakeSprite("Background", &field, LoadSprite("Field/background", 50.0f), {0, 0, 5},
+               {l.cameraHalfHeight * 9.0f / 8.0f, l.cameraHalfHeight * 2.0f}, -20);
+    MakeSprite("BoxBack", &field, LoadSprite("Field/box_back", 100.0f, {56, 56, 56, 56}),
+               {0, l.floorY + innerHeight * 0.5f, 4}, {l.boxHalfWidth * 2.0f, innerHeight}, -10);
+
+    auto wall = [&](const char* name, float x) {
+        SceneObject& w = MakeSprite(name, &field, LoadSprite("Field/wall", 100.0f, {0, 24, 0, 24}),
+                                    {x, l.floorY + innerHeight * 0.5f, 0}, {l.wallThickness, innerHeight}, 10);
+        w.SetLayer(LAYER_WALL);
+        auto& body = w.AddComponent<RigidBody2D>();
+        body.SetBodyType(RigidBodyType2D::Static);
+        auto& box = w.AddComponent<BoxCollider2D>();
+        box.SetSize({l.wallThickness, innerHeight + 20.0f}); // tall: nothing jumps over the wall
+        box.SetOffset({0, 10.0f});
+        box.SetFriction(0.2f);
+    };
+    wall("LeftWall", -l.boxHalfWidth - l.wallThickness * 0.5f);
+    wall("RightWall", l.boxHalfWidth + l.wallThickness * 0.5f);
+
+    SceneObject& floor = MakeSprite("Floor", &field, LoadSprite("Field/floor", 100.0f, {32, 0, 32, 0}),
+                                    {0, l.floorY - 0.4f, 0}, {l.boxHalfWidth * 2.0f + l.wallThickness * 2.0f, 0.8f}, 10);
+    floor.SetLayer(LAYER_WALL);
+    floor.AddComponent<RigidBody2D>().SetBodyType(RigidBodyType2D::Static);
+    auto& floorBox = floor.AddComponent<BoxCollider2D>();
+    floorBox.SetSize({l.boxHalfWidth * 2.0f + l.wallThickness * 2.0f, 0.8f});
+    floorBox.SetFriction(0.5f);
+
+    // The launcher's travel limits: the inner faces of the walls.
+    SceneObject::Create("LeftPoint", &field).GetTransform().SetLocalPosition({-l.boxHalfWidth, l.launcherY, 0});
+    SceneObject::Create("RightPoint", &field).GetTransform().SetLocalPosition({l.boxHalfWidth, l.launcherY, 0});
+}
+
+std::shared_ptr<AnimationClip> AppearClip()
+{
+    auto clip = std::make_shared<AnimationClip>("Appear");
+    clip->Scale("", {{0.0f, {0.5f, 0.5f, 1}}, {0.12f, {1.1f, 1.1f, 1}}, {0.22f, {1, 1, 1}}});
+    clip->SetLoop(false);
+    return clip;
+}
+
+/// One fruit template: body on the root (tag "Box"), picture on the model child, collider on
+/// its own child, a falling trail.
+SceneObject& BuildFruitTemplate(int level, const SceneLayout& l, const std::shared_ptr<AnimationClip>& appear)
+{
+    SceneObject& root = SceneObject::CreateTemplate("Fruit_" + std::to_string(level));
+    root.SetTag("Box");
+    root.SetLayer(LAYER_BOX);
+    auto& body = root.AddComponent<RigidBody2D>();
+    body.SetLinearDamping(l.fruitLinearDamping);
+    body.SetAngularDamping(l.fruitAngularDamping);
+
+    SceneObject& model = SceneObject::Create("Model", &root);
+    auto& sprite = model.AddComponent<SpriteRenderer>();
+    sprite.SetSortingOrder(level);
+    auto& animator = model.AddComponent<Animator>();
+    animator.AddState("Appear", appear);
+    animator.SetDefaultState("Appear");
+
+    SceneObject& colliderObj = SceneObject::Create("Collider", &root);
+    auto& circle = colliderObj.AddComponent<CircleCollider2D>();
+    circle.SetRadius(l.fruitTemplateSize * 0.5f * 0.97f); // the picture's outline is soft
+    circle.SetDensity(l.fruitDensity);
+    circle.SetFriction(l.fruitFriction);
+    circle.SetBounciness(l.fruitBounciness);
+
+    SceneObject& trailObj = SceneObject::Create("Trail", &root);
+    auto& trail = trailObj.AddComponent<TrailRenderer>();
+    trail.SetTime(0.25f);
+    trail.SetSortingOrder(-1);
+    trail.SetTexture(Resources::Load<Texture>("Effects/particle"));
+    trailObj.SetActive(false);
+
+    auto& box = root.AddComponent<BoxObj>();
+    box.modelObj = model;
+    box.colliderObj = colliderObj;
+    box.appearAni = animator;
+    box.trailObj = trail;
+    return root;
+}
+
+BoomEffect& BuildBoomEffect()
+{
+    SceneObject& root = SceneObject::CreateTemplate("FruitBoomEffect");
+    auto& effect = root.AddComponent<BoomEffect>();
+
+    auto burst = [&](const char* name, const char* picture, int count, MinMax speed, MinMax size, float lifetime) {
+        SceneObject& obj = SceneObject::Create(name, &root);
+        auto& ps = obj.AddComponent<ParticleSystem>();
+        ps.SetSprite(LoadSprite(picture));
+        ps.SetDuration(0.5f);
+        ps.SetLoop(false);
+        ps.SetStartLifetime({lifetime * 0.7f, lifetime});
+        ps.SetStartSpeed(speed);
+        ps.SetStartSize(size);
+        ps.SetRateOverTime(0.0f);
+        ps.AddBurst({0.0f, count, 1, 0.01f});
+        ps.SetShape(ParticleShape::Circle);
+        ps.SetShapeRadius(0.2f);
+        ps.SetGravityModifier(0.4f);
+        ps.SetSortingOrder(30);
+        ps.SetPlayOnAwake(true);
+        effect.scaleList.emplace_back(&ps);
+        effect.colorList.emplace_back(&ps);
+    };
+    burst("Juice", "Effects/droplet", 14, {3.0f, 7.0f}, {0.25f, 0.55f}, 0.6f);
+    burst("Sparkles", "Effects/sparkle", 6, {1.0f, 3.0f}, {0.4f, 0.8f}, 0.45f);
+    return effect;
+}
+
+void BuildResources(const SceneLayout& l)
+{
+    SceneObject& obj = SceneObject::Create("NormalResCtrl");
+    auto& res = obj.AddComponent<NormalResCtrl>();
+    const float ppu = FRUIT_PIXELS / l.fruitTemplateSize;
+    std::vector<std::shared_ptr<Sprite>>* sprites[] = {&res.skinSprites1, &res.skinSprites2, &res.skinSprites3,
+                                                       &res.skinSprites4};
+    std::vector<Color>* colors[] = {&res.skinColors1, &res.skinColors2, &res.skinColors3, &res.skinColors4};
+    for (int skin = 0; skin < SKIN_COUNT; ++skin)
+    {
+        for (int level = 0; level < LEVEL_COUNT; ++level)
+            sprites[skin]->push_back(
+                LoadSprite("Fruits/skin" + std::to_string(skin) + "/fruit_" + std::to_string(level), ppu));
+        *colors[skin] = FruitColors(skin);
+    }
+    res.boxColorList = FruitColors(0);
+    const auto appear = AppearClip();
+    for (int level = 0; level < LEVEL_COUNT; ++level)
+        res.block3DList.emplace_back(BuildFruitTemplate(level, l, appear));
+    res.fruitBoomEffect = BuildBoomEffect();
+}
+
+LevelCtrl& BuildLevelTemplate(const SceneLayout& l, BoxClickArea& clickArea)
+{
+    SceneObject& levelObj = SceneObject::Create("Level");
+    levelObj.SetActive(false); // the template; the game runs a clone of it
+    auto& level = levelObj.AddComponent<LevelCtrl>();
+
+    SceneObject& boxRoot = SceneObject::Create("BoxRoot", &levelObj);
+    SceneObject& startPos = SceneObject::Create("StartPos", &levelObj);
+    startPos.GetTransform().SetLocalPosition({0, l.launcherY, 0});
+
+    SceneObject& failObj = SceneObject::Create("CheckFail", &levelObj);
+    failObj.GetTransform().SetLocalPosition({0, l.failLineY, 0});
+    auto& fail = failObj.AddComponent<CheckFail>();
+    fail.myLevelCtrl = level;
+
+    SceneObject& collector = SceneObject::Create("CollectBox", &levelObj);
+    collector.SetLayer(LAYER_COLLECTOR);
+    collector.GetTransform().SetLocalPosition({0, l.collectorY, 0});
+    collector.AddComponent<RigidBody2D>().SetBodyType(RigidBodyType2D::Static);
+    auto& zone = collector.AddComponent<BoxCollider2D>();
+    zone.SetSize({60.0f, 4.0f});
+    zone.SetTrigger(true);
+    collector.AddComponent<CollectBox>();
+
+    level.boxRoot = boxRoot;
+    level.startPos = startPos;
+    level.clickArea = clickArea;
+    level.checkFailCtrl = fail;
+    return level;
+}
+
+SceneObject& MakeUI(const std::string& name, SceneObject* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 position,
+                    Vec2 size)
+{
+    SceneObject& obj = CreateUIObject(name, parent);
+    auto& rect = static_cast<RectTransform&>(obj.GetTransform());
+    rect.SetAnchors(anchorMin, anchorMax);
+    rect.SetAnchoredPosition(position);
+    rect.SetSizeDelta(size);
+    return obj;
+}
+
+Button& MakeIconButton(const std::string& name, SceneObject* parent, Vec2 position, const std::string& icon,
+                       const std::string& colour)
+{
+    SceneObject& obj = MakeUI(name, parent, {1, 1}, {1, 1}, position, {150, 150});
+    auto& image = obj.AddComponent<Image>();
+    image.SetSprite(LoadSprite("UIRes/Buttons/btn_round_" + colour));
+    auto& button = obj.AddComponent<Button>();
+    button.SetTargetGraphic(&image);
+    SceneObject& glyph = MakeUI("Icon", &obj, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 6}, {84, 84});
+    auto& glyphImage = glyph.AddComponent<Image>();
+    glyphImage.SetSprite(LoadSprite("UIRes/Icons/icon_" + icon));
+    glyphImage.SetRaycastTarget(false);
+    return button;
+}
+
+std::shared_ptr<AnimationClip> DeadlineClip()
+{
+    auto clip = std::make_shared<AnimationClip>("Deadline");
+    clip->ColorTrack("", {{0.0f, {1, 1, 1, 1}}, {0.4f, {1, 1, 1, 0.25f}}, {0.8f, {1, 1, 1, 1}}});
+    clip->SetLoop(true);
+    return clip;
+}
+
+void BuildHud(Camera& camera, const SceneLayout& l, BoxClickArea*& clickAreaOut)
+{
+    SceneObject& canvasObj = CreateUIObject("Canvas");
+    auto& canvas = canvasObj.AddComponent<Canvas>();
+    canvas.SetRenderMode(Canvas::RenderMode::ScreenSpaceOverlay);
+    auto& scaler = canvasObj.AddComponent<CanvasScaler>();
+    scaler.SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    scaler.SetReferenceResolution({1080, 1920});
+    scaler.SetMatchWidthOrHeight(1.0f);
+
+    // The input surface covers the screen below the HUD buttons.
+    SceneObject& area = MakeUI("ClickArea", &canvasObj, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto& areaImage = area.AddComponent<Image>();
+    areaImage.SetColor(Color::Clear());
+    auto& clickArea = area.AddComponent<BoxClickArea>();
+    clickArea.leftPoint = SceneObject::FindByPath("/PlayField/LeftPoint");
+    clickArea.rightPoint = SceneObject::FindByPath("/PlayField/RightPoint");
+    clickAreaOut = &clickArea;
+
+    SceneObject& menuObj = MakeUI("MainMenu", &canvasObj, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto& menu = menuObj.AddComponent<MainMenu>();
+    menu.uiCamera = camera;
+
+    // The warning line sits at the fail line's height (placed by the fail line at its start).
+    SceneObject& dead = MakeUI("DeadLine", &menuObj, {0, 0.5f}, {1, 0.5f}, {0, 0},
+                               {-(1080.0f - l.boxHalfWidth * 200.0f), 24});
+    auto& deadImage = dead.AddComponent<Image>();
+    deadImage.SetSprite(LoadSprite("Field/warning_line"));
+    deadImage.SetRaycastTarget(false);
+    auto& deadAnimator = dead.AddComponent<Animator>();
+    deadAnimator.AddState("Deadline", DeadlineClip());
+    menu.deadLine = deadAnimator;
+
+    // Score panel, top left.
+    SceneObject& scorePanel = MakeUI("ScorePanel", &menuObj, {0, 1}, {0, 1}, {200, -110}, {320, 140});
+    auto& panelImage = scorePanel.AddComponent<Image>();
+    panelImage.SetSprite(LoadSprite("UIRes/Panels/panel", 100.0f, {80, 80, 80, 80}));
+    panelImage.SetType(Image::Type::Sliced);
+    panelImage.SetRaycastTarget(false);
+    SceneObject& scoreObj = MakeUI("Score", &scorePanel, {0, 0}, {1, 1}, {0, 0}, {-20, -10});
+    auto& score = scoreObj.AddComponent<Text>();
+    score.SetFontSize(72);
+    score.SetFontStyle(FontStyle::Bold);
+    score.SetAlignment(TextAnchor::MiddleCenter);
+    score.SetColor(Color::FromBytes(120, 70, 40));
+    score.SetRaycastTarget(false);
+    menu.scoreText = score;
+
+    menu.settingBtn = MakeIconButton("SettingBtn", &menuObj, {-100, -110}, "settings", "blue");
+    menu.skinBtn = MakeIconButton("SkinBtn", &menuObj, {-270, -110}, "skin", "purple");
+    menu.priceInfoBtn = MakeIconButton("PriceInfoBtn", &menuObj, {-440, -110}, "list", "orange");
+}
+
+void BuildScene()
+{
+    const SceneLayout layout = SceneLayout::Load();
+    if (PhysicsWorld* physics = PhysicsWorld::Instance())
+        physics->SetGravity({0.0f, layout.gravity});
+
+    SceneObject& main = SceneObject::Create("GameMain");
+    main.AddComponent<GameMain>();
+
+    SceneObject& cameraObj = SceneObject::Create("Main Camera");
+    cameraObj.SetTag("MainCamera");
+    cameraObj.GetTransform().SetLocalPosition({0, 0, -10});
+    auto& camera = cameraObj.AddComponent<Camera>();
+    camera.SetOrthographicSize(layout.cameraHalfHeight);
+    camera.SetBackgroundColor(Color::FromBytes(255, 236, 200));
+
+    BuildPlayField(layout);
+
+    SceneObject& config = SceneObject::Create("MoveConfig");
+    auto& move = config.AddComponent<MoveConfig>();
+    move.rotationT = layout.rotationT;
+    move.boomForce = layout.boomForce;
+    move.boomRadiu = layout.boomRadiu;
+
+    SceneObject& audioObj = SceneObject::Create("AudioMgr");
+    auto& effects = audioObj.AddComponent<AudioSource>();
+    auto& music = audioObj.AddComponent<AudioSource>();
+    music.SetLoop(true);
+    music.SetVolume(0.5f);
+    auto& audio = audioObj.AddComponent<AudioMgr>();
+    audio.soundAudioSources = effects;
+    audio.bgmSources = music;
+    audio.audioSources = {Handle<AudioSource>(effects)};
+
+    BuildResources(layout);
+
+    SceneObject& saveObj = SceneObject::Create("SaveManager");
+    auto& save = saveObj.AddComponent<SaveManager>();
+
+    BoxClickArea* clickArea = nullptr;
+    BuildHud(camera, layout, clickArea);
+
+    LevelCtrl& level = BuildLevelTemplate(layout, *clickArea);
+    SceneObject& ctrlObj = SceneObject::Create("GameCtrl");
+    auto& ctrl = ctrlObj.AddComponent<GameCtrl>();
+    ctrl.cloneLevelObj = level;
+    ctrl.saveManager = save;
+}
+} // namespace
+
+void RegisterMyScene()
+{
+    Layers::Define(LAYER_BOX, "BoxLayer");
+    Layers::Define(LAYER_THROW, "Throw");
+    Layers::Define(LAYER_WALL, "Wall");
+    Layers::Define(LAYER_COLLECTOR, "Collector");
+    if (PhysicsWorld* physics = PhysicsWorld::Instance())
+    {
+        // The launcher fruit touches nothing; fruits touch fruits, walls and the collector.
+        for (int layer = 0; layer < Layers::COUNT; ++layer)
+            physics->SetLayerCollision(LAYER_THROW, layer, false);
+        physics->SetLayerCollision(LAYER_WALL, LAYER_COLLECTOR, false);
+    }
+    SceneManager::Register(GameCtrl::SCENE_NAME, BuildScene);
+}
+
+} // namespace game

@@ -1,0 +1,21 @@
+/** @file
+ * The game scene "MyScene", built by code from the data in the resources folder: the camera,
+ * the play field (a box with walls and a floor), the fruit templates of every level, the merge
+ * effect, the level template with its launcher, fail line and collector zone, the scene's
+ * services (board store, sound, resources, tuning) and the HUD.
+ */
+#pragma once
+
+namespace game
+{
+
+/// Physics layers of the game, named at registration.
+inline constexpr int LAYER_BOX = 8;
+inline constexpr int LAYER_THROW = 9;
+inline constexpr int LAYER_WALL = 10;
+inline constexpr int LAYER_COLLECTOR = 11;
+
+/// Registers the scene builder and names the physics layers (once per engine).
+void RegisterMyScene();
+
+} // namespace game

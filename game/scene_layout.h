@@ -1,0 +1,39 @@
+/** @file
+ * `SceneLayout`: the tuning values of the game scene (play field, launcher, fail line, fruit
+ * bodies, pop animation, blast), read from the resource "Scenes/MyScene" with these defaults
+ * for any value it leaves out. World units are metres; the camera shows 10.8 × 19.2 of them.
+ */
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace game
+{
+
+struct SceneLayout
+{
+    float cameraHalfHeight = 9.6f;   ///< orthographic size
+    float boxHalfWidth = 4.7f;       ///< inner half width of the box
+    float floorY = -7.6f;            ///< top of the floor
+    float wallTopY = 5.2f;           ///< top of the side walls
+    float wallThickness = 0.5f;
+    float launcherY = 6.6f;          ///< where the launcher fruit waits
+    float failLineY = 4.6f;          ///< the fail line
+    float collectorY = -11.5f;       ///< centre of the zone that removes escaped fruits
+    float fruitTemplateSize = 60.0f; ///< fruit picture width at scale 1 (fruits are scaled down)
+    float fruitDensity = 1.0f;
+    float fruitFriction = 0.35f;
+    float fruitBounciness = 0.05f;
+    float fruitLinearDamping = 0.1f;
+    float fruitAngularDamping = 0.6f;
+    float gravity = -20.0f;          ///< m/s²: a quick, weighty fall
+    float rotationT = 0.2f;
+    std::vector<float> boomForce{6.0f, 9.0f, 12.0f};
+    std::vector<float> boomRadiu{2.5f, 3.0f, 3.5f};
+
+    /// The layout from the resource, or the defaults where it is missing or unreadable.
+    static SceneLayout Load();
+};
+
+} // namespace game

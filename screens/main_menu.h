@@ -1,0 +1,69 @@
+/** @file
+ * `MainMenu`: the game's heads-up display and the hub of its screens. It shows the current
+ * score, carries the settings, skin and fruit-price buttons, shows and places the fail-line
+ * warning, and opens the game's panels. Gameplay reaches the screens only through it.
+ */
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/math_types.h"
+
+#include <memory>
+
+namespace engine
+{
+class Animator;
+class Button;
+class Camera;
+class Sprite;
+class Text;
+} // namespace engine
+
+namespace game
+{
+
+class MainMenu : public engine::Component
+{
+public:
+    static inline engine::Handle<MainMenu> sInstance;
+
+    engine::Handle<engine::Camera> uiCamera;
+    /// The fail-line warning: a UI object whose animator has the state "Deadline".
+    engine::Handle<engine::Animator> deadLine;
+    engine::Handle<engine::Text> scoreText;
+    engine::Handle<engine::Button> settingBtn;
+    engine::Handle<engine::Button> skinBtn;
+    engine::Handle<engine::Button> priceInfoBtn;
+
+    /// False while the player drags a fruit in the launcher: the HUD buttons do nothing then.
+    bool CanClick() const;
+
+    void UpdateUI();
+    void MoveWarningLines(engine::Vec3 failScreenPoint);
+    void ShowDeadLine();
+    void CloseDeadLine();
+    void OpenSettingPanel();
+    void OpenSkinPanel();
+    void OpenPriceInfoPanel();
+    void OpenGameWinPanel(int currentScore);
+    void OpenRespawnPanel();
+    void OpenLevelUpPanel(const std::shared_ptr<engine::Sprite>& sprite);
+    void OpenNewSkin(int skinType);
+    void TryShowRating(bool newGame);
+    void ShowOpenAni();
+    void ShowCloseAni();
+    void AddGold();
+    void FastCompose();
+    void FastFailed();
+    void Adapt3DPosition() {}
+    void AdaptTop() {}
+
+    void RemapReferences(engine::ReferenceMap& map) override;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+};
+
+} // namespace game
