@@ -25,7 +25,7 @@ namespace gui_test
 
 class GuiFixture : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 
