@@ -1,0 +1,423 @@
+#include "gamesdk/post_scheduler.h"
+
+#include "engine/resources/resources.h"
+#include "engine/store/prefs.h"
+#include "foundation/utf8_text.h"
+#include "gamesdk/cipher.h"
+#include "gamesdk/game_sdk_manager.h"
+#include "gamesdk/key.h"
+#include "gamesdk/protocol104_helper.h"
+#include "gamesdk/protocol19_helper.h"
+#include "gamesdk/sdk_log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace GameSdk
+{
+namespace
+{
+/// The sequence number before the ">", or 0 when it is not a decimal number.
+int ParseSequence(std::string_view text)
+{
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0)
+        return 0;
+    return value;
+}
+
+std::string_view TrimAscii(std::string_view s)
+{
+    const auto isSpace = [](char c)
+    { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string ErrnoText()
+{
+    return std::strerror(errno);
+}
+
+/// Writes all of `text` and pushes it to the system; false on any failure.
+bool WriteAll(std::FILE* file, const std::string& text)
+{
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+}
+} // namespace
+
+PostScheduler::PostScheduler(GameSdkManagerBase& manager) : mManager(manager)
+{
+    mScheduleCount = engine::Prefs::GetInt(Key::PrefScheduledCount, 0);
+    mPostedCount = engine::Prefs::GetInt(Key::PrefPostedCount, 0);
+    SdkLog::Info(
+        [&]
+        {
+            return std::string("PostScheduler.Init: mUploaded19=") + SdkLog::Flag(mUploaded19) +
+                   " mScheduleCount=" + std::to_string(mScheduleCount) +
+                   " mPostedCount=" + std::to_string(mPostedCount);
+        });
+    mFilePath = engine::AppPaths::PersistentDataPath() / DataFileName;
+    mWorker = std::thread([this] { RunFileWorker(); });
+}
+
+PostScheduler::~PostScheduler()
+{
+    {
+        std::lock_guard lock(mMutex);
+        mStop = true;
+    }
+    mJobReady.notify_all();
+    if (mWorker.joinable())
+        mWorker.join();
+    if (mFileStream)
+    {
+        std::fclose(mFileStream);
+        mFileStream = nullptr;
+    }
+}
+
+// --- The file worker ----------------------------------------------------------------------
+
+void PostScheduler::RunFileWorker()
+{
+    ReadFile();
+    {
+        std::lock_guard lock(mMutex);
+        mRead.store(true, std::memory_order_release);
+    }
+    mIdle.notify_all();
+
+    std::unique_lock lock(mMutex);
+    for (;;)
+    {
+        mJobReady.wait(lock, [this] { return mStop || mJob.has_value(); });
+        if (mJob)
+        {
+            const WriteJob job = std::move(*mJob);
+            lock.unlock();
+            SaveFile(job);
+            lock.lock();
+            mJob.reset();
+            mSaving.store(false, std::memory_order_release);
+            mIdle.notify_all();
+            continue;
+        }
+        if (mStop)
+            return;
+    }
+}
+
+void PostScheduler::ReadFile()
+{
+    std::ifstream in(mFilePath, std::ios::binary);
+    if (!in)
+        return; // first run: no file yet
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+        {
+            mReadLines.push_back(text.substr(start));
+            mLastLineTerminated = false;
+            break;
+        }
+        mReadLines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+void PostScheduler::SaveFile(const WriteJob& job)
+{
+    std::string error;
+    if (job.rewrite)
+    {
+        // The new file is complete on disk before it replaces the old one, so a kill at any
+        // moment leaves one of the two whole.
+        if (mFileStream)
+        {
+            std::fclose(mFileStream);
+            mFileStream = nullptr;
+        }
+        std::filesystem::path temp = mFilePath;
+        temp += TempFileSuffix;
+        std::FILE* file = std::fopen(temp.c_str(), "wb");
+        if (!file)
+            error = "cannot create " + temp.string() + ": " + ErrnoText();
+        else
+        {
+            const bool written = WriteAll(file, job.text) && ::fsync(fileno(file)) == 0;
+            if (!written)
+                error = "cannot write " + temp.string() + ": " + ErrnoText();
+            if (std::fclose(file) != 0 && error.empty())
+                error = "cannot write " + temp.string() + ": " + ErrnoText();
+            std::error_code ec;
+            if (error.empty())
+                std::filesystem::rename(temp, mFilePath, ec);
+            if (ec)
+                error = "cannot replace " + mFilePath.string() + ": " + ec.message();
+            if (!error.empty())
+                std::filesystem::remove(temp, ec);
+        }
+        if (error.empty())
+        {
+            mFileStream = std::fopen(mFilePath.c_str(), "ab");
+            if (!mFileStream)
+                error = "cannot open " + mFilePath.string() + ": " + ErrnoText();
+        }
+    }
+    else if (!mFileStream || !WriteAll(mFileStream, job.text))
+    {
+        error = "cannot append to " + mFilePath.string() + ": " + ErrnoText();
+        if (mFileStream)
+            std::fclose(mFileStream);
+        mFileStream = nullptr;
+    }
+
+    mStreamOpen.store(mFileStream != nullptr, std::memory_order_release);
+    if (error.empty())
+        mDurableCount.store(std::max(mDurableCount.load(std::memory_order_relaxed), job.lastSeq),
+                            std::memory_order_release);
+    else
+    {
+        std::lock_guard lock(mMutex);
+        mWriteErrors.push_back(std::move(error));
+    }
+}
+
+bool PostScheduler::WaitForFileWork(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mMutex);
+    return mIdle.wait_for(
+        lock, timeout,
+        [this] { return mRead.load(std::memory_order_acquire) && !mSaving.load(std::memory_order_acquire); });
+}
+
+// --- The main thread ------------------------------------------------------------------------
+
+std::string PostScheduler::LineOf(int seq, std::string_view data)
+{
+    std::string line = std::to_string(seq);
+    line += '>';
+    line += data;
+    line += '\n';
+    return line;
+}
+
+void PostScheduler::SchedulePostData(std::string data)
+{
+    mWriteQueue.push_back(std::move(data));
+}
+
+void PostScheduler::DoSchedule()
+{
+    if (!mRead.load(std::memory_order_acquire))
+        return;
+    if (!mTakenOver)
+        TakeOverReadLines();
+    LogWriteErrors();
+
+    if (!mSaving.load(std::memory_order_acquire) && !mWriteQueue.empty())
+    {
+        std::string batch;
+        const int count = std::min<int>(MaxWriteLinesOnce, static_cast<int>(mWriteQueue.size()));
+        for (int i = 0; i < count; ++i)
+        {
+            std::string text = std::move(mWriteQueue.front());
+            mWriteQueue.pop_front();
+            if (mScheduleCount < INT_MAX)
+                ++mScheduleCount;
+            batch += LineOf(mScheduleCount, text);
+            mPostQueue.push_back({mScheduleCount, std::move(text)});
+        }
+        engine::Prefs::SetInt(Key::PrefScheduledCount, mScheduleCount);
+        WriteLines(std::move(batch), mScheduleCount);
+    }
+
+    if (!mPosting && !mPostQueue.empty())
+        Post();
+}
+
+void PostScheduler::TakeOverReadLines()
+{
+    mTakenOver = true;
+    mReadLineCount += static_cast<int>(mReadLines.size());
+    std::vector<PendingReport> kept;
+    int highest = 0;
+    for (std::size_t i = 0; i < mReadLines.size(); ++i)
+    {
+        const std::string& line = mReadLines[i];
+        const bool terminated = i + 1 < mReadLines.size() || mLastLineTerminated;
+        if (const auto mark = line.find('>'); mark != std::string::npos)
+            highest = std::max(highest, ParseSequence(std::string_view(line).substr(0, mark)));
+        HandleDataLine(line, terminated, kept);
+    }
+    mReadLines.clear();
+    mReadLines.shrink_to_fit();
+
+    // Lines are appended in counter order; a file edited by hand is put back in that order,
+    // so that the posted counter can follow the queue.
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const PendingReport& a, const PendingReport& b) { return a.seq < b.seq; });
+    // A counter write lost in a kill must not let new reports reuse numbers of the file.
+    if (highest > mScheduleCount)
+    {
+        mScheduleCount = highest;
+        engine::Prefs::SetInt(Key::PrefScheduledCount, mScheduleCount);
+    }
+    for (PendingReport& report : kept)
+        mPostQueue.push_back(std::move(report));
+    // Reports scheduled while the file was read are not numbered yet: they follow these.
+    // The file is rewritten to hold exactly the pending reports.
+    mStreamOpen.store(false, std::memory_order_release);
+    WriteLines({}, 0);
+}
+
+bool PostScheduler::HandleDataLine(const std::string& line, bool terminated, std::vector<PendingReport>& kept)
+{
+    const auto mark = line.find('>');
+    if (mark == std::string::npos)
+        return false;
+    const int seq = ParseSequence(std::string_view(line).substr(0, mark));
+    if (mPostedCount >= seq)
+        return false; // posted already (or no number: treated as posted)
+
+    const std::string_view data = TrimAscii(std::string_view(line).substr(mark + 1));
+    bool complete = false;
+    if (!data.empty() && data.back() == ']')
+        complete = true;
+    else if (Cipher::IsBase64OfDesBlocks(data))
+    {
+        // Any Base64 text cut at a group boundary can still be whole blocks; the last line
+        // without its line feed is where a kill cuts, so it must also decrypt.
+        complete =
+            terminated || !Cipher::DecryptDES(Cipher::BytesFromBase64String(data), mManager.DesKey()).empty();
+    }
+    if (!complete)
+    {
+        SdkLog::Warning([&] { return "PostScheduler.HandleDataLine: broken line: " + line; });
+        return false;
+    }
+    kept.push_back({seq, std::string(data)});
+    return true;
+}
+
+void PostScheduler::WriteLines(std::string lines, int lastSeq)
+{
+    WriteJob job{std::move(lines), false, lastSeq};
+    if (!mStreamOpen.load(std::memory_order_acquire))
+    {
+        // No open file (start-up, or the last write failed): the file is rewritten with every
+        // report still pending, so nothing that an earlier failure kept out of it is lost.
+        job.rewrite = true;
+        job.text.clear();
+        for (const PendingReport& report : mPostQueue)
+        {
+            job.text += LineOf(report.seq, report.text);
+            job.lastSeq = std::max(job.lastSeq, report.seq);
+        }
+    }
+    else if (job.text.empty())
+        return;
+    mSaving.store(true, std::memory_order_release);
+    {
+        std::lock_guard lock(mMutex);
+        mJob = std::move(job);
+    }
+    mJobReady.notify_one();
+}
+
+void PostScheduler::LogWriteErrors()
+{
+    std::vector<std::string> errors;
+    {
+        std::lock_guard lock(mMutex);
+        if (mWriteErrors.empty())
+            return;
+        errors.swap(mWriteErrors);
+    }
+    // The reports stay in memory and are posted in this run; the next write tries the file again.
+    for (const std::string& error : errors)
+        SdkLog::Warning([&] { return "PostScheduler.WriteLines: " + error; });
+}
+
+void PostScheduler::Post()
+{
+    mPosting = true;
+    const PendingReport& head = mPostQueue.front();
+    SdkLog::Info([&] { return "PostScheduler.Post: " + head.text; });
+    const int seq = head.seq;
+    mManager.PostData(head.text,
+                      [this, seq](const std::optional<std::string>& posted) { OnPosted(seq, posted); });
+}
+
+void PostScheduler::OnPosted(int seq, const std::optional<std::string>& posted)
+{
+    if (posted && !mPostQueue.empty() && mPostQueue.front().seq == seq && mPostQueue.front().text == *posted)
+    {
+        mPostQueue.pop_front();
+        // Queue numbers only grow, so everything numbered up to this one is delivered.
+        mPostedCount = std::max(mPostedCount, seq);
+        engine::Prefs::SetInt(Key::PrefPostedCount, mPostedCount);
+    }
+    mPosting = false;
+}
+
+void PostScheduler::CloseFileStream()
+{
+    {
+        std::unique_lock lock(mMutex);
+        mIdle.wait(lock, [this] { return !mSaving.load(std::memory_order_acquire); });
+    }
+    if (mFileStream)
+    {
+        std::fflush(mFileStream);
+        std::fclose(mFileStream);
+        mFileStream = nullptr;
+    }
+    mStreamOpen.store(false, std::memory_order_release);
+}
+
+void PostScheduler::CheckSpecialProtocols()
+{
+    auto* sdk = dynamic_cast<GameSdkManager*>(&mManager);
+    if (!sdk)
+        return;
+    if (!mUploaded104)
+    {
+        Protocol104Helper& helper = Protocol104Helper::Instance();
+        helper.Protocol104ForRetention();
+        helper.RecordProtocol104Time(-1);
+        mUploaded104 = true;
+        helper.StartPolling();
+    }
+    if (!mUploaded19)
+    {
+        sdk->Protocol19();
+        mUploaded19 = true;
+        Protocol19Helper& helper = Protocol19Helper::Instance();
+        helper.RecordProtocol19Time(-1);
+        helper.StartPolling();
+    }
+    if (engine::Prefs::GetInt(Key::PrefNeedUpload45, 0) == 1 && mUploaded19)
+    {
+        sdk->Protocol45(engine::Prefs::GetString(Key::PrefAppsFlyerData));
+        engine::Prefs::SetInt(Key::PrefNeedUpload45, 0);
+    }
+}
+
+} // namespace GameSdk

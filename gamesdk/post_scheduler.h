@@ -1,0 +1,146 @@
+/** @file
+ * `PostScheduler`: the persistent report queue. Every request text goes first into the queue
+ * file "post_datas.txt" of the persistent data folder (one line per report: sequence number,
+ * ">", the text), then to the statistics server, one post at a time, head first, until the
+ * server confirms it. Reports survive restarts and are delivered at least once, in order.
+ *
+ * Phases: reading (the file worker reads the file; reports wait in memory), taking over (the
+ * first frame after the read: pending lines go to the front of the post queue in file order
+ * and the file is rewritten to hold only them), running (each frame moves up to
+ * `MaxWriteLinesOnce` new reports to the file and keeps one post in flight).
+ *
+ * Counters keep file and server apart across restarts: each line carries the scheduled
+ * counter, and the posted counter follows the confirmed reports in queue order, so at the next
+ * start every line numbered at or below the posted counter is known to be delivered.
+ *
+ * Threads: file reading and writing run on one file worker of the scheduler's own, never on
+ * the main thread. The main thread hands it one job at a time (a rewrite or an append) and
+ * starts the next only after the worker has flushed the previous one, so the stream has one
+ * user at a time. Everything else is main-thread only.
+ */
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace GameSdk
+{
+
+class GameSdkManagerBase;
+
+class PostScheduler
+{
+public:
+    static constexpr const char* DataFileName = "post_datas.txt";
+    /// Suffix of the file a rewrite goes into before it is renamed over the queue file.
+    static constexpr const char* TempFileSuffix = ".tmp";
+    /// New reports written to the file per frame at most.
+    static constexpr int MaxWriteLinesOnce = 10;
+
+    /// Reads the counters and starts reading the queue file in the persistent data folder.
+    explicit PostScheduler(GameSdkManagerBase& manager);
+    /// Waits for a running write, closes the file and ends the file worker.
+    ~PostScheduler();
+    PostScheduler(const PostScheduler&) = delete;
+    PostScheduler& operator=(const PostScheduler&) = delete;
+
+    /// Queues a request text; it reaches the file and the post queue on a following frame.
+    void SchedulePostData(std::string data);
+    /// The per-frame step: take over the file once it is read, write new reports, post.
+    void DoSchedule();
+    /// Sends the start-of-run protocols: the first retention 104 and protocol 19 of the run,
+    /// then a waiting protocol 45.
+    void CheckSpecialProtocols();
+    /// Waits for a running write, then flushes and closes the file.
+    void CloseFileStream();
+
+    // --- State, for the SDK and its tests ---
+    int ScheduledCount() const { return mScheduleCount; }
+    int PostedCount() const { return mPostedCount; }
+    /// The file has been read and its lines taken over.
+    bool IsTakenOver() const { return mTakenOver; }
+    bool IsPosting() const { return mPosting; }
+    bool Uploaded19() const { return mUploaded19; }
+    /// Reports waiting for the server (the head is the one being posted).
+    std::size_t PendingPostCount() const { return mPostQueue.size(); }
+    /// Reports scheduled and not yet handed to the file.
+    std::size_t WaitingWriteCount() const { return mWriteQueue.size(); }
+    /// Lines taken over from the file at start.
+    int ReadLineCount() const { return mReadLineCount; }
+    const std::filesystem::path& FilePath() const { return mFilePath; }
+    /// The highest sequence number whose line has been flushed to the file (any thread).
+    int DurableCount() const { return mDurableCount.load(std::memory_order_acquire); }
+    /// Waits at most `timeout` until the file has been read and no write is pending.
+    bool WaitForFileWork(std::chrono::milliseconds timeout);
+
+private:
+    struct PendingReport
+    {
+        int seq;
+        std::string text;
+    };
+    struct WriteJob
+    {
+        std::string text;
+        bool rewrite;
+        int lastSeq;
+    };
+
+    void RunFileWorker();
+    void ReadFile();
+    void SaveFile(const WriteJob& job);
+    /// Keeps the report of a stored line when it is pending and complete; `terminated` is
+    /// false for a last line without its line feed (cut by a kill during an append).
+    bool HandleDataLine(const std::string& line, bool terminated, std::vector<PendingReport>& kept);
+    void TakeOverReadLines();
+    /// Hands a batch to the file worker: appended to the open file, or, when no file is
+    /// open, the file rewritten with every pending report.
+    void WriteLines(std::string lines, int lastSeq);
+    void Post();
+    void OnPosted(int seq, const std::optional<std::string>& posted);
+    void LogWriteErrors();
+    static std::string LineOf(int seq, std::string_view data);
+
+    bool mUploaded19 = false;
+    bool mUploaded104 = false;
+    int mPostedCount = 0;
+    int mScheduleCount = 0;
+    std::filesystem::path mFilePath;
+    int mReadLineCount = 0;
+    bool mTakenOver = false;
+    bool mPosting = false;
+    GameSdkManagerBase& mManager;
+    std::deque<PendingReport> mPostQueue;
+    std::deque<std::string> mWriteQueue;
+
+    // Hand-over with the file worker. `mRead` and `mSaving` are published with release and
+    // read with acquire: the read lines are complete once `mRead` is seen, and the stream is
+    // the worker's while `mSaving` is set.
+    std::atomic<bool> mRead{false};
+    std::atomic<bool> mSaving{false};
+    std::atomic<bool> mStreamOpen{false};
+    std::atomic<int> mDurableCount{0};
+    std::vector<std::string> mReadLines;
+    bool mLastLineTerminated = true;
+    std::FILE* mFileStream = nullptr;
+
+    std::thread mWorker;
+    std::mutex mMutex;
+    std::condition_variable mJobReady;
+    std::condition_variable mIdle;
+    std::optional<WriteJob> mJob;
+    std::vector<std::string> mWriteErrors;
+    bool mStop = false;
+};
+
+} // namespace GameSdk

@@ -1,0 +1,305 @@
+/** @file
+ * The persistent report queue across restarts: pending lines first and in order, the
+ * rewritten file, broken and posted lines, counters, the per-frame write limit, an unwritable
+ * file, and the pause after failed posts.
+ */
+#include "engine/core/debug_log.h"
+#include "engine/store/prefs.h"
+#include "foundation/log.h"
+#include "gamesdk/cipher.h"
+#include "gamesdk/key.h"
+#include "gamesdk/post_scheduler.h"
+#include "tests/gamesdk/sdk_test_world.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace sdk_test;
+using GameSdk::Cipher;
+using GameSdk::Json;
+using GameSdk::Key;
+using GameSdk::PostScheduler;
+using GameSdk::Protocol103Params;
+
+namespace
+{
+/// A plain request text of an operation report marked `mark` ("oj").
+std::string Report(const std::string& mark)
+{
+    return R"([{"pn":4,"ct":"2026-01-02 03:04:05","op":"queued","oj":")" + mark + R"("}])";
+}
+
+std::string EncryptedReport(const std::string& mark)
+{
+    return Cipher::BytesToBase64String(Cipher::EncryptDES(Report(mark), "k3lv4r0!"));
+}
+
+/// The "oj" marks of the stored operation reports, in arrival order.
+std::vector<std::string> StoredMarks(const SdkWorld& world)
+{
+    std::vector<std::string> marks;
+    for (const Json& r : world.StoredJson())
+        if (r.value("op", "") == "queued")
+            marks.push_back(r.value("oj", ""));
+    return marks;
+}
+
+/// Stored counters and a queue file, as a previous run left them.
+void Leave(SdkWorld& world, int scheduled, int posted, const std::string& file)
+{
+    world.EndRun();
+    ASSERT_TRUE(engine::Prefs::Open(world.DataDir()));
+    engine::Prefs::SetInt(Key::PrefScheduledCount, scheduled);
+    engine::Prefs::SetInt(Key::PrefPostedCount, posted);
+    ASSERT_TRUE(engine::Prefs::Save());
+    engine::Prefs::Close();
+    world.WriteQueueFile(file);
+    world.StartRun();
+}
+
+/// Turns the framework log on for the test and captures the console.
+struct LogOn
+{
+    LogOn() { Log::SetOpenLog(true); }
+    ~LogOn() { Log::SetOpenLog(false); }
+    engine::LogCapture capture;
+};
+
+TEST(PostScheduler, FirstRunCreatesTheFileAndNumbersFromOne)
+{
+    SdkWorld world;
+    ASSERT_FALSE(std::filesystem::exists(world.QueueFile()));
+    world.Sdk();
+    ASSERT_TRUE(world.UntilStored(1));
+    const auto lines = world.QueueLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 2), "1>");
+    EXPECT_EQ(world.Queue().ScheduledCount(), 1);
+    EXPECT_TRUE(world.FramesUntil([&] { return world.Queue().PostedCount() == 1; }, 10));
+    EXPECT_EQ(engine::Prefs::GetInt(Key::PrefPostedCount), 1);
+}
+
+TEST(PostScheduler, PendingLinesGoFirstInOrderAndTheRewrittenFileHoldsOnlyThem)
+{
+    for (bool encrypt : {false, true})
+    {
+        SCOPED_TRACE(encrypt ? "encrypted" : "plain");
+        SdkWorld world(Encrypted(encrypt));
+        const auto text = [&](const std::string& mark)
+        { return encrypt ? EncryptedReport(mark) : Report(mark); };
+        Leave(world, 7, 5, "5>" + text("five") + "\n6>" + text("six") + "\n7>" + text("seven") + "\n");
+
+        // Scheduled before the file is read: behind the pending lines.
+        world.Sdk().Protocol103(Protocol103Params().SetOpCode("queued").SetStatisticsObject("new"));
+        world.Frames(1); // take-over: the file is rewritten
+        EXPECT_EQ(world.QueueLines(), (std::vector<std::string>{"6>" + text("six"), "7>" + text("seven")}));
+        EXPECT_EQ(world.Queue().ReadLineCount(), 3);
+
+        ASSERT_TRUE(world.FramesUntil([&] { return StoredMarks(world).size() == 3; }));
+        EXPECT_EQ(StoredMarks(world), (std::vector<std::string>{"six", "seven", "new"}));
+        ASSERT_TRUE(world.FramesUntil([&] { return world.Queue().PendingPostCount() == 0; }));
+        // The new reports got 8 and up (the operation report, then protocol 19 of start-up).
+        const auto lines = world.QueueLines();
+        EXPECT_EQ(lines.at(2).substr(0, 2), "8>");
+        EXPECT_EQ(world.Queue().PostedCount(), world.Queue().ScheduledCount());
+    }
+}
+
+TEST(PostScheduler, PostedBrokenAndUnnumberedLinesAreDropped)
+{
+    LogOn log;
+    SdkWorld world;
+    Leave(world, 9, 3,
+          "2>" + Report("posted") + "\n" +                           // at or below the posted counter
+              "0>" + Report("zero") + "\n" +                         // numbered 0
+              "x>" + Report("nan") + "\n" +                          // not a number
+              "no separator\n" +                                     //
+              "4>" + Report("four") + "\n" +                         //
+              "5>[{\"pn\":4,\"op\":\"cut\n" +                        // cut short
+              "6>  " + Report("six") + "  \n" +                      // white space around the text is trimmed
+              "7>" + EncryptedReport("seven").substr(0, 10) + "\n" + // not whole blocks
+              "9>" + Report("nine")); // the last line, whole but without its line feed
+    world.Sdk();
+    world.Frames(1);
+    EXPECT_EQ(world.QueueLines(),
+              (std::vector<std::string>{"4>" + Report("four"), "6>" + Report("six"), "9>" + Report("nine")}));
+    EXPECT_TRUE(log.capture.Contains("PostScheduler.HandleDataLine: broken line: 5>[{\"pn\":4,\"op\":\"cut"));
+    EXPECT_TRUE(log.capture.Contains("PostScheduler.HandleDataLine: broken line: 7>"));
+    ASSERT_TRUE(world.FramesUntil([&] { return StoredMarks(world).size() == 3; }));
+    EXPECT_EQ(StoredMarks(world), (std::vector<std::string>{"four", "six", "nine"}));
+}
+
+TEST(PostScheduler, AnEncryptedLineCutByAKillIsDroppedAndWholeOnesSurvive)
+{
+    SdkWorld world(Encrypted(true));
+    // Base64 cut after a multiple of 32 characters is still whole 8-byte blocks.
+    const std::string whole =
+        Cipher::BytesToBase64String(Cipher::EncryptDES(Report("long-enough-mark-xx"), "k3lv4r0!"));
+    ASSERT_GT(whole.size(), 64u);
+    const std::string cut = whole.substr(0, 64);
+    ASSERT_TRUE(Cipher::IsBase64OfDesBlocks(cut));
+    Leave(world, 3, 1, "2>" + whole + "\n3>" + cut);
+    world.Sdk();
+    world.Frames(1);
+    EXPECT_EQ(world.QueueLines(), (std::vector<std::string>{"2>" + whole}));
+    ASSERT_TRUE(world.FramesUntil([&] { return StoredMarks(world).size() == 1; }));
+    EXPECT_EQ(StoredMarks(world), (std::vector<std::string>{"long-enough-mark-xx"}));
+}
+
+TEST(PostScheduler, TheScheduledCounterCoversEveryNumberInTheFile)
+{
+    SdkWorld world;
+    // The counter write of the last run was lost: the file is ahead of it.
+    Leave(world, 5, 5, "6>" + Report("six") + "\n7>" + Report("seven") + "\n");
+    world.Sdk();
+    world.Frames(1);
+    EXPECT_GE(world.Queue().ScheduledCount(), 7);
+    ASSERT_TRUE(world.FramesUntil(
+        [&] { return world.Queue().PendingPostCount() == 0 && world.Queue().PostedCount() >= 8; }));
+    for (const std::string& line : world.QueueLines())
+        EXPECT_TRUE(line.starts_with("6>") || line.starts_with("7>") || line.starts_with("8>")) << line;
+
+    // After the restart nothing numbered up to the posted counter is sent again.
+    const std::size_t stored = world.Stored().size();
+    world.Restart();
+    world.Sdk();
+    ASSERT_TRUE(world.UntilStored(stored + 1)); // this run's protocol 19
+    world.Frames(30);
+    EXPECT_EQ(world.Stored().size(), stored + 1);
+    EXPECT_EQ(StoredMarks(world), (std::vector<std::string>{"six", "seven"}));
+}
+
+TEST(PostScheduler, AtMostTenNewLinesAreWrittenPerFrame)
+{
+    SdkWorld world;
+    world.Sdk();
+    ASSERT_TRUE(world.UntilStored(1)); // start-up's protocol 19
+    for (int i = 0; i < 25; ++i)
+        world.Sdk().Protocol103(
+            Protocol103Params().SetOpCode("queued").SetStatisticsObject(std::to_string(i)));
+    std::vector<std::size_t> growth;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        const std::size_t size = world.QueueLines().size();
+        world.Frames(1);
+        growth.push_back(world.QueueLines().size() - size);
+    }
+    EXPECT_EQ(growth, (std::vector<std::size_t>{10, 10, 5, 0}));
+    ASSERT_TRUE(world.FramesUntil([&] { return StoredMarks(world).size() == 25; }));
+    std::vector<std::string> expected;
+    for (int i = 0; i < 25; ++i)
+        expected.push_back(std::to_string(i));
+    EXPECT_EQ(StoredMarks(world), expected);
+}
+
+TEST(PostScheduler, AFileThatCannotBeWrittenKeepsTheReportsInMemoryUntilItCan)
+{
+    LogOn log;
+    SdkWorld world;
+    const auto blocker = world.QueueFile().string() + PostScheduler::TempFileSuffix;
+    std::filesystem::create_directory(blocker); // the rewrite's temporary file cannot be made
+    world.Sdk();
+    world.Sdk().Protocol103(Protocol103Params().SetOpCode("queued").SetStatisticsObject("a"));
+    ASSERT_TRUE(world.FramesUntil(
+        [&] { return StoredMarks(world).size() == 1 && world.Queue().PendingPostCount() == 0; }));
+    EXPECT_TRUE(log.capture.Contains("PostScheduler.WriteLines: cannot create"));
+    EXPECT_FALSE(std::filesystem::exists(world.QueueFile()));
+
+    // The server is away now: reports pile up; then the file can be written again.
+    world.Server().FailNext(1000);
+    world.Sdk().Protocol103(Protocol103Params().SetOpCode("queued").SetStatisticsObject("b"));
+    world.Frames(3);
+    std::filesystem::remove(blocker);
+    world.Sdk().Protocol103(Protocol103Params().SetOpCode("queued").SetStatisticsObject("c"));
+    world.Frames(3);
+    // Every pending report is in the file, the ones from while it could not be written too.
+    const auto lines = world.QueueLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("\"oj\":\"b\""), std::string::npos);
+    EXPECT_NE(lines[1].find("\"oj\":\"c\""), std::string::npos);
+}
+
+TEST(PostScheduler, AFailedPostWaitsTenSecondsThenTriesTheSameReportAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(statsd::StatsServer&)> fail;
+        std::function<void(statsd::StatsServer&)> heal;
+    };
+    const std::vector<Case> cases = {
+        {"HTTP error", [](statsd::StatsServer& s) { s.FailNext(2, 503); }, [](statsd::StatsServer&) {}},
+        {"no confirmed SUCCESS", [](statsd::StatsServer& s) { s.SetAnswer(R"({"sc":"FAIL"})"); },
+         [](statsd::StatsServer& s) { s.SetAnswer(std::nullopt); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SdkWorld world;
+        world.Sdk();
+        ASSERT_TRUE(world.UntilStored(1));
+        ASSERT_TRUE(world.FramesUntil([&] { return world.Queue().PendingPostCount() == 0; }, 10));
+        c.fail(world.Server());
+        const int posted = world.Queue().PostedCount();
+        world.Sdk().Protocol103(Protocol103Params().SetOpCode("queued").SetStatisticsObject("x"));
+
+        std::vector<int> attemptFrames;
+        std::size_t seen = world.Server().AttemptCount();
+        for (int frame = 0; frame < 1400 && attemptFrames.size() < 3; ++frame)
+        {
+            world.Frames(1);
+            if (world.Server().AttemptCount() > seen)
+            {
+                seen = world.Server().AttemptCount();
+                attemptFrames.push_back(frame);
+                if (attemptFrames.size() == 2)
+                    c.heal(world.Server());
+            }
+            if (attemptFrames.size() < 3)
+            {
+                EXPECT_EQ(world.Queue().PostedCount(), posted);
+            }
+        }
+        ASSERT_EQ(attemptFrames.size(), 3u);
+        // 10 s of frames at 60 per second between attempts (plus the frames of the hand-over).
+        for (int i = 1; i < 3; ++i)
+        {
+            EXPECT_GE(attemptFrames[i] - attemptFrames[i - 1], 600);
+            EXPECT_LE(attemptFrames[i] - attemptFrames[i - 1], 604);
+        }
+        ASSERT_TRUE(world.FramesUntil([&] { return world.Queue().PostedCount() == posted + 1; }, 10));
+        EXPECT_EQ(world.Queue().PendingPostCount(), 0u);
+        for (const auto& attempt : world.Server().Attempts())
+            if (attempt.text.find("\"queued\"") != std::string::npos)
+            {
+                EXPECT_NE(attempt.text.find("\"oj\":\"x\""), std::string::npos);
+            }
+    }
+}
+
+TEST(PostScheduler, ANetworkFailureIsTriedAgainAfterThePause)
+{
+    LogOn log;
+    SdkWorld world;
+    world.SetConfigValue("server", "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/stats");
+    world.Restart();
+    world.Sdk();
+    std::vector<int> attemptFrames;
+    for (int frame = 0; frame < 1300 && attemptFrames.size() < 3; ++frame)
+    {
+        log.capture.Clear();
+        world.Frames(1);
+        if (log.capture.Contains("GameSdkManagerBase.DoPostData start"))
+            attemptFrames.push_back(frame);
+    }
+    ASSERT_EQ(attemptFrames.size(), 3u);
+    for (int i = 1; i < 3; ++i)
+    {
+        EXPECT_GE(attemptFrames[i] - attemptFrames[i - 1], 600);
+        EXPECT_LE(attemptFrames[i] - attemptFrames[i - 1], 604);
+    }
+    EXPECT_TRUE(log.capture.Contains("GameSdkManagerBase.DoPostData: error, ") || world.Queue().IsPosting());
+    EXPECT_EQ(world.Queue().PendingPostCount(), 1u) << "the report stays at the head";
+    EXPECT_EQ(world.Queue().PostedCount(), 0);
+}
+} // namespace

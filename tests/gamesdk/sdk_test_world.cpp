@@ -1,0 +1,256 @@
+#include "tests/gamesdk/sdk_test_world.h"
+
+#include "engine/net/web_request.h"
+#include "engine/platform/desktop_attribution.h"
+#include "engine/platform/desktop_host_application.h"
+#include "engine/platform/platform.h"
+#include "engine/resources/resources.h"
+#include "engine/sched/clock.h"
+#include "engine/store/prefs.h"
+#include "gamesdk/post_scheduler.h"
+#include "gamesdk/sdk_config.h"
+
+#include <arpa/inet.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace sdk_test
+{
+namespace
+{
+constexpr auto FILE_WORK_LIMIT = std::chrono::seconds(10);
+/// Polls of the network per frame at most (each waits up to 10 ms for activity).
+constexpr int NETWORK_POLLS_PER_FRAME = 300;
+
+void PumpNetwork()
+{
+    for (int i = 0; i < NETWORK_POLLS_PER_FRAME && engine::WebRequest::PendingCount() > 0; ++i)
+    {
+        engine::WebRequest::WaitForNetwork(10);
+        engine::WebRequest::PollAll();
+    }
+}
+} // namespace
+
+int ClosedLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        throw std::runtime_error("socket() failed");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    {
+        ::close(fd);
+        throw std::runtime_error("cannot bind a loopback port");
+    }
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::vector<std::string> Keys(const GameSdk::Json& object)
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items())
+        keys.push_back(key);
+    return keys;
+}
+
+SdkWorld::SdkWorld(WorldSettings settings) : _settings(std::move(settings))
+{
+    statsd::StatsServerOptions options;
+    options.port = 0;
+    options.database = _serverDir / "reports.sqlite";
+    options.desKey = _settings.serverDesKey.value_or(_settings.desKey);
+    options.project = PROJECT;
+    options.token = TOKEN;
+    options.abAccessKey = _settings.abAccessKey;
+    options.abDesKey = _settings.abDesKey;
+    _server = std::make_unique<statsd::StatsServer>(options);
+    _server->Start();
+
+    _configFile = _serverDir / "sdk-config.json";
+    _config = GameSdk::Json::object();
+    _config["server"] = ServerUrl() + (_settings.encrypt ? "/e" : "");
+    _config["project"] = PROJECT;
+    _config["token"] = TOKEN;
+    _config["key"] = _settings.desKey;
+    _config["postTimeout"] = 5;
+    _config["googleAdIdTimeout"] = 3;
+    _config["multipleDataLimit"] = _settings.multipleDataLimit;
+    _config["androidLibraryRoot"] = "com.example.gamesdk";
+    _config["appsflyerDevKey"] = "dev-key-for-tests";
+    _config["appsflyerDebug"] = true;
+    _config["androidSdkPackageName"] = "";
+    _config["initBonanzaAuto"] = false;
+    _config["showGameSdkUnencryptedData"] = _settings.showUnencrypted;
+    _config["abtestServer"] = ServerUrl() + "/ab";
+    _config["abtestSid"] = "sid-7";
+    _config["abtestCid"] = "cid-3";
+    _config["abtestProdKey"] = "prod-key-9";
+    _config["abtestAccessKey"] = _settings.sdkAbAccessKey.value_or(_settings.abAccessKey);
+    _config["abtestDesKey"] = _settings.sdkAbDesKey.value_or(_settings.abDesKey);
+    WriteConfig();
+    StartRun();
+}
+
+SdkWorld::~SdkWorld()
+{
+    EndRun();
+    GameSdk::SdkConfig::UseConfigFile({});
+    GameSdk::GameSdkManagerBase::SetHostBridgeEnabled(true);
+    engine::Clock::SetOffsetSeconds(0);
+    _server->Stop();
+}
+
+std::string SdkWorld::ServerUrl() const
+{
+    return _server->BaseUrl() + "/stats";
+}
+
+void SdkWorld::WriteConfig()
+{
+    std::ofstream(_configFile, std::ios::binary | std::ios::trunc) << _config.dump(2);
+}
+
+void SdkWorld::SetConfigValue(const std::string& key, const GameSdk::Json& value)
+{
+    _config[key] = value;
+    WriteConfig();
+}
+
+void SdkWorld::StartRun()
+{
+    engine::AppPaths::SetPersistentDataPath(DataDir());
+    ASSERT_TRUE(engine::Prefs::Open(DataDir()));
+
+    engine::HostSettings host;
+    host.app = {"com.kelvaro.test", _settings.versionName,
+                GameSdk::GameSdkManagerBase::GetAppVersionCode(_settings.versionName)};
+    host.dataDir = DataDir();
+    host.openLinks = false;
+    engine::Platform::Reset();
+    engine::Platform::SetHost(std::make_unique<engine::DesktopHostApplication>(host));
+    engine::AttributionSettings attribution;
+    attribution.deliveryDelaySeconds = _settings.attributionDelaySeconds;
+    if (_settings.conversionData)
+    {
+        const auto file = _serverDir / "conversion.json";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << *_settings.conversionData;
+        attribution.conversionFile = file;
+    }
+    engine::Platform::SetAttributionSdk(std::make_unique<engine::DesktopAttribution>(attribution));
+    GameSdk::GameSdkManagerBase::SetHostBridgeEnabled(_settings.hostBridge);
+    GameSdk::SdkConfig::UseConfigFile(_configFile);
+
+    _engine = std::make_unique<engine::Engine>();
+    _engine->AddSystem(engine::FramePhase::Poll, "web", [](float) { engine::WebRequest::PollAll(); });
+    _engine->AddSystem(
+        engine::FramePhase::EndOfFrame, "prefs", [](float) { engine::Prefs::CommitFrame(); }, 1000);
+    engine::Platform::AttachTo(*_engine);
+}
+
+void SdkWorld::EndRun()
+{
+    if (!_engine)
+        return;
+    _engine.reset();
+    engine::WebRequest::ShutdownAll();
+    engine::Platform::Reset();
+    engine::Prefs::Close();
+}
+
+GameSdk::GameSdkManager& SdkWorld::Sdk()
+{
+    if (GameSdk::GameSdkManager* sdk = GameSdk::GameSdkManager::InstanceIfAny())
+        return *sdk;
+    GameSdk::GameSdkManager* sdk = nullptr;
+    try
+    {
+        sdk = &GameSdk::GameSdkManager::Instance();
+    }
+    catch (...)
+    {
+        if (GameSdk::GameSdkManager* made = GameSdk::GameSdkManager::InstanceIfAny();
+            made && made->Scheduler())
+            made->Scheduler()->WaitForFileWork(FILE_WORK_LIMIT);
+        throw;
+    }
+    EXPECT_TRUE(sdk->Scheduler()->WaitForFileWork(FILE_WORK_LIMIT));
+    return *sdk;
+}
+
+GameSdk::PostScheduler& SdkWorld::Queue()
+{
+    GameSdk::PostScheduler* queue = Sdk().Scheduler();
+    if (!queue)
+        throw std::logic_error("the SDK has no report queue");
+    return *queue;
+}
+
+void SdkWorld::Frames(int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        _engine->StepFrames(1);
+        if (GameSdk::GameSdkManager* sdk = GameSdk::GameSdkManager::InstanceIfAny(); sdk && sdk->Scheduler())
+        {
+            EXPECT_TRUE(sdk->Scheduler()->WaitForFileWork(FILE_WORK_LIMIT))
+                << "the queue file worker is stuck";
+        }
+        PumpNetwork();
+    }
+}
+
+bool SdkWorld::FramesUntil(const std::function<bool()>& done, int maxFrames)
+{
+    for (int i = 0; i < maxFrames; ++i)
+    {
+        if (done())
+            return true;
+        Frames(1);
+    }
+    return done();
+}
+
+bool SdkWorld::UntilStored(std::size_t count, int maxFrames)
+{
+    return FramesUntil([&] { return static_cast<std::size_t>(_server->Store().ReportTotal()) >= count; },
+                       maxFrames);
+}
+
+std::vector<GameSdk::Json> SdkWorld::StoredJson() const
+{
+    std::vector<GameSdk::Json> out;
+    for (const statsd::StoredReport& r : Stored())
+        out.push_back(GameSdk::Json::parse(r.body));
+    return out;
+}
+
+std::filesystem::path SdkWorld::QueueFile() const
+{
+    return DataDir() / GameSdk::PostScheduler::DataFileName;
+}
+
+std::vector<std::string> SdkWorld::QueueLines() const
+{
+    std::ifstream in(QueueFile(), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+void SdkWorld::WriteQueueFile(const std::string& text) const
+{
+    std::ofstream(QueueFile(), std::ios::binary | std::ios::trunc) << text;
+}
+
+} // namespace sdk_test

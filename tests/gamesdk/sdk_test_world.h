@@ -1,0 +1,123 @@
+/** @file
+ * The SDK's test world: a data folder with stored settings, a running development statistics
+ * server on 127.0.0.1 as the real peer, an SDK configuration file pointing at it, desktop
+ * platform stand-ins, and an engine whose frames the test steps by hand.
+ *
+ * `Restart` ends the app run (the engine goes, the stored settings are closed) and starts a
+ * new one on the same data folder and server, as a relaunch of the app does. Frames are
+ * stepped with `Frames`; each one waits (bounded) for the report queue's file worker to be
+ * done with what the frame handed it, and for network activity of posts in flight, so a
+ * frame's outcome does not depend on the machine's speed.
+ */
+#pragma once
+
+#include "engine/core/engine.h"
+#include "gamesdk/game_sdk_manager.h"
+#include "tests/support/test_support.h"
+#include "tools/statsd/stats_server.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sdk_test
+{
+
+struct WorldSettings
+{
+    bool encrypt = false;
+    std::string desKey = "k3lv4r0!";
+    /// The key the server decrypts with (normally the same).
+    std::optional<std::string> serverDesKey;
+    std::string abAccessKey = "ab-access-key";
+    std::string abDesKey = "abdeskey";
+    std::optional<std::string> sdkAbAccessKey; ///< what the SDK signs with; default the same
+    std::optional<std::string> sdkAbDesKey;
+    std::string versionName = "1.2.3";
+    /// The install's conversion data file content; none: organic.
+    std::optional<std::string> conversionData;
+    double attributionDelaySeconds = 0.5;
+    bool hostBridge = true;
+    bool showUnencrypted = false;
+    int multipleDataLimit = 3;
+};
+
+/// Settings with encryption on or off, the rest as default.
+inline WorldSettings Encrypted(bool encrypt)
+{
+    WorldSettings settings;
+    settings.encrypt = encrypt;
+    return settings;
+}
+
+class SdkWorld
+{
+public:
+    static constexpr const char* PROJECT = "kelvaro-test";
+    static constexpr const char* TOKEN = "tok-3c1d9e";
+
+    explicit SdkWorld(WorldSettings settings = {});
+    ~SdkWorld();
+    SdkWorld(const SdkWorld&) = delete;
+    SdkWorld& operator=(const SdkWorld&) = delete;
+
+    /// Starts an app run: stored settings, platform stand-ins, a fresh engine (no SDK yet).
+    void StartRun();
+    /// Ends the run: the engine and every scene object go, stored settings are committed.
+    void EndRun();
+    void Restart()
+    {
+        EndRun();
+        StartRun();
+    }
+
+    /// The SDK of this run, created on first use as the game does. At its creation the test
+    /// waits (bounded) for the queue file to be read, so the first frame takes it over.
+    GameSdk::GameSdkManager& Sdk();
+    GameSdk::PostScheduler& Queue();
+
+    /// Steps `count` frames of 1/60 s, each followed by the waits described above.
+    void Frames(int count);
+    /// Steps frames until `done` holds; false after `maxFrames`.
+    bool FramesUntil(const std::function<bool()>& done, int maxFrames = 1200);
+    /// Steps frames until the server has stored `count` reports.
+    bool UntilStored(std::size_t count, int maxFrames = 1200);
+
+    statsd::StatsServer& Server() { return *_server; }
+    std::vector<statsd::StoredReport> Stored() const { return _server->Store().List(); }
+    /// The stored reports' bodies parsed.
+    std::vector<GameSdk::Json> StoredJson() const;
+
+    const std::filesystem::path& DataDir() const { return _dataDir.Path(); }
+    std::filesystem::path QueueFile() const;
+    /// The queue file's lines (without their line feeds).
+    std::vector<std::string> QueueLines() const;
+    void WriteQueueFile(const std::string& text) const;
+    const std::filesystem::path& ConfigFile() const { return _configFile; }
+    /// Rewrites the SDK configuration with one member changed (applies at the next run).
+    void SetConfigValue(const std::string& key, const GameSdk::Json& value);
+    const WorldSettings& Settings() const { return _settings; }
+    std::string ServerUrl() const;
+
+private:
+    void WriteConfig();
+
+    WorldSettings _settings;
+    testing_support::TempDir _dataDir;
+    testing_support::TempDir _serverDir;
+    std::filesystem::path _configFile;
+    GameSdk::Json _config;
+    std::unique_ptr<statsd::StatsServer> _server;
+    std::unique_ptr<engine::Engine> _engine;
+};
+
+/// A loopback port that nothing listens on.
+int ClosedLoopbackPort();
+
+/// The object members in order.
+std::vector<std::string> Keys(const GameSdk::Json& object);
+
+} // namespace sdk_test
