@@ -94,6 +94,7 @@ private:
     physics_detail::BodySync _ownBody; ///< a static body of its own when there is no rigid body
     physics_detail::ShapeFrame _frame; ///< the frame the fixture was made for
     physics_detail::ListenerCache _listeners;
+    physics_detail::ColliderReceivers _receivers;
     int _layer = 0;       ///< the layer the fixture filters with
     int _index = -1;      ///< place in the world's collider list while placed
     bool _placed = false; ///< on a body (with fixtures, or a degenerate shape without)

@@ -14,6 +14,7 @@ void FillSide(ContactSide& side, ObjectId colliderId)
 {
     side.collider = colliderId;
     auto* collider = static_cast<Collider2D*>(ObjectRegistry::Resolve(colliderId));
+    side.live = collider;
     if (!collider)
         return;
     RigidBody2D* body = collider->AttachedRigidBody();
@@ -41,11 +42,18 @@ ContactBook::Key ContactBook::KeyOf(b2Contact& contact)
 void ContactBook::BeginContact(b2Contact* contact)
 {
     const Key key = KeyOf(*contact);
+    const std::uint64_t idA = contact->GetFixtureA()->GetUserData().pointer;
+    const std::uint64_t idB = contact->GetFixtureB()->GetUserData().pointer;
+    const auto idOf = [](std::uint64_t k) {
+        return ObjectId{static_cast<std::uint32_t>(k & 0xFFFFFFFFu), static_cast<std::uint32_t>(k >> 32)};
+    };
     const auto [it, inserted] = _index.try_emplace(key, _pairs.size());
     if (inserted)
     {
         ContactPair pair;
         pair.trigger = key.trigger;
+        pair.a.collider = idOf(idA);
+        pair.b.collider = idOf(idB);
         _pairs.push_back(pair);
     }
     ContactPair& pair = _pairs[it->second];
@@ -53,11 +61,9 @@ void ContactBook::BeginContact(b2Contact* contact)
     pair.contact = contact;
     pair.begun = true;
     // Also on a pair that never parted: a rebuilt fixture may sit on another body now.
-    const auto idOf = [](std::uint64_t k) {
-        return ObjectId{static_cast<std::uint32_t>(k & 0xFFFFFFFFu), static_cast<std::uint32_t>(k >> 32)};
-    };
-    FillSide(pair.a, idOf(key.a));
-    FillSide(pair.b, idOf(key.b));
+    const bool sameOrder = pair.a.collider.Key() == idA;
+    FillSide(pair.a, idOf(sameOrder ? idA : idB));
+    FillSide(pair.b, idOf(sameOrder ? idB : idA));
 
     // Box2D calls this before it solves the step: the velocities are those of the impact.
     b2WorldManifold world;
@@ -67,7 +73,6 @@ void ContactBook::BeginContact(b2Contact* contact)
     const b2Vec2 at = contact->GetManifold()->pointCount > 0 ? world.points[0] : bodyA.GetWorldCenter();
     const b2Vec2 bMinusA =
         bodyB.GetLinearVelocityFromWorldPoint(at) - bodyA.GetLinearVelocityFromWorldPoint(at);
-    const bool sameOrder = contact->GetFixtureA()->GetUserData().pointer == key.a;
     pair.impactVelocity = sameOrder ? bMinusA : -bMinusA;
 }
 
@@ -85,15 +90,22 @@ void ContactBook::EndContact(b2Contact* contact)
 
 void ContactBook::RemoveFinished()
 {
-    const auto finished = std::erase_if(_pairs, [](const ContactPair& p) { return p.finished; });
-    if (finished == 0)
+    // Forget them one by one (cheap), and compact the list only now and then: rebuilding the
+    // index each step would cost an allocation per pair.
+    for (ContactPair& p : _pairs)
+        if (p.finished && !p.forgotten)
+        {
+            p.forgotten = true;
+            _index.erase(KeyOf(p));
+            ++_finished;
+        }
+    if (_finished < 64 || _finished * 2 < _pairs.size())
         return;
+    std::erase_if(_pairs, [](const ContactPair& p) { return p.forgotten; });
+    _finished = 0;
     _index.clear();
     for (std::size_t i = 0; i < _pairs.size(); ++i)
-    {
-        const ContactPair& p = _pairs[i];
-        _index.emplace(Key{p.a.collider.Key(), p.b.collider.Key(), p.trigger}, i);
-    }
+        _index.emplace(KeyOf(_pairs[i]), i);
 }
 
 int ContactBook::TouchingCount() const

@@ -15,12 +15,20 @@
 #include <unordered_map>
 #include <vector>
 
+namespace engine
+{
+class Collider2D;
+}
+
 namespace engine::physics_detail
 {
 
 /// One collider of a pair and where a callback about it goes.
 struct ContactSide
 {
+    /// The collider itself, valid while the pair touches: a touching pair has live Box2D
+    /// contacts, whose fixtures exist, and a collider removes its fixtures before it is freed.
+    Collider2D* live = nullptr;
     ObjectId collider;
     ObjectId rigidBody;      ///< none for a collider with a static body of its own
     ObjectId bodyObject;     ///< the object that carries the body
@@ -29,16 +37,20 @@ struct ContactSide
 
 struct ContactPair
 {
-    ContactSide a; ///< the collider with the lower id
+    /// Box2D's fixture A and B of the contact that began the pair: the order in which the
+    /// two sides hear their callbacks (it does not depend on object ids, so a replay of the
+    /// same scene delivers in the same order).
+    ContactSide a;
     ContactSide b;
     b2Contact* contact = nullptr; ///< a Box2D contact of the pair that touches now, if known
     int touching = 0;             ///< Box2D contacts of the pair that touch now
     /// Velocity of b relative to a where they first touched, before the solver met them (m/s).
     b2Vec2 impactVelocity = b2Vec2_zero;
     bool trigger = false;
-    bool entered = false; ///< its enter callback went out
-    bool begun = false;   ///< began touching since the last delivery
-    bool finished = false;
+    bool entered = false;  ///< its enter callback went out
+    bool begun = false;    ///< began touching since the last delivery
+    bool finished = false; ///< delivered its exit; no longer in the book's index
+    bool forgotten = false;
 };
 
 class ContactBook final : public b2ContactListener
@@ -48,7 +60,8 @@ public:
     void EndContact(b2Contact* contact) override;
 
     std::vector<ContactPair>& Pairs() { return _pairs; }
-    /// Drops the pairs marked finished (after a delivery), keeping the others in order.
+    /// Forgets the pairs marked finished (after a delivery), keeping the others in order.
+    /// Finished pairs stay in the list, skipped, until they outnumber the others.
     void RemoveFinished();
     int TouchingCount() const;
 
@@ -71,8 +84,16 @@ private:
 
     static Key KeyOf(b2Contact& contact);
 
+    static Key KeyOf(const ContactPair& pair)
+    {
+        const std::uint64_t a = pair.a.collider.Key();
+        const std::uint64_t b = pair.b.collider.Key();
+        return {a < b ? a : b, a < b ? b : a, pair.trigger};
+    }
+
     std::vector<ContactPair> _pairs;
     std::unordered_map<Key, std::size_t, KeyHash> _index;
+    std::size_t _finished = 0; ///< finished pairs still in `_pairs`
 };
 
 /// The id a fixture's user data carries (its collider's).

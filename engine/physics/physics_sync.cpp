@@ -127,25 +127,20 @@ Vec2 ShapeFrame::AbsScale() const
     return {std::abs(bodyScale.x * chainScale.x), std::abs(bodyScale.y * chainScale.y)};
 }
 
-const std::vector<ListenerCache::Entry>& ListenerCache::For(const SceneObject& object)
+void ListenerCache::Rebuild(const SceneObject& object)
 {
     const int count = object.ComponentCount();
-    const ObjectId last = count > 0 ? object.ComponentAt(count - 1).Id() : ObjectId{};
-    if (count != _componentCount || last != _lastComponent)
+    _entries.clear();
+    for (int i = 0; i < count; ++i)
     {
-        _entries.clear();
-        for (int i = 0; i < count; ++i)
-        {
-            Component& c = object.ComponentAt(i);
-            if (!c.IsAlive())
-                continue;
-            if (auto* listener = dynamic_cast<ContactListener2D*>(&c))
-                _entries.push_back({c.Id(), &c, listener});
-        }
-        _componentCount = count;
-        _lastComponent = last;
+        Component& c = object.ComponentAt(i);
+        if (!c.IsAlive())
+            continue;
+        if (auto* listener = dynamic_cast<ContactListener2D*>(&c))
+            _entries.push_back({c.Id(), &c, listener});
     }
-    return _entries;
+    _componentCount = count;
+    _lastComponent = count > 0 ? object.ComponentAt(count - 1).Id() : ObjectId{};
 }
 
 float CheckedNonNegative(float value, float current, const char* what)

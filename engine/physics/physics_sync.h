@@ -10,7 +10,9 @@
 
 #include "engine/core/math_types.h"
 #include "engine/core/object.h"
+#include "engine/core/scene_object.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -19,9 +21,7 @@ class b2Body;
 namespace engine
 {
 
-class Component;
 class ContactListener2D;
-class SceneObject;
 
 namespace physics_detail
 {
@@ -101,6 +101,11 @@ struct ShapeFrame
     Affine chain;
     Quat chainRotation;
     Vec3 chainScale = Vec3::One();
+    /// The collider object's own local pose, for the quick check of a collider that sits
+    /// directly below its body's object.
+    Vec3 localPosition;
+    Quat localRotation;
+    Vec3 localScale = Vec3::One();
 
     /// A point of the collider object's local space in the body's frame (metres).
     Vec2 ToBody(Vec2 local) const
@@ -127,10 +132,25 @@ public:
         ContactListener2D* listener;
     };
 
-    const std::vector<Entry>& For(const SceneObject& object);
+    /// The listeners of `object` (the object this cache belongs to), checked once per physics
+    /// step: within a step an entry's component stays in memory (it is freed at the frame's
+    /// end at the earliest), and a listener added by a callback is heard from the next step.
+    const std::vector<Entry>& For(const SceneObject& object, std::uint64_t step)
+    {
+        if (step == _checkedStep)
+            return _entries;
+        _checkedStep = step;
+        const int count = object.ComponentCount();
+        if (count != _componentCount || (count > 0 && object.ComponentAt(count - 1).Id() != _lastComponent))
+            Rebuild(object);
+        return _entries;
+    }
     void Reset() { *this = ListenerCache(); }
 
 private:
+    void Rebuild(const SceneObject& object);
+
+    std::uint64_t _checkedStep = ~std::uint64_t{0};
     int _componentCount = -1;
     ObjectId _lastComponent;
     std::vector<Entry> _entries;
@@ -139,6 +159,16 @@ private:
 /// A setting that must be a finite number of 0 or more: a negative value becomes 0 and a value
 /// that is not a number keeps `current`, each with a logged warning naming `what`.
 float CheckedNonNegative(float value, float current, const char* what);
+
+/// Where a touching collider's callbacks go in the current step: its body's object, then its
+/// own object when that is another one, with their listeners (worked out once per step).
+struct ColliderReceivers
+{
+    std::uint64_t step = ~std::uint64_t{0};
+    SceneObject* objects[2] = {nullptr, nullptr};
+    const std::vector<ListenerCache::Entry>* entries[2] = {nullptr, nullptr};
+    bool anyone = false;
+};
 
 } // namespace physics_detail
 } // namespace engine

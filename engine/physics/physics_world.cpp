@@ -21,7 +21,7 @@
 // [SECTION] Layers
 // [SECTION] Changes from components (reconcile with Box2D)
 // [SECTION] The step: transforms in and out
-// [SECTION] Callbacks
+// (the callbacks after the step: physics_world_callbacks.cpp)
 
 namespace engine
 {
@@ -112,8 +112,8 @@ void PushPose(BodySync& sync, const SceneObject& object, ParentPoseCache& parent
     sync.worldZ = world.z;
     sync.worldRotation = parent.rotation * rotation;
     sync.body->SetTransform(b2Vec2(world.x, world.y), physics_detail::ZRadians(sync.worldRotation));
-    if (sync.body->GetType() != b2_staticBody)
-        sync.body->SetAwake(true);
+    sync.body->SetAwake(true); // (static bodies stay asleep)
+    WakeTouching(*sync.body);
     NoteBodyPose(sync);
 }
 
@@ -126,9 +126,26 @@ void PullPose(BodySync& sync, Transform& t)
         return;
     Quat world;
     const Quat old = sync.worldRotation;
-    if (std::abs(old.x) < 1e-7f && std::abs(old.y) < 1e-7f)
+    if (angle == sync.bodyAngle)
     {
-        world = physics_detail::FromZRadians(angle);
+        world = old;
+    }
+    else if (std::abs(old.x) < 1e-7f && std::abs(old.y) < 1e-7f)
+    {
+        // The half angle from Box2D's own cosine and sine, without trigonometry per body and
+        // step: the larger of cos(a/2) and |sin(a/2)| from a square root, the other from
+        // sin(a) = 2 sin(a/2) cos(a/2). cos(a/2) is kept at 0 or above.
+        const b2Rot& r = sync.body->GetTransform().q;
+        if (r.c >= 0.0f)
+        {
+            const float w = std::sqrt(0.5f * (1.0f + r.c));
+            world = {0.0f, 0.0f, r.s / (2.0f * w), w};
+        }
+        else
+        {
+            const float z = std::copysign(std::sqrt(0.5f * (1.0f - r.c)), r.s);
+            world = {0.0f, 0.0f, z, r.s / (2.0f * z)};
+        }
     }
     else
     {
@@ -483,9 +500,15 @@ void PhysicsWorld::ApplyBodyType(RigidBody2D& body)
     const b2BodyType type = ToB2(body._settings.type);
     if (b->GetType() == type)
         return;
-    // Box2D ends the body's contacts and makes them again at the next step; the pairs that
-    // still touch then carry on without an exit.
+    // Box2D ends the body's contacts here. Taking the body out and back in makes Box2D look
+    // for its contacts at the very start of the next step, so the pairs that still touch carry
+    // on in that step without an exit (otherwise they would part for one step).
     b->SetType(type);
+    if (b->IsEnabled())
+    {
+        b->SetEnabled(false);
+        b->SetEnabled(true);
+    }
     if (type == b2_kinematicBody)
     {
         b->SetLinearVelocity(b2Vec2_zero);
@@ -523,6 +546,10 @@ bool ComputeFrame(const SceneObject& colliderObject, const SceneObject& bodyObje
 {
     frame = ShapeFrame{};
     frame.bodyScale = bodyScale;
+    const Transform& own = colliderObject.GetTransform();
+    frame.localPosition = own.LocalPosition();
+    frame.localRotation = own.LocalRotation();
+    frame.localScale = own.LocalScale();
     for (const SceneObject* o = &colliderObject; o != &bodyObject; o = o->Parent())
     {
         if (!o)
@@ -639,6 +666,7 @@ void PhysicsWorld::Step(float dt)
         }
     } guard{*this};
     _stepping = true;
+    ++_stepCount;
     _world->Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
     PullTransforms();
     _delivering = true;
@@ -678,22 +706,34 @@ void PhysicsWorld::PushTransforms()
             PushPose(collider->_ownBody, object, parents);
         const Vec3 bodyScale = body ? body->_sync.worldScale : collider->_ownBody.worldScale;
 
-        // A new scale or local placement rebuilds the fixtures.
-        ShapeFrame frame;
-        if (!ComputeFrame(object, body ? body->GetObject() : object, bodyScale, frame))
+        // A new scale or local placement rebuilds the fixtures. Quick check first: a collider
+        // on its body's object, or directly below it, whose inputs did not change.
+        const SceneObject& bodyObject = body ? body->GetObject() : object;
+        const ShapeFrame& old = collider->_frame;
+        const Transform& t = object.GetTransform();
+        const bool unchanged = bodyScale == old.bodyScale &&
+                               (&object == &bodyObject ||
+                                (object.Parent() == &bodyObject && t.LocalPosition() == old.localPosition &&
+                                 t.LocalRotation() == old.localRotation && t.LocalScale() == old.localScale));
+        if (!unchanged)
         {
-            // Moved out from under its body: place it again.
-            QueueCollider(*collider);
-            moved = true;
-            continue;
-        }
-        if (!frame.SameGeometry(collider->_frame))
-        {
+            ShapeFrame frame;
+            if (!ComputeFrame(object, bodyObject, bodyScale, frame))
+            {
+                // Moved out from under its body: place it again.
+                QueueCollider(*collider);
+                moved = true;
+                continue;
+            }
+            const bool rebuild = !frame.SameGeometry(old);
             collider->_frame = frame;
-            DestroyFixtures(*collider);
-            BuildFixtures(*collider);
-            if (body)
-                body->ApplyMass();
+            if (rebuild)
+            {
+                DestroyFixtures(*collider);
+                BuildFixtures(*collider);
+                if (body)
+                    body->ApplyMass();
+            }
         }
 
         const int layer = LayerOf(object);
@@ -719,267 +759,6 @@ void PhysicsWorld::PullTransforms()
     for (RigidBody2D* body : _bodies)
         if (body->_sync.body->GetType() != b2_staticBody)
             PullPose(body->_sync, body->GetTransform());
-}
-
-// [SECTION] Callbacks --------------------------------------------------------------------------
-
-namespace
-{
-enum Kind
-{
-    ENTER,
-    STAY,
-    EXIT,
-    TRIGGER_ENTER,
-    TRIGGER_EXIT,
-};
-
-const char* HookName(int kind)
-{
-    switch (kind)
-    {
-    case ENTER:
-        return "OnCollisionEnter2D";
-    case STAY:
-        return "OnCollisionStay2D";
-    case EXIT:
-        return "OnCollisionExit2D";
-    case TRIGGER_ENTER:
-        return "OnTriggerEnter2D";
-    default:
-        return "OnTriggerExit2D";
-    }
-}
-
-template <class T>
-T* Resolve(ObjectId id)
-{
-    return static_cast<T*>(ObjectRegistry::Resolve(id));
-}
-
-/// Both ends of a side still take part: collider on, body and object alive and active.
-bool SideInPlay(const ContactSide& side)
-{
-    const Collider2D* collider = Resolve<Collider2D>(side.collider);
-    if (!collider || !collider->IsActiveAndEnabled())
-        return false;
-    if (!side.rigidBody.IsNone() && !Resolve<RigidBody2D>(side.rigidBody))
-        return false;
-    const SceneObject* object = Resolve<SceneObject>(side.bodyObject);
-    return object && object->ActiveInHierarchy();
-}
-
-/// What is computed once per pair and step for both sides' collisions (side a's view).
-struct PairGeometry
-{
-    bool ready = false;
-    int count = 0;
-    b2Vec2 points[b2_maxManifoldPoints];
-    float separations[b2_maxManifoldPoints];
-    float impulses[b2_maxManifoldPoints];
-    b2Vec2 normal;  ///< from a to b
-    b2Vec2 bMinusA; ///< velocity of b relative to a
-};
-
-b2Vec2 PointVelocity(const Collider2D* collider, const b2Vec2& point)
-{
-    if (!collider)
-        return b2Vec2_zero;
-    const RigidBody2D* body = collider->AttachedRigidBody();
-    if (!body || !collider->IsInSimulation())
-        return b2Vec2_zero;
-    const Vec2 v = body->Velocity();
-    const Vec2 c = body->WorldCenterOfMass();
-    const float w = body->AngularVelocity() * (b2_pi / 180.0f);
-    return b2Vec2(v.x, v.y) + b2Cross(w, point - b2Vec2(c.x, c.y));
-}
-} // namespace
-
-void PhysicsWorld::DeliverContacts()
-{
-    auto& pairs = _contacts->Pairs();
-    // Callbacks cannot add pairs: Box2D does not change until they are over.
-    const std::size_t count = pairs.size();
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        ContactPair& pair = pairs[i];
-        const int enter = pair.trigger ? TRIGGER_ENTER : ENTER;
-        const int exit = pair.trigger ? TRIGGER_EXIT : EXIT;
-        if (pair.touching > 0)
-        {
-            if (!pair.entered)
-            {
-                pair.entered = true;
-                if (!pair.contact)
-                    pair.contact = FindTouchingContact(pair);
-                Deliver(pair, enter);
-            }
-            else if (!pair.trigger)
-            {
-                if (!pair.contact)
-                    pair.contact = FindTouchingContact(pair);
-                // Resting pairs that Box2D put to sleep stay quiet, as Box2D does not update them.
-                const b2Contact* c = pair.contact;
-                if (!c || c->GetFixtureA()->GetBody()->IsAwake() || c->GetFixtureB()->GetBody()->IsAwake())
-                    Deliver(pair, STAY);
-            }
-        }
-        else
-        {
-            // Touched and parted within one step: both callbacks, in order.
-            if (!pair.entered && pair.begun)
-                Deliver(pair, enter);
-            if (pair.entered || pair.begun)
-                Deliver(pair, exit);
-            pair.finished = true;
-        }
-        pair.begun = false;
-    }
-}
-
-b2Contact* PhysicsWorld::FindTouchingContact(const ContactPair& pair) const
-{
-    // Another contact of the pair still touches (an edge collider's other segment).
-    const Collider2D* a = Resolve<Collider2D>(pair.a.collider);
-    if (!a)
-        return nullptr;
-    for (b2Fixture* f : a->_fixtures)
-        for (b2ContactEdge* edge = f->GetBody()->GetContactList(); edge; edge = edge->next)
-        {
-            b2Contact* c = edge->contact;
-            if (!c->IsTouching() || (c->GetFixtureA() != f && c->GetFixtureB() != f))
-                continue;
-            b2Fixture* other = c->GetFixtureA() == f ? c->GetFixtureB() : c->GetFixtureA();
-            if (ColliderIdOf(*other) == pair.b.collider)
-                return c;
-        }
-    return nullptr;
-}
-
-void PhysicsWorld::Deliver(ContactPair& pair, int kind)
-{
-    const bool collision = kind == ENTER || kind == STAY || kind == EXIT;
-    PairGeometry geometry;
-
-    auto makeGeometry = [&]
-    {
-        geometry.ready = true;
-        b2Contact* contact = pair.contact;
-        Collider2D* ca = Resolve<Collider2D>(pair.a.collider);
-        Collider2D* cb = Resolve<Collider2D>(pair.b.collider);
-        if (contact && kind != EXIT)
-        {
-            b2WorldManifold world;
-            contact->GetWorldManifold(&world);
-            const b2Manifold* manifold = contact->GetManifold();
-            // Box2D's normal points from its fixture A to B; our side a is the lower id.
-            const bool flipped = ColliderIdOf(*contact->GetFixtureA()) != pair.a.collider;
-            geometry.count = manifold->pointCount;
-            geometry.normal = flipped ? -world.normal : world.normal;
-            for (int i = 0; i < geometry.count; ++i)
-            {
-                geometry.points[i] = world.points[i];
-                geometry.separations[i] = world.separations[i];
-                geometry.impulses[i] = manifold->points[i].normalImpulse;
-            }
-        }
-        b2Vec2 at = geometry.count > 0 ? geometry.points[0] : b2Vec2_zero;
-        if (geometry.count == 0)
-        {
-            const RigidBody2D* ra = ca ? ca->AttachedRigidBody() : nullptr;
-            if (ra)
-                at = b2Vec2(ra->WorldCenterOfMass().x, ra->WorldCenterOfMass().y);
-        }
-        geometry.bMinusA =
-            kind == ENTER ? pair.impactVelocity : PointVelocity(cb, at) - PointVelocity(ca, at);
-    };
-
-    for (int sideIndex = 0; sideIndex < 2; ++sideIndex)
-    {
-        const ContactSide& own = sideIndex == 0 ? pair.a : pair.b;
-        const ContactSide& other = sideIndex == 0 ? pair.b : pair.a;
-
-        // An object gets the callback once even when it carries both body and collider.
-        const ObjectId receivers[2] = {
-            own.bodyObject, own.colliderObject == own.bodyObject ? ObjectId{} : own.colliderObject};
-        for (const ObjectId receiverId : receivers)
-        {
-            SceneObject* receiver = Resolve<SceneObject>(receiverId);
-            if (!receiver || !receiver->ActiveInHierarchy())
-                continue;
-
-            ListenerCache* cache = nullptr;
-            ListenerCache scratch;
-            if (auto* rb = Resolve<RigidBody2D>(own.rigidBody); rb && &rb->GetObject() == receiver)
-                cache = &rb->_listeners;
-            else if (auto* c = Resolve<Collider2D>(own.collider); c && &c->GetObject() == receiver)
-                cache = &c->_listeners;
-            else
-                cache = &scratch;
-            const auto& entries = cache->For(*receiver);
-
-            for (std::size_t e = 0; e < entries.size(); ++e)
-            {
-                const ListenerCache::Entry entry = entries[e];
-                // Checked again before every call: an earlier callback may have changed either side.
-                if (kind == ENTER || kind == STAY || kind == TRIGGER_ENTER)
-                {
-                    if (!SideInPlay(pair.a) || !SideInPlay(pair.b))
-                        return;
-                }
-                if (!ObjectRegistry::Resolve(entry.id) || !entry.component->IsActiveAndEnabled())
-                    continue;
-                if (!receiver->ActiveInHierarchy())
-                    break;
-
-                try
-                {
-                    if (collision)
-                    {
-                        if (!geometry.ready)
-                            makeGeometry();
-                        Collision2D c;
-                        c.object = Handle<SceneObject>::FromId(other.bodyObject);
-                        c.collider = Handle<Collider2D>::FromId(other.collider);
-                        c.rigidBody = Handle<RigidBody2D>::FromId(other.rigidBody);
-                        c.ownCollider = Handle<Collider2D>::FromId(own.collider);
-                        c.ownRigidBody = Handle<RigidBody2D>::FromId(own.rigidBody);
-                        // Side a sees the normal from b towards itself; side b the reverse.
-                        const b2Vec2 n = sideIndex == 0 ? -geometry.normal : geometry.normal;
-                        c.contactCount = geometry.count;
-                        for (int i = 0; i < geometry.count; ++i)
-                            c.contacts[static_cast<std::size_t>(i)] = {
-                                {geometry.points[i].x, geometry.points[i].y},
-                                {n.x, n.y},
-                                geometry.separations[i],
-                                geometry.impulses[i]};
-                        const b2Vec2 rv = sideIndex == 0 ? geometry.bMinusA : -geometry.bMinusA;
-                        c.relativeVelocity = {rv.x, rv.y};
-                        if (kind == ENTER)
-                            entry.listener->OnCollisionEnter2D(c);
-                        else if (kind == STAY)
-                            entry.listener->OnCollisionStay2D(c);
-                        else
-                            entry.listener->OnCollisionExit2D(c);
-                    }
-                    else
-                    {
-                        Collider2D* otherCollider = Resolve<Collider2D>(other.collider);
-                        if (!otherCollider)
-                            return; // a trigger exit needs the other collider to name
-                        if (kind == TRIGGER_ENTER)
-                            entry.listener->OnTriggerEnter2D(*otherCollider);
-                        else
-                            entry.listener->OnTriggerExit2D(*otherCollider);
-                    }
-                }
-                catch (...)
-                {
-                    World::ReportHookError(*entry.component, HookName(kind));
-                }
-            }
-        }
-    }
 }
 
 } // namespace engine

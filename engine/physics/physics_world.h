@@ -8,10 +8,11 @@
  *   2. Box2D steps (8 velocity and 3 position iterations); its listener only records which
  *      collider pairs began or ended touching;
  *   3. bodies that moved write their world position and z rotation back to their transforms;
- *   4. callbacks go out in a fixed order (pairs in the order they began touching, the side of
- *      the lower collider id first). Before each call both sides are checked again, so a
- *      change made by the first callback (an object destroyed, deactivated or switched off)
- *      is seen by the second;
+ *   4. callbacks go out in a fixed order: pairs in the order they began touching, within a
+ *      pair the side of Box2D's fixture A first, on each side the body's object and then the
+ *      collider's own object, each in component order. Before each call both sides are
+ *      checked again, so a change made by the first callback (an object destroyed,
+ *      deactivated or switched off) is seen by the second;
  *   5. what the callbacks asked of Box2D (new, destroyed or retyped bodies, colliders on or
  *      off) is carried out. Outside the callbacks such changes take effect at once.
  *
@@ -43,6 +44,7 @@ class SceneObject;
 
 namespace physics_detail
 {
+struct ColliderReceivers;
 class ContactBook;
 class LayerFilter;
 struct ContactPair;
@@ -122,6 +124,8 @@ private:
     void DeliverContacts();
     void Deliver(physics_detail::ContactPair& pair, int kind);
     b2Contact* FindTouchingContact(const physics_detail::ContactPair& pair) const;
+    static bool InPlay(const Collider2D* collider);
+    const physics_detail::ColliderReceivers& ReceiversOf(Collider2D& collider);
 
     std::unique_ptr<b2World> _world;
     std::unique_ptr<physics_detail::ContactBook> _contacts;
@@ -134,8 +138,9 @@ private:
     std::vector<RigidBody2D*> _dirtyBodies;
     std::vector<Collider2D*> _dirtyColliders;
 
-    bool _stepping = false;   ///< inside Box2D's step or the callbacks: Box2D must not change
-    bool _delivering = false; ///< the callbacks run
+    std::uint64_t _stepCount = 0; ///< fixed steps taken (listener caches are checked once per step)
+    bool _stepping = false;       ///< inside Box2D's step or the callbacks: Box2D must not change
+    bool _delivering = false;     ///< the callbacks run
     bool _flushing = false;
 };
 

@@ -200,6 +200,8 @@ void RigidBody2D::SetMass(float kilograms)
 void RigidBody2D::SetAutoMass()
 {
     _settings.autoMass = true;
+    if (_sync.body)
+        _sync.body->ResetMassData();
     ApplyMass();
 }
 
@@ -273,6 +275,8 @@ void RigidBody2D::ResetCenterOfMass()
 {
     _settings.centerOfMassSet = false;
     _settings.centerOfMass = {};
+    if (_sync.body)
+        _sync.body->ResetMassData();
     ApplyMass();
 }
 

@@ -87,17 +87,18 @@ TEST_F(PhysicsTest, CollisionNamesTheOtherBodysObjectNotItsColliderChild)
     EXPECT_FALSE(ballSide.rigidBody) << "the floor has no rigid body";
     EXPECT_EQ(ballSide.ownCollider.Get(), &Circle(ball));
     EXPECT_EQ(ballSide.ownRigidBody.Get(), &Body(ball));
-    ASSERT_GE(ballSide.contactCount, 1);
-    EXPECT_NEAR(ballSide.contacts[0].normal.y, 1.0f, 1e-4f) << "from the floor towards the ball";
-    EXPECT_NEAR(ballSide.contacts[0].point.y, 0.0f, 0.02f);
-    EXPECT_GT(ballSide.relativeVelocity.y, 2.0f) << "the impact speed: the floor approaches the falling ball";
+    ASSERT_GE(ballSide.ContactCount(), 1);
+    EXPECT_NEAR(ballSide.GetContact(0).normal.y, 1.0f, 1e-4f) << "from the floor towards the ball";
+    EXPECT_NEAR(ballSide.GetContact(0).point.y, 0.0f, 0.02f);
+    EXPECT_GT(ballSide.RelativeVelocity().y, 2.0f)
+        << "the impact speed: the floor approaches the falling ball";
 
     const Collision2D& floorSide = onFloor.lastCollision;
     EXPECT_EQ(floorSide.GetObject(), &ball) << "the body's object, tagged Box, not the collider child";
     EXPECT_TRUE(floorSide.GetObject()->CompareTag("Box"));
     EXPECT_EQ(floorSide.rigidBody.Get(), &Body(ball));
-    EXPECT_NEAR(floorSide.contacts[0].normal.y, -1.0f, 1e-4f);
-    EXPECT_NEAR(floorSide.relativeVelocity.y, -ballSide.relativeVelocity.y, 1e-5f);
+    EXPECT_NEAR(floorSide.GetContact(0).normal.y, -1.0f, 1e-4f);
+    EXPECT_NEAR(floorSide.RelativeVelocity().y, -ballSide.RelativeVelocity().y, 1e-5f);
 }
 
 TEST_F(PhysicsTest, RestingPairsFallQuietWhenBoxSleepsThemAndSpeakAgainOnWake)
@@ -275,4 +276,28 @@ TEST_F(PhysicsTest, AThrowingCallbackIsLoggedAndTheOtherSideStillHears)
     ASSERT_GT(StepUntil(*this, [&] { return Count("Enter") == 2; }), 0);
     EXPECT_TRUE(log.Contains("OnCollisionEnter2D")) << "the hook is named";
     EXPECT_TRUE(log.Contains("boom"));
+}
+
+TEST(PhysicsCallbacks, TheSameSceneDeliversTheSameCallbacksInTheSameOrder)
+{
+    // Object ids differ from one run to the next (slots are reused); the order must not.
+    auto run = [](int objectsBefore)
+    {
+        TestWorld w;
+        for (int i = 0; i < objectsBefore; ++i)
+            Destroy(&SceneObject::Create("Padding"));
+        w.Step(1);
+        w.Listen(w.MakeFloor(0.0f), "floor");
+        for (int i = 0; i < 6; ++i)
+            w.Listen(w.MakeBall("Ball" + std::to_string(i),
+                                {0.3f * static_cast<float>(i % 3), 1.0f + 1.1f * static_cast<float>(i)},
+                                0.5f),
+                     "ball" + std::to_string(i));
+        w.Step(120);
+        return w.journal;
+    };
+    const std::vector<std::string> first = run(0);
+    ASSERT_GT(first.size(), 50u);
+    EXPECT_EQ(run(7), first);
+    EXPECT_EQ(run(3), first);
 }
