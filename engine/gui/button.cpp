@@ -41,7 +41,10 @@ void Button::OnDisable()
         target->SetTint(m_Colors.normal);
 }
 
-void Button::Update(float /*dt*/) { ApplyTint(); }
+void Button::Update(float /*dt*/)
+{
+    ApplyTint();
+}
 
 void Button::OnPointerDown(PointerEvent& event)
 {
@@ -97,6 +100,9 @@ void Button::ApplyTint()
         target->SetTint(tint);
 }
 
-void Button::RemapReferences(ReferenceMap& map) { map.Remap(m_TargetGraphic); }
+void Button::RemapReferences(ReferenceMap& map)
+{
+    map.Remap(m_TargetGraphic);
+}
 
 } // namespace engine

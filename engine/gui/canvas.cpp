@@ -13,7 +13,10 @@ namespace engine
 {
 namespace
 {
-bool Near(Vec3 a, Vec3 b) { return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f; }
+bool Near(Vec3 a, Vec3 b)
+{
+    return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f;
+}
 
 const Canvas* ParentCanvas(const Canvas& canvas)
 {
@@ -40,7 +43,10 @@ SceneObject& CreateCanvas(std::string name, SceneObject* parent)
     return object;
 }
 
-RectTransform& Canvas::GetRectTransform() const { return static_cast<RectTransform&>(GetTransform()); }
+RectTransform& Canvas::GetRectTransform() const
+{
+    return RequireRectTransform(*this);
+}
 
 void Canvas::SetRenderMode(RenderMode mode)
 {
@@ -48,7 +54,10 @@ void Canvas::SetRenderMode(RenderMode mode)
     UpdateRootTransform();
 }
 
-Camera* Canvas::WorldCamera() const { return m_worldCamera.Get(); }
+Camera* Canvas::WorldCamera() const
+{
+    return m_worldCamera.Get();
+}
 
 void Canvas::SetWorldCamera(Camera* camera)
 {
@@ -62,7 +71,10 @@ void Canvas::SetPlaneDistance(float distance)
     UpdateRootTransform();
 }
 
-bool Canvas::IsRootCanvas() const { return ParentCanvas(*this) == nullptr; }
+bool Canvas::IsRootCanvas() const
+{
+    return ParentCanvas(*this) == nullptr;
+}
 
 const Canvas& Canvas::RootCanvas() const
 {
@@ -85,7 +97,10 @@ const Canvas& Canvas::SortingCanvas() const
     return *c;
 }
 
-int Canvas::SortingOrder() const { return SortingCanvas().m_sortingOrder; }
+int Canvas::SortingOrder() const
+{
+    return SortingCanvas().m_sortingOrder;
+}
 
 float Canvas::ScaleFactor() const
 {
@@ -134,9 +149,15 @@ void Canvas::ScreenPointToRay(Vec2 screen, Vec3& origin, Vec3& direction) const
         origin = {screen.x, screen.y, 0.0f};
 }
 
-void Canvas::Awake() { UpdateRootTransform(); }
+void Canvas::Awake()
+{
+    UpdateRootTransform();
+}
 
-void Canvas::OnEnable() { UpdateRootTransform(); }
+void Canvas::OnEnable()
+{
+    UpdateRootTransform();
+}
 
 void Canvas::UpdateRootTransform()
 {
@@ -145,9 +166,9 @@ void Canvas::UpdateRootTransform()
         return;
     const float scale = ScaleFactor();
     const Camera* camera = UsesCamera() ? WorldCamera() : nullptr;
-    const Rect pixels = camera ? camera->PixelRect()
-                               : Rect{0.0f, 0.0f, static_cast<float>(Screen::Width()),
-                                      static_cast<float>(Screen::Height())};
+    const Rect pixels =
+        camera ? camera->PixelRect()
+               : Rect{0.0f, 0.0f, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
     const Vec2 centre = pixels.Center();
     Vec3 position{centre.x, centre.y, 0.0f};
     float worldScale = scale;
@@ -166,7 +187,8 @@ void Canvas::UpdateRootTransform()
         rect->SetRotation(Quat::Identity());
     const Vec3 parentScale = rect->ParentTransform() ? rect->ParentTransform()->LossyScale() : Vec3::One();
     auto div = [](float a, float b) { return b == 0.0f ? a : a / b; };
-    const Vec3 local{div(worldScale, parentScale.x), div(worldScale, parentScale.y), div(1.0f, parentScale.z)};
+    const Vec3 local{div(worldScale, parentScale.x), div(worldScale, parentScale.y),
+                     div(1.0f, parentScale.z)};
     if (!Near(rect->LocalScale(), local))
         rect->SetLocalScale(local);
     rect->Refresh();

@@ -24,30 +24,36 @@ void ForEachGroup(const SceneObject& object, Fn&& visit)
 float CanvasGroup::AlphaOf(const SceneObject& object)
 {
     float alpha = 1.0f;
-    ForEachGroup(object, [&](const CanvasGroup& g) {
-        alpha *= g.Alpha();
-        return true;
-    });
+    ForEachGroup(object,
+                 [&](const CanvasGroup& g)
+                 {
+                     alpha *= g.Alpha();
+                     return true;
+                 });
     return alpha;
 }
 
 bool CanvasGroup::AllowsInteraction(const SceneObject& object)
 {
     bool allowed = true;
-    ForEachGroup(object, [&](const CanvasGroup& g) {
-        allowed = g.Interactable();
-        return allowed;
-    });
+    ForEachGroup(object,
+                 [&](const CanvasGroup& g)
+                 {
+                     allowed = g.Interactable();
+                     return allowed;
+                 });
     return allowed;
 }
 
 bool CanvasGroup::BlocksRaycastsAt(const SceneObject& object)
 {
     bool blocks = true;
-    ForEachGroup(object, [&](const CanvasGroup& g) {
-        blocks = g.BlocksRaycasts();
-        return blocks;
-    });
+    ForEachGroup(object,
+                 [&](const CanvasGroup& g)
+                 {
+                     blocks = g.BlocksRaycasts();
+                     return blocks;
+                 });
     return blocks;
 }
 

@@ -119,7 +119,8 @@ public:
             if (!group->IsEnabled())
                 continue;
             state.alpha = group->IgnoreParentGroups() ? group->Alpha() : state.alpha * group->Alpha();
-            state.blocks = group->IgnoreParentGroups() ? group->BlocksRaycasts() : state.blocks && group->BlocksRaycasts();
+            state.blocks = group->IgnoreParentGroups() ? group->BlocksRaycasts()
+                                                       : state.blocks && group->BlocksRaycasts();
         }
 
         const Mask* mask = rect ? EnabledOn<Mask>(object) : nullptr;
@@ -150,15 +151,17 @@ public:
 
     std::vector<CanvasSystem::Entry> Flatten()
     {
-        std::stable_sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) {
-            if (a.overlay != b.overlay)
-                return !a.overlay; // camera canvases below overlay canvases
-            const int oa = a.canvas->SortingOrder();
-            const int ob = b.canvas->SortingOrder();
-            if (oa != ob)
-                return oa < ob;
-            return a.sequence < b.sequence;
-        });
+        std::stable_sort(units.begin(), units.end(),
+                         [](const Unit& a, const Unit& b)
+                         {
+                             if (a.overlay != b.overlay)
+                                 return !a.overlay; // camera canvases below overlay canvases
+                             const int oa = a.canvas->SortingOrder();
+                             const int ob = b.canvas->SortingOrder();
+                             if (oa != ob)
+                                 return oa < ob;
+                             return a.sequence < b.sequence;
+                         });
         std::vector<CanvasSystem::Entry> out;
         for (Unit& u : units)
             out.insert(out.end(), u.entries.begin(), u.entries.end());
@@ -176,7 +179,10 @@ CanvasSystem& CanvasSystem::Install(Engine& engine)
     return engine.AddService<CanvasSystem>(engine);
 }
 
-CanvasSystem* CanvasSystem::Instance() { return g_instance; }
+CanvasSystem* CanvasSystem::Instance()
+{
+    return g_instance;
+}
 
 CanvasSystem::CanvasSystem(Engine& engine) : _engine(engine)
 {

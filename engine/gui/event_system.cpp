@@ -41,7 +41,10 @@ EventSystem& EventSystem::Install(Engine& engine)
     return engine.AddService<EventSystem>(engine);
 }
 
-EventSystem* EventSystem::Current() { return g_current; }
+EventSystem* EventSystem::Current()
+{
+    return g_current;
+}
 
 EventSystem::EventSystem(Engine& engine) : _engine(engine)
 {
@@ -135,7 +138,8 @@ void EventSystem::ProcessPointer(const Pointer& pointer)
 
     const std::vector<RaycastResult> hits = RaycastAll(pointer.position);
     e.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
-    e.worldPosition = hits.empty() ? Vec3{pointer.position.x, pointer.position.y, 0.0f} : hits.front().worldPosition;
+    e.worldPosition =
+        hits.empty() ? Vec3{pointer.position.x, pointer.position.y, 0.0f} : hits.front().worldPosition;
     SceneObject* over = e.pointerCurrentRaycast.object.Get();
 
     if (pointer.pressedThisFrame)
@@ -183,8 +187,8 @@ void EventSystem::Press(PointerEvent& e, SceneObject* over)
     e.rawPointerPress = over;
     e.pointerDrag = GetEventHandler<IDragHandler>(over);
     if (SceneObject* drag = e.pointerDrag.Get())
-        Execute<IInitializePotentialDragHandler>(
-            drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
+        Execute<IInitializePotentialDragHandler>(drag, [&](IInitializePotentialDragHandler& h)
+                                                 { h.OnInitializePotentialDrag(e); });
 }
 
 void EventSystem::Release(PointerEvent& e, SceneObject* over)

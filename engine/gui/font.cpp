@@ -4,7 +4,6 @@
 #include "engine/gui/utf8.h"
 
 #include <SDL2/SDL_ttf.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
@@ -55,7 +54,8 @@ bool IsFontFile(const fs::path& p)
 /// Every font file below the font folders, in folder order (searched once per process).
 const std::vector<fs::path>& AllFontFiles()
 {
-    static const std::vector<fs::path> s_files = [] {
+    static const std::vector<fs::path> s_files = []
+    {
         std::vector<fs::path> files;
         for (const fs::path& folder : FontFolders())
         {
@@ -63,7 +63,9 @@ const std::vector<fs::path>& AllFontFiles()
             if (!fs::is_directory(folder, ec))
                 continue;
             std::vector<fs::path> here;
-            for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+            for (fs::recursive_directory_iterator
+                     it(folder, fs::directory_options::skip_permission_denied, ec),
+                 end;
                  !ec && it != end; it.increment(ec))
                 if (it->is_regular_file(ec) && IsFontFile(it->path()))
                     here.push_back(it->path());
@@ -104,7 +106,8 @@ Font::Face FaceFromRegular(const fs::path& regular, std::string script)
     face.script = std::move(script);
     const std::string stem = regular.stem().string();
     const std::string ext = regular.extension().string();
-    auto sibling = [&](std::initializer_list<const char*> suffixes) -> fs::path {
+    auto sibling = [&](std::initializer_list<const char*> suffixes) -> fs::path
+    {
         for (const char* s : suffixes)
         {
             fs::path p = regular.parent_path() / (stem + s + ext);
@@ -120,14 +123,18 @@ Font::Face FaceFromRegular(const fs::path& regular, std::string script)
     return face;
 }
 
-std::uint32_t StyleKey(FontStyle style) { return static_cast<std::uint32_t>(style); }
+std::uint32_t StyleKey(FontStyle style)
+{
+    return static_cast<std::uint32_t>(style);
+}
 } // namespace
 
 // Discovery --------------------------------------------------------------------------------
 
 std::optional<Font::Face> Font::FindLatinFace()
 {
-    for (const char* name : {"DejaVuSans.ttf", "LiberationSans-Regular.ttf", "NotoSans-Regular.ttf", "FreeSans.ttf"})
+    for (const char* name :
+         {"DejaVuSans.ttf", "LiberationSans-Regular.ttf", "NotoSans-Regular.ttf", "FreeSans.ttf"})
         if (auto p = FindByName(name))
             return FaceFromRegular(*p, "");
     for (const fs::path& p : AllFontFiles())
@@ -164,7 +171,8 @@ std::optional<Font::Face> Font::FindThaiFace()
 
 std::shared_ptr<Font> Font::Default()
 {
-    static std::shared_ptr<Font> s_default = [] {
+    static std::shared_ptr<Font> s_default = []
+    {
         std::vector<Face> faces;
         if (auto latin = FindLatinFace())
             faces.push_back(*latin);
@@ -192,7 +200,9 @@ std::shared_ptr<Font> Font::FromFaces(std::vector<Face> faces, std::string name)
 
 // Faces ------------------------------------------------------------------------------------
 
-Font::Font(std::vector<Face> faces, std::string name) : _faces(std::move(faces)), _name(std::move(name)) {}
+Font::Font(std::vector<Face> faces, std::string name) : _faces(std::move(faces)), _name(std::move(name))
+{
+}
 
 Font::~Font()
 {
@@ -315,8 +325,14 @@ int Font::Measure(std::string_view utf8, int face, int pixelSize, FontStyle styl
 
 // Resources --------------------------------------------------------------------------------
 
-std::vector<std::string> ResourceTraits<Font>::Extensions() { return {".ttf", ".otf"}; }
+std::vector<std::string> ResourceTraits<Font>::Extensions()
+{
+    return {".ttf", ".otf"};
+}
 
-std::shared_ptr<Font> ResourceTraits<Font>::Load(const fs::path& file) { return Font::FromFile(file); }
+std::shared_ptr<Font> ResourceTraits<Font>::Load(const fs::path& file)
+{
+    return Font::FromFile(file);
+}
 
 } // namespace engine

@@ -8,9 +8,15 @@
 namespace engine
 {
 
-RectTransform& Graphic::GetRectTransform() const { return static_cast<RectTransform&>(GetTransform()); }
+RectTransform& Graphic::GetRectTransform() const
+{
+    return RequireRectTransform(*this);
+}
 
-Canvas* Graphic::GetCanvas() const { return FindCanvas(GetObject()); }
+Canvas* Graphic::GetCanvas() const
+{
+    return FindCanvas(GetObject());
+}
 
 void Graphic::SetLayoutDirty()
 {

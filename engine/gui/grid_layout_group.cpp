@@ -10,8 +10,14 @@ namespace engine
 {
 namespace
 {
-int CeilToInt(float v) { return static_cast<int>(std::ceil(v)); }
-int FloorToInt(float v) { return static_cast<int>(std::floor(v)); }
+int CeilToInt(float v)
+{
+    return static_cast<int>(std::ceil(v));
+}
+int FloorToInt(float v)
+{
+    return static_cast<int>(std::floor(v));
+}
 } // namespace
 
 void GridLayoutGroup::CalculateLayoutInputHorizontal()
@@ -50,10 +56,11 @@ void GridLayoutGroup::CalculateLayoutInputVertical()
     case Constraint::FixedRowCount:
         minRows = m_ConstraintCount;
         break;
-    case Constraint::Flexible: {
+    case Constraint::Flexible:
+    {
         const float width = GetRectTransform().Size().x;
-        const int cellsX = std::max(
-            1, FloorToInt((width - m_Padding.Horizontal() + m_Spacing.x + 0.001f) / (m_CellSize.x + m_Spacing.x)));
+        const int cellsX = std::max(1, FloorToInt((width - m_Padding.Horizontal() + m_Spacing.x + 0.001f) /
+                                                  (m_CellSize.x + m_Spacing.x)));
         minRows = CeilToInt(static_cast<float>(count) / cellsX);
         break;
     }
@@ -128,10 +135,10 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis)
             x = usedX - 1 - x;
         if (cornerY == 1)
             y = usedY - 1 - y;
-        SetChildAlongAxis(*children[static_cast<std::size_t>(i)], 0, start.x + (m_CellSize.x + m_Spacing.x) * x,
-                          m_CellSize.x);
-        SetChildAlongAxis(*children[static_cast<std::size_t>(i)], 1, start.y + (m_CellSize.y + m_Spacing.y) * y,
-                          m_CellSize.y);
+        SetChildAlongAxis(*children[static_cast<std::size_t>(i)], 0,
+                          start.x + (m_CellSize.x + m_Spacing.x) * x, m_CellSize.x);
+        SetChildAlongAxis(*children[static_cast<std::size_t>(i)], 1,
+                          start.y + (m_CellSize.y + m_Spacing.y) * y, m_CellSize.y);
     }
 }
 

@@ -26,9 +26,15 @@ enum class TextAnchor
 };
 
 /// Fraction of the free space before the content along x (0 left, 0.5 centre, 1 right).
-constexpr float HorizontalFraction(TextAnchor a) { return static_cast<int>(a) % 3 * 0.5f; }
+constexpr float HorizontalFraction(TextAnchor a)
+{
+    return static_cast<int>(a) % 3 * 0.5f;
+}
 /// Fraction of the free space above the content along y (0 upper, 0.5 middle, 1 lower).
-constexpr float VerticalFraction(TextAnchor a) { return static_cast<int>(a) / 3 * 0.5f; }
+constexpr float VerticalFraction(TextAnchor a)
+{
+    return static_cast<int>(a) / 3 * 0.5f;
+}
 
 /// Padding inside a rectangle, in local units.
 struct RectOffset

@@ -9,7 +9,10 @@ namespace engine
 {
 namespace
 {
-float Axis(Vec2 v, int axis) { return axis == 0 ? v.x : v.y; }
+float Axis(Vec2 v, int axis)
+{
+    return axis == 0 ? v.x : v.y;
+}
 
 /// Clamps like the layout rules want it: below `min` gives `min` even when `max` is smaller.
 float ClampLow(float v, float min, float max)
@@ -44,7 +47,8 @@ void HorizontalOrVerticalLayoutGroup::GetChildSizes(const RectTransform& child, 
 
 void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis, bool isVertical)
 {
-    const float combinedPadding = static_cast<float>(axis == 0 ? m_Padding.Horizontal() : m_Padding.Vertical());
+    const float combinedPadding =
+        static_cast<float>(axis == 0 ? m_Padding.Horizontal() : m_Padding.Vertical());
     const bool controlSize = axis == 0 ? m_ChildControlWidth : m_ChildControlHeight;
     const bool forceExpand = axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight;
 
@@ -99,7 +103,8 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
             if (controlSize)
                 SetChildAlongAxis(*child, axis, start, required);
             else
-                SetChildAlongAxis(*child, axis, start + (required - Axis(child->SizeDelta(), axis)) * alignment);
+                SetChildAlongAxis(*child, axis,
+                                  start + (required - Axis(child->SizeDelta(), axis)) * alignment);
         }
         return;
     }
@@ -116,8 +121,9 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     }
     float minMaxLerp = 0.0f;
     if (GetTotalMinSize(axis) != GetTotalPreferredSize(axis))
-        minMaxLerp = std::clamp((size - GetTotalMinSize(axis)) / (GetTotalPreferredSize(axis) - GetTotalMinSize(axis)),
-                                0.0f, 1.0f);
+        minMaxLerp =
+            std::clamp((size - GetTotalMinSize(axis)) / (GetTotalPreferredSize(axis) - GetTotalMinSize(axis)),
+                       0.0f, 1.0f);
     for (RectTransform* child : RectChildren())
     {
         float min, preferred, flexible;

@@ -47,7 +47,8 @@ std::vector<Vec2> Wedge(const Rect& r, Vec2 c, float start, float sweep)
     };
     std::vector<Corner> corners;
     const float sign = sweep < 0.0f ? -1.0f : 1.0f;
-    for (Vec2 p : {Vec2{r.xMin(), r.yMin()}, Vec2{r.xMax(), r.yMin()}, Vec2{r.xMax(), r.yMax()}, Vec2{r.xMin(), r.yMax()}})
+    for (Vec2 p : {Vec2{r.xMin(), r.yMin()}, Vec2{r.xMax(), r.yMin()}, Vec2{r.xMax(), r.yMax()},
+                   Vec2{r.xMin(), r.yMax()}})
     {
         const Vec2 d = p - c;
         if (d.Length() < 1e-4f)
@@ -59,7 +60,8 @@ std::vector<Vec2> Wedge(const Rect& r, Vec2 c, float start, float sweep)
         if (offset > 1e-3f && offset < std::fabs(sweep) - 1e-3f)
             corners.push_back({offset, p});
     }
-    std::sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) { return a.offset < b.offset; });
+    std::sort(corners.begin(), corners.end(),
+              [](const Corner& a, const Corner& b) { return a.offset < b.offset; });
     for (const Corner& k : corners)
         points.push_back(k.p);
     points.push_back(RayToBoundary(c, start + sweep, r));
@@ -106,7 +108,8 @@ float Image::PreferredWidth() const
     if (!sprite)
         return 0.0f;
     if (m_Type == Type::Sliced)
-        return (sprite->Border().left + sprite->Border().right) * UnitsPerSpritePixel() / m_PixelsPerUnitMultiplier;
+        return (sprite->Border().left + sprite->Border().right) * UnitsPerSpritePixel() /
+               m_PixelsPerUnitMultiplier;
     return sprite->PixelRect().width * UnitsPerSpritePixel();
 }
 
@@ -116,7 +119,8 @@ float Image::PreferredHeight() const
     if (!sprite)
         return 0.0f;
     if (m_Type == Type::Sliced)
-        return (sprite->Border().bottom + sprite->Border().top) * UnitsPerSpritePixel() / m_PixelsPerUnitMultiplier;
+        return (sprite->Border().bottom + sprite->Border().top) * UnitsPerSpritePixel() /
+               m_PixelsPerUnitMultiplier;
     return sprite->PixelRect().height * UnitsPerSpritePixel();
 }
 
@@ -170,8 +174,9 @@ void Image::Draw(const GraphicDraw& draw)
         return;
     }
     const Affine2& m = draw.localToScreen;
-    const std::array<Vec2, 4> corners{m.Apply({rect.xMin(), rect.yMin()}), m.Apply({rect.xMax(), rect.yMin()}),
-                                      m.Apply({rect.xMax(), rect.yMax()}), m.Apply({rect.xMin(), rect.yMax()})};
+    const std::array<Vec2, 4> corners{
+        m.Apply({rect.xMin(), rect.yMin()}), m.Apply({rect.xMax(), rect.yMin()}),
+        m.Apply({rect.xMax(), rect.yMax()}), m.Apply({rect.xMin(), rect.yMax()})};
     draw.context.DrawQuad(nullptr, corners, {0.0f, 0.0f, 1.0f, 1.0f}, color);
 }
 
@@ -188,19 +193,22 @@ void Image::DrawFilled(const GraphicDraw& draw, const Rect& rect, Color color) c
     std::vector<Vec2> quad;
     switch (m_FillMethod)
     {
-    case FillMethod::Horizontal: {
+    case FillMethod::Horizontal:
+    {
         const float w = rect.width * f;
         const float x = m_FillOrigin == 1 ? rect.xMax() - w : rect.xMin();
         quad = {{x, rect.yMin()}, {x + w, rect.yMin()}, {x + w, rect.yMax()}, {x, rect.yMax()}};
         break;
     }
-    case FillMethod::Vertical: {
+    case FillMethod::Vertical:
+    {
         const float h = rect.height * f;
         const float y = m_FillOrigin == 1 ? rect.yMax() - h : rect.yMin();
         quad = {{rect.xMin(), y}, {rect.xMax(), y}, {rect.xMax(), y + h}, {rect.xMin(), y + h}};
         break;
     }
-    case FillMethod::Radial90: {
+    case FillMethod::Radial90:
+    {
         static const float bisector[4] = {45.0f, -45.0f, -135.0f, 135.0f};
         static const Vec2 corner[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
         const int o = std::clamp(m_FillOrigin, 0, 3);
@@ -209,17 +217,20 @@ void Image::DrawFilled(const GraphicDraw& draw, const Rect& rect, Color color) c
         fan = m_FillClockwise ? Wedge(rect, c, b + 45.0f, -90.0f * f) : Wedge(rect, c, b - 45.0f, 90.0f * f);
         break;
     }
-    case FillMethod::Radial180: {
+    case FillMethod::Radial180:
+    {
         // Origins bottom, left, top, right: the inward direction from the edge's middle.
         static const float inward[4] = {90.0f, 0.0f, -90.0f, 180.0f};
         static const Vec2 middle[4] = {{0.5f, 0}, {0, 0.5f}, {0.5f, 1}, {1, 0.5f}};
         const int o = std::clamp(m_FillOrigin, 0, 3);
         const Vec2 c{rect.x + rect.width * middle[o].x, rect.y + rect.height * middle[o].y};
         const float n = inward[o];
-        fan = m_FillClockwise ? Wedge(rect, c, n + 90.0f, -180.0f * f) : Wedge(rect, c, n - 90.0f, 180.0f * f);
+        fan =
+            m_FillClockwise ? Wedge(rect, c, n + 90.0f, -180.0f * f) : Wedge(rect, c, n - 90.0f, 180.0f * f);
         break;
     }
-    case FillMethod::Radial360: {
+    case FillMethod::Radial360:
+    {
         // Origins bottom, right, top, left.
         static const float start[4] = {-90.0f, 0.0f, 90.0f, 180.0f};
         const float a = start[std::clamp(m_FillOrigin, 0, 3)];
@@ -228,7 +239,8 @@ void Image::DrawFilled(const GraphicDraw& draw, const Rect& rect, Color color) c
     }
     }
 
-    auto vertex = [&](Vec2 p) {
+    auto vertex = [&](Vec2 p)
+    {
         const Vec2 t{(p.x - rect.x) / rect.width, (p.y - rect.y) / rect.height};
         return Vertex{draw.localToScreen.Apply(p), color, {uv.x + t.x * uv.width, uv.y + t.y * uv.height}};
     };

@@ -58,7 +58,10 @@ public:
     const std::shared_ptr<Sprite>& OverrideSprite() const { return m_OverrideSprite; }
     void SetOverrideSprite(std::shared_ptr<Sprite> sprite);
     /// The override sprite, else the sprite.
-    const std::shared_ptr<Sprite>& ActiveSprite() const { return m_OverrideSprite ? m_OverrideSprite : m_Sprite; }
+    const std::shared_ptr<Sprite>& ActiveSprite() const
+    {
+        return m_OverrideSprite ? m_OverrideSprite : m_Sprite;
+    }
 
     Type GetType() const { return m_Type; }
     void SetType(Type type) { m_Type = type; }

@@ -19,7 +19,10 @@ bool IgnoresLayout(const SceneObject& object)
     return false;
 }
 
-std::uint64_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+std::uint64_t Bits(float v)
+{
+    return std::bit_cast<std::uint32_t>(v);
+}
 } // namespace
 
 LayoutGroup::LayoutGroup(const LayoutGroup& other)
@@ -27,11 +30,20 @@ LayoutGroup::LayoutGroup(const LayoutGroup& other)
 {
 }
 
-RectTransform& LayoutGroup::GetRectTransform() const { return static_cast<RectTransform&>(GetTransform()); }
+RectTransform& LayoutGroup::GetRectTransform() const
+{
+    return RequireRectTransform(*this);
+}
 
-void LayoutGroup::SetPadding(const RectOffset& padding) { SetProperty(m_Padding, padding); }
+void LayoutGroup::SetPadding(const RectOffset& padding)
+{
+    SetProperty(m_Padding, padding);
+}
 
-void LayoutGroup::SetChildAlignment(TextAnchor alignment) { SetProperty(m_ChildAlignment, alignment); }
+void LayoutGroup::SetChildAlignment(TextAnchor alignment)
+{
+    SetProperty(m_ChildAlignment, alignment);
+}
 
 void LayoutGroup::SetDirty()
 {
@@ -41,7 +53,10 @@ void LayoutGroup::SetDirty()
         LayoutRebuilder::MarkLayoutForRebuild(*rect);
 }
 
-void LayoutGroup::OnEnable() { SetDirty(); }
+void LayoutGroup::OnEnable()
+{
+    SetDirty();
+}
 
 void LayoutGroup::OnDisable()
 {
@@ -89,7 +104,10 @@ void LayoutGroup::CollectRectChildren()
     }
 }
 
-void LayoutGroup::CalculateLayoutInputHorizontal() { CollectRectChildren(); }
+void LayoutGroup::CalculateLayoutInputHorizontal()
+{
+    CollectRectChildren();
+}
 
 void LayoutGroup::SetLayoutInputForAxis(float totalMin, float totalPreferred, float totalFlexible, int axis)
 {
@@ -110,7 +128,8 @@ float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) c
     const Vec2 size = GetRectTransform().Size();
     const float available = axis == 0 ? size.x : size.y;
     const float surplus = available - required;
-    return static_cast<float>(axis == 0 ? m_Padding.left : m_Padding.top) + surplus * GetAlignmentOnAxis(axis);
+    return static_cast<float>(axis == 0 ? m_Padding.left : m_Padding.top) +
+           surplus * GetAlignmentOnAxis(axis);
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos) const

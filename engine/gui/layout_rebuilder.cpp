@@ -73,7 +73,10 @@ void Control(RectTransform& rect, const std::function<void(ILayoutController&)>&
 }
 } // namespace
 
-bool LayoutRebuilder::IsRebuilding() { return s_rebuildDepth > 0; }
+bool LayoutRebuilder::IsRebuilding()
+{
+    return s_rebuildDepth > 0;
+}
 
 void LayoutRebuilder::MarkLayoutForRebuild(RectTransform& rect)
 {
@@ -113,7 +116,8 @@ void LayoutRebuilder::RebuildDirty()
         std::vector<Handle<RectTransform>> pending;
         pending.swap(Dirty());
         // Outer roots first, so an inner root sees its final size.
-        auto depth = [](const RectTransform& r) {
+        auto depth = [](const RectTransform& r)
+        {
             int d = 0;
             for (const SceneObject* o = r.GetObject().Parent(); o; o = o->Parent())
                 ++d;
@@ -124,7 +128,8 @@ void LayoutRebuilder::RebuildDirty()
             if (RectTransform* r = h.Get(); r && r->GetObject().ActiveInHierarchy())
                 roots.push_back(r);
         std::stable_sort(roots.begin(), roots.end(),
-                         [&](const RectTransform* a, const RectTransform* b) { return depth(*a) < depth(*b); });
+                         [&](const RectTransform* a, const RectTransform* b)
+                         { return depth(*a) < depth(*b); });
         for (RectTransform* r : roots)
             ForceRebuildLayoutImmediate(*r);
     }
@@ -145,6 +150,9 @@ void LayoutRebuilder::OnRectTransformChanged(RectTransform& rect, bool sizeChang
     MarkLayoutForRebuild(rect);
 }
 
-void LayoutRebuilder::Clear() { Dirty().clear(); }
+void LayoutRebuilder::Clear()
+{
+    Dirty().clear();
+}
 
 } // namespace engine

@@ -22,7 +22,8 @@ void RawImage::Draw(const GraphicDraw& draw)
     const Affine2& m = draw.localToScreen;
     const std::array<Vec2, 4> corners{m.Apply({r.xMin(), r.yMin()}), m.Apply({r.xMax(), r.yMin()}),
                                       m.Apply({r.xMax(), r.yMax()}), m.Apply({r.xMin(), r.yMax()})};
-    draw.context.DrawQuad(m_Texture ? m_Texture.get() : Texture::White().get(), corners, m_UvRect, DrawColor(draw));
+    draw.context.DrawQuad(m_Texture ? m_Texture.get() : Texture::White().get(), corners, m_UvRect,
+                          DrawColor(draw));
 }
 
 } // namespace engine

@@ -3,11 +3,16 @@
 #include "engine/core/scene_object.h"
 #include "engine/gui/layout_rebuilder.h"
 
+#include <stdexcept>
+
 namespace engine
 {
 namespace
 {
-float& At(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
+float& At(Vec2& v, int axis)
+{
+    return axis == 0 ? v.x : v.y;
+}
 
 ObjectId ParentId(const Transform& t)
 {
@@ -26,6 +31,14 @@ SceneObject& CreateUIObject(std::string name, SceneObject* parent)
 RectTransform* GetRectTransform(const SceneObject& object)
 {
     return dynamic_cast<RectTransform*>(&object.GetTransform());
+}
+
+RectTransform& RequireRectTransform(const Component& component)
+{
+    if (auto* rect = dynamic_cast<RectTransform*>(&component.GetTransform()))
+        return *rect;
+    throw std::logic_error(component.TypeName() + " on \"" + component.GetObject().Name() +
+                           "\" needs a rect transform (make UI objects with CreateUIObject)");
 }
 
 RectTransform* RectTransform::ParentRect() const
@@ -131,10 +144,12 @@ void RectTransform::SetAnchorMax(Vec2 v)
 void RectTransform::SetAnchors(Vec2 min, Vec2 max)
 {
     if (!(min == _anchorMin) || !(max == _anchorMax))
-        Change(true, [&] {
-            _anchorMin = min;
-            _anchorMax = max;
-        });
+        Change(true,
+               [&]
+               {
+                   _anchorMin = min;
+                   _anchorMax = max;
+               });
 }
 
 void RectTransform::SetPivot(Vec2 v)
@@ -173,10 +188,12 @@ void RectTransform::SetOffsetMin(Vec2 v)
     const Vec2 offset = v - OffsetMin();
     if (offset == Vec2{})
         return;
-    Change(true, [&] {
-        _sizeDelta -= offset;
-        _anchoredPosition += Vec2::Scale(offset, Vec2{1.0f, 1.0f} - _pivot);
-    });
+    Change(true,
+           [&]
+           {
+               _sizeDelta -= offset;
+               _anchoredPosition += Vec2::Scale(offset, Vec2{1.0f, 1.0f} - _pivot);
+           });
 }
 
 Vec2 RectTransform::OffsetMax() const
@@ -190,10 +207,12 @@ void RectTransform::SetOffsetMax(Vec2 v)
     const Vec2 offset = v - OffsetMax();
     if (offset == Vec2{})
         return;
-    Change(true, [&] {
-        _sizeDelta += offset;
-        _anchoredPosition += Vec2::Scale(offset, _pivot);
-    });
+    Change(true,
+           [&]
+           {
+               _sizeDelta += offset;
+               _anchoredPosition += Vec2::Scale(offset, _pivot);
+           });
 }
 
 Vec2 RectTransform::Size() const
@@ -239,12 +258,14 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     if (anchorMin == _anchorMin && anchorMax == _anchorMax && sizeDelta == _sizeDelta &&
         position == _anchoredPosition)
         return;
-    Change(true, [&] {
-        _anchorMin = anchorMin;
-        _anchorMax = anchorMax;
-        _sizeDelta = sizeDelta;
-        _anchoredPosition = position;
-    });
+    Change(true,
+           [&]
+           {
+               _anchorMin = anchorMin;
+               _anchorMax = anchorMax;
+               _sizeDelta = sizeDelta;
+               _anchoredPosition = position;
+           });
 }
 
 std::array<Vec3, 4> RectTransform::GetLocalCorners() const

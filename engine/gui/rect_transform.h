@@ -118,5 +118,8 @@ private:
 SceneObject& CreateUIObject(std::string name, SceneObject* parent = nullptr);
 /// The object's rect transform, or nullptr when it has a plain transform.
 RectTransform* GetRectTransform(const SceneObject& object);
+/// The rect transform of a UI component's object; throws std::logic_error when the object has
+/// a plain transform (it was not made with `CreateUIObject`).
+RectTransform& RequireRectTransform(const Component& component);
 
 } // namespace engine

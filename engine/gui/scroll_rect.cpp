@@ -14,8 +14,14 @@ namespace engine
 {
 namespace
 {
-float& At(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
-float At(const Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
+float& At(Vec2& v, int axis)
+{
+    return axis == 0 ? v.x : v.y;
+}
+float At(const Vec2& v, int axis)
+{
+    return axis == 0 ? v.x : v.y;
+}
 
 /// How far an over-stretched drag moves the content: less the further it goes.
 float RubberDelta(float overStretching, float viewSize)
@@ -50,7 +56,7 @@ RectTransform& ScrollRect::ViewRect() const
 {
     if (RectTransform* v = m_Viewport.Get())
         return *v;
-    return static_cast<RectTransform&>(GetTransform());
+    return RequireRectTransform(*this);
 }
 
 void ScrollRect::EnsureLayoutHasRebuilt() const
@@ -183,7 +189,10 @@ void ScrollRect::SetNormalizedOnAxis(float value, int axis)
     }
 }
 
-Vec2 ScrollRect::NormalizedPosition() const { return {NormalizedOnAxis(0), NormalizedOnAxis(1)}; }
+Vec2 ScrollRect::NormalizedPosition() const
+{
+    return {NormalizedOnAxis(0), NormalizedOnAxis(1)};
+}
 
 void ScrollRect::SetNormalizedPosition(Vec2 value)
 {
@@ -191,10 +200,22 @@ void ScrollRect::SetNormalizedPosition(Vec2 value)
     SetNormalizedOnAxis(value.y, 1);
 }
 
-float ScrollRect::HorizontalNormalizedPosition() const { return NormalizedOnAxis(0); }
-void ScrollRect::SetHorizontalNormalizedPosition(float value) { SetNormalizedOnAxis(value, 0); }
-float ScrollRect::VerticalNormalizedPosition() const { return NormalizedOnAxis(1); }
-void ScrollRect::SetVerticalNormalizedPosition(float value) { SetNormalizedOnAxis(value, 1); }
+float ScrollRect::HorizontalNormalizedPosition() const
+{
+    return NormalizedOnAxis(0);
+}
+void ScrollRect::SetHorizontalNormalizedPosition(float value)
+{
+    SetNormalizedOnAxis(value, 0);
+}
+float ScrollRect::VerticalNormalizedPosition() const
+{
+    return NormalizedOnAxis(1);
+}
+void ScrollRect::SetVerticalNormalizedPosition(float value)
+{
+    SetNormalizedOnAxis(value, 1);
+}
 
 void ScrollRect::OnInitializePotentialDrag(PointerEvent& event)
 {
@@ -287,8 +308,8 @@ void ScrollRect::LateUpdate(float /*dt*/)
             if (m_MovementType == MovementType::Elastic && At(offset, axis) != 0.0f)
             {
                 float speed = At(m_Velocity, axis);
-                At(position, axis) = SmoothDamp(At(position, axis), At(position, axis) + At(offset, axis), speed,
-                                                m_Elasticity, dt);
+                At(position, axis) = SmoothDamp(At(position, axis), At(position, axis) + At(offset, axis),
+                                                speed, m_Elasticity, dt);
                 if (std::fabs(speed) < 1.0f)
                     speed = 0.0f;
                 At(m_Velocity, axis) = speed;
@@ -329,4 +350,3 @@ void ScrollRect::RemapReferences(ReferenceMap& map)
 }
 
 } // namespace engine
-

@@ -17,7 +17,10 @@ Text::Text(const Text& other)
 {
 }
 
-void Text::TextChanged() { SetLayoutDirty(); }
+void Text::TextChanged()
+{
+    SetLayoutDirty();
+}
 
 void Text::SetText(std::string text)
 {
@@ -60,7 +63,10 @@ void Text::SetFontStyle(FontStyle style)
     TextChanged();
 }
 
-void Text::SetAlignment(TextAnchor alignment) { m_Alignment = alignment; }
+void Text::SetAlignment(TextAnchor alignment)
+{
+    m_Alignment = alignment;
+}
 
 void Text::SetHorizontalOverflow(HorizontalWrapMode mode)
 {
@@ -70,7 +76,10 @@ void Text::SetHorizontalOverflow(HorizontalWrapMode mode)
     TextChanged();
 }
 
-void Text::SetVerticalOverflow(VerticalWrapMode mode) { m_VerticalOverflow = mode; }
+void Text::SetVerticalOverflow(VerticalWrapMode mode)
+{
+    m_VerticalOverflow = mode;
+}
 
 void Text::SetLineSpacing(float spacing)
 {
@@ -114,8 +123,8 @@ TextSettings Text::Settings() const
 
 Text::Key Text::MakeKey(const TextSettings& s) const
 {
-    return Key{m_Text,     s.font.get(), s.fontSize, s.style,    s.color,       s.scaleFactor,
-               s.extents,  s.alignment,  s.wrap,     s.truncate, s.lineSpacing, s.richText};
+    return Key{m_Text,    s.font.get(), s.fontSize, s.style,    s.color,       s.scaleFactor,
+               s.extents, s.alignment,  s.wrap,     s.truncate, s.lineSpacing, s.richText};
 }
 
 const TextLayout& Text::Layout() const

@@ -12,9 +12,15 @@ namespace engine
 namespace
 {
 /// Thai vowels written before their consonant: no break after them.
-bool IsLeadingVowel(char32_t c) { return c >= 0x0E40 && c <= 0x0E44; }
+bool IsLeadingVowel(char32_t c)
+{
+    return c >= 0x0E40 && c <= 0x0E44;
+}
 /// Thai vowels and signs that follow a syllable: no break before them.
-bool IsTrailingSign(char32_t c) { return c == 0x0E30 || c == 0x0E32 || c == 0x0E33 || c == 0x0E45 || c == 0x0E46; }
+bool IsTrailingSign(char32_t c)
+{
+    return c == 0x0E30 || c == 0x0E32 || c == 0x0E33 || c == 0x0E45 || c == 0x0E46;
+}
 
 FontStyle StyleOf(FontStyle base, bool bold, bool italic)
 {
@@ -92,7 +98,9 @@ public:
                 p.kind = Piece::Kind::Quad;
                 p.sourceBegin = span.sourceBegin;
                 p.sourceEnd = span.sourceEnd;
-                const float size = span.quadSize > 0.0f ? span.quadSize : static_cast<float>(span.size > 0 ? span.size : _s.fontSize);
+                const float size = span.quadSize > 0.0f
+                                       ? span.quadSize
+                                       : static_cast<float>(span.size > 0 ? span.size : _s.fontSize);
                 p.quadHeight = size * _scale;
                 p.width = size * span.quadWidth * _scale;
                 p.pixelSize = px;
@@ -126,16 +134,16 @@ public:
                 {
                     if (space || utf8::IsSpace(prev) || prev == 0)
                         breakBefore = true;
-                    else if (prev == U'-' )
+                    else if (prev == U'-')
                         breakBefore = true;
                     else if (utf8::BreaksBetween(prev) && utf8::BreaksBetween(base))
                         breakBefore = !IsLeadingVowel(prev) && !IsTrailingSign(base);
                 }
                 Piece* last = pieces.empty() ? nullptr : &pieces.back();
                 const Piece::Kind kind = space ? Piece::Kind::Space : Piece::Kind::Text;
-                const bool extend = last && !breakBefore && !prevGlue && last->kind == kind && last->face == face &&
-                                    last->pixelSize == px && last->style == style && last->color == color &&
-                                    last->sourceEnd == span.sourceBegin + begin;
+                const bool extend = last && !breakBefore && !prevGlue && last->kind == kind &&
+                                    last->face == face && last->pixelSize == px && last->style == style &&
+                                    last->color == color && last->sourceEnd == span.sourceBegin + begin;
                 const bool extendSpace = last && space && last->kind == Piece::Kind::Space &&
                                          last->pixelSize == px && last->sourceEnd == span.sourceBegin + begin;
                 if (extend || extendSpace)
@@ -222,14 +230,16 @@ public:
         float x = 0.0f;
         bool content = false;
         bool wrapped = false;
-        auto finish = [&](bool byWrap) {
+        auto finish = [&](bool byWrap)
+        {
             lines.push_back(std::move(line));
             line.clear();
             x = 0.0f;
             content = false;
             wrapped = byWrap;
         };
-        auto place = [&](Piece p) {
+        auto place = [&](Piece p)
+        {
             p.x = x;
             x += p.width;
             if (p.kind != Piece::Kind::Space)
@@ -410,15 +420,16 @@ TextLayout TextLayout::Make(std::string_view text, const TextSettings& settings,
                 Quad q;
                 q.sourceIndex = p.sourceBegin;
                 q.line = static_cast<int>(li);
-                q.rect = {(offsetX + p.x) / scale, line.baseline + static_cast<float>(font.Descent(defaultPx)) / scale,
+                q.rect = {(offsetX + p.x) / scale,
+                          line.baseline + static_cast<float>(font.Descent(defaultPx)) / scale,
                           p.width / scale, p.quadHeight / scale};
                 out._quads.push_back(q);
                 continue;
             }
             Run* last = out._runs.empty() ? nullptr : &out._runs.back();
-            if (last && last->line == static_cast<int>(li) && last->face == p.face && last->pixelSize == p.pixelSize &&
-                last->style == p.style && (last->color == p.color || p.kind == Piece::Kind::Space) &&
-                last->sourceEnd == p.sourceBegin)
+            if (last && last->line == static_cast<int>(li) && last->face == p.face &&
+                last->pixelSize == p.pixelSize && last->style == p.style &&
+                (last->color == p.color || p.kind == Piece::Kind::Space) && last->sourceEnd == p.sourceBegin)
             {
                 last->text += p.text;
                 last->width = (offsetX + p.x + p.width) / scale - last->x;
@@ -488,9 +499,14 @@ std::vector<Rect> TextLayout::RangeRects(std::size_t begin, std::size_t end) con
                     --b;
             if (b <= a)
                 continue;
-            const float left = a == 0 ? 0.0f : _font->Measure(std::string_view(r.text).substr(0, a), r.face, r.pixelSize, r.style) / _scale;
+            const float left =
+                a == 0 ? 0.0f
+                       : _font->Measure(std::string_view(r.text).substr(0, a), r.face, r.pixelSize, r.style) /
+                             _scale;
             const float right = b >= r.text.size() ? r.width
-                                                   : _font->Measure(std::string_view(r.text).substr(0, b), r.face, r.pixelSize, r.style) / _scale;
+                                                   : _font->Measure(std::string_view(r.text).substr(0, b),
+                                                                    r.face, r.pixelSize, r.style) /
+                                                         _scale;
             x0 = std::min(x0, r.x + left);
             x1 = std::max(x1, r.x + right);
         }

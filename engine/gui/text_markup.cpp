@@ -101,7 +101,8 @@ bool ApplyTag(std::string_view content, Style& style, MarkupSpan* quad)
         style.sizes.push_back(static_cast<int>(*v + 0.5f));
         return true;
     }
-    if (quad && lower.rfind("quad", 0) == 0 && (lower.size() == 4 || std::isspace(static_cast<unsigned char>(lower[4]))))
+    if (quad && lower.rfind("quad", 0) == 0 &&
+        (lower.size() == 4 || std::isspace(static_cast<unsigned char>(lower[4]))))
     {
         // Attributes separated by spaces and/or commas: "Size=40 Width=1.5", "Size=40, Width=2".
         std::string_view rest = content.substr(4);
@@ -162,13 +163,13 @@ std::optional<Color> ParseMarkupColor(std::string_view value)
         std::uint8_t r, g, b;
     };
     static const Named s_names[] = {
-        {"aqua", 0, 255, 255},       {"black", 0, 0, 0},         {"blue", 0, 0, 255},
-        {"brown", 165, 42, 42},      {"cyan", 0, 255, 255},      {"darkblue", 0, 0, 160},
-        {"fuchsia", 255, 0, 255},    {"green", 0, 128, 0},       {"grey", 128, 128, 128},
-        {"lightblue", 173, 216, 230}, {"lime", 0, 255, 0},       {"magenta", 255, 0, 255},
-        {"maroon", 128, 0, 0},       {"navy", 0, 0, 128},        {"olive", 128, 128, 0},
-        {"orange", 255, 165, 0},     {"purple", 128, 0, 128},    {"red", 255, 0, 0},
-        {"silver", 192, 192, 192},   {"teal", 0, 128, 128},      {"white", 255, 255, 255},
+        {"aqua", 0, 255, 255},        {"black", 0, 0, 0},      {"blue", 0, 0, 255},
+        {"brown", 165, 42, 42},       {"cyan", 0, 255, 255},   {"darkblue", 0, 0, 160},
+        {"fuchsia", 255, 0, 255},     {"green", 0, 128, 0},    {"grey", 128, 128, 128},
+        {"lightblue", 173, 216, 230}, {"lime", 0, 255, 0},     {"magenta", 255, 0, 255},
+        {"maroon", 128, 0, 0},        {"navy", 0, 0, 128},     {"olive", 128, 128, 0},
+        {"orange", 255, 165, 0},      {"purple", 128, 0, 128}, {"red", 255, 0, 0},
+        {"silver", 192, 192, 192},    {"teal", 0, 128, 128},   {"white", 255, 255, 255},
         {"yellow", 255, 255, 0},
     };
     const std::string lower = Lower(value);
@@ -183,7 +184,8 @@ std::vector<MarkupSpan> ParseMarkup(std::string_view source, bool richText)
     std::vector<MarkupSpan> spans;
     Style style;
     std::size_t textStart = 0;
-    auto flush = [&](std::size_t end) {
+    auto flush = [&](std::size_t end)
+    {
         if (end <= textStart)
             return;
         MarkupSpan span;

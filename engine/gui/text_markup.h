@@ -33,15 +33,15 @@ struct MarkupSpan
     };
 
     Kind kind = Kind::Text;
-    std::string text;              ///< Text: source[sourceBegin, sourceEnd) (no markup, no line breaks)
-    std::size_t sourceBegin = 0;   ///< byte offset of the first character (of "<" for a quad)
-    std::size_t sourceEnd = 0;     ///< one past the last byte
-    std::optional<Color> color;    ///< from <color>; none = the text's colour
-    int size = 0;                  ///< from <size>; 0 = the text's size
+    std::string text;            ///< Text: source[sourceBegin, sourceEnd) (no markup, no line breaks)
+    std::size_t sourceBegin = 0; ///< byte offset of the first character (of "<" for a quad)
+    std::size_t sourceEnd = 0;   ///< one past the last byte
+    std::optional<Color> color;  ///< from <color>; none = the text's colour
+    int size = 0;                ///< from <size>; 0 = the text's size
     bool bold = false;
     bool italic = false;
-    float quadSize = 0.0f;         ///< Quad: height in units (0 = the text's size)
-    float quadWidth = 1.0f;        ///< Quad: width as a multiple of the height
+    float quadSize = 0.0f;  ///< Quad: height in units (0 = the text's size)
+    float quadWidth = 1.0f; ///< Quad: width as a multiple of the height
 };
 
 /// Splits `source` into spans. Without `richText` only line breaks are recognised.

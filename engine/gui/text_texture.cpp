@@ -6,7 +6,6 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -24,7 +23,8 @@ void BlendOver(const SDL_Surface& src, SDL_Surface& dst, int x, int y, float alp
         const int dy = y + row;
         if (dy < 0 || dy >= dst.h)
             continue;
-        const auto* s = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(src.pixels) + row * src.pitch);
+        const auto* s = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(src.pixels) +
+                                                               row * src.pitch);
         auto* d = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dst.pixels) + dy * dst.pitch);
         for (int col = 0; col < src.w; ++col)
         {
@@ -44,7 +44,8 @@ void BlendOver(const SDL_Surface& src, SDL_Surface& dst, int x, int y, float alp
             }
             // out = src·sa + dst·da·(1 − sa), divided by the new alpha.
             const int oa = sa + da * (255 - sa) / 255;
-            auto mix = [&](int shift) {
+            auto mix = [&](int shift)
+            {
                 const int sc = static_cast<int>((sp >> shift) & 0xFF);
                 const int dc = static_cast<int>((dp >> shift) & 0xFF);
                 return static_cast<std::uint32_t>((sc * sa + dc * da * (255 - sa) / 255) / oa) & 0xFF;
@@ -103,7 +104,8 @@ TextTexture RenderTextLayout(const TextLayout& layout)
         TTF_Font* face = font->Open(run.face, run.pixelSize, run.style);
         if (!face)
             continue;
-        const SDL_Color color{Color::ToByte(run.color.r), Color::ToByte(run.color.g), Color::ToByte(run.color.b), 255};
+        const SDL_Color color{Color::ToByte(run.color.r), Color::ToByte(run.color.g),
+                              Color::ToByte(run.color.b), 255};
         SDL_Surface* glyphs = TTF_RenderUTF8_Blended(face, run.text.c_str(), color);
         if (!glyphs)
             continue;

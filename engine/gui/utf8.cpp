@@ -68,7 +68,10 @@ void Append(std::string& out, char32_t c)
     }
 }
 
-bool IsThai(char32_t c) { return c >= 0x0E00 && c <= 0x0E7F; }
+bool IsThai(char32_t c)
+{
+    return c >= 0x0E00 && c <= 0x0E7F;
+}
 
 bool IsCombining(char32_t c)
 {
@@ -80,9 +83,13 @@ bool IsCombining(char32_t c)
 
 bool BreaksBetween(char32_t c)
 {
-    return IsThai(c) || (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF);
+    return IsThai(c) || (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) ||
+           (c >= 0xAC00 && c <= 0xD7AF);
 }
 
-bool IsSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+bool IsSpace(char32_t c)
+{
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
 
 } // namespace engine::utf8

@@ -116,61 +116,81 @@ TEST_F(EventSystemTest, RaycastFindsTheTopmostGraphic)
     };
     const Case cases[] = {
         {"later sibling draws on top",
-         [](EventSystemTest& t, SceneObject& c) {
+         [](EventSystemTest& t, SceneObject& c)
+         {
              t.MakeImage("Back", c, {200, 200});
              t.MakeImage("Front", c, {100, 100});
          },
-         {0, 0}, "Front"},
+         {0, 0},
+         "Front"},
         {"outside the front one",
-         [](EventSystemTest& t, SceneObject& c) {
+         [](EventSystemTest& t, SceneObject& c)
+         {
              t.MakeImage("Back", c, {200, 200});
              t.MakeImage("Front", c, {100, 100});
          },
-         {80, 80}, "Back"},
+         {80, 80},
+         "Back"},
         {"a graphic that is no raycast target lets the pointer through",
-         [](EventSystemTest& t, SceneObject& c) {
+         [](EventSystemTest& t, SceneObject& c)
+         {
              t.MakeImage("Back", c, {200, 200});
              t.MakeImage("Front", c, {100, 100}).SetRaycastTarget(false);
          },
-         {0, 0}, "Back"},
+         {0, 0},
+         "Back"},
         {"a canvas group that does not block raycasts",
-         [](EventSystemTest& t, SceneObject& c) {
+         [](EventSystemTest& t, SceneObject& c)
+         {
              t.MakeImage("Back", c, {200, 200});
-             t.MakeImage("Front", c, {100, 100}).GetObject().AddComponent<CanvasGroup>().SetBlocksRaycasts(false);
+             t.MakeImage("Front", c, {100, 100})
+                 .GetObject()
+                 .AddComponent<CanvasGroup>()
+                 .SetBlocksRaycasts(false);
          },
-         {0, 0}, "Back"},
+         {0, 0},
+         "Back"},
         {"an inactive object is not hit",
-         [](EventSystemTest& t, SceneObject& c) {
+         [](EventSystemTest& t, SceneObject& c)
+         {
              t.MakeImage("Back", c, {200, 200});
              t.MakeImage("Front", c, {100, 100}).GetObject().SetActive(false);
          },
-         {0, 0}, "Back"},
+         {0, 0},
+         "Back"},
         {"a child outside its mask is clipped",
-         [](EventSystemTest& t, SceneObject& c) {
+         [](EventSystemTest& t, SceneObject& c)
+         {
              t.MakeImage("Back", c, {400, 400});
              Image& window = t.MakeImage("Window", c, {100, 100});
              window.GetObject().AddComponent<Mask>();
              t.MakeImage("Inside", window.GetObject(), {300, 300});
          },
-         {120, 0}, "Back"},
+         {120, 0},
+         "Back"},
         {"and hit inside it",
-         [](EventSystemTest& t, SceneObject& c) {
+         [](EventSystemTest& t, SceneObject& c)
+         {
              t.MakeImage("Back", c, {400, 400});
              Image& window = t.MakeImage("Window", c, {100, 100});
              window.GetObject().AddComponent<Mask>();
              t.MakeImage("Inside", window.GetObject(), {300, 300});
          },
-         {40, 0}, "Inside"},
+         {40, 0},
+         "Inside"},
         {"a higher sorting order wins over hierarchy order",
-         [](EventSystemTest& t, SceneObject& c) {
+         [](EventSystemTest& t, SceneObject& c)
+         {
              c.GetComponent<Canvas>()->SetSortingOrder(10);
              t.MakeImage("Low", c, {100, 100});
              SceneObject& other = t.MakeCanvas("Other", 0);
              t.MakeImage("Later", other, {100, 100});
          },
-         {0, 0}, "Low"},
+         {0, 0},
+         "Low"},
         {"a nested canvas that overrides sorting",
-         [](EventSystemTest& t, SceneObject& c) {
+         [](EventSystemTest& t, SceneObject& c)
+         {
              RectTransform& layer = t.MakeRect("Layer", c, {300, 300});
              auto& nested = layer.GetObject().AddComponent<Canvas>();
              nested.SetOverrideSorting(true);
@@ -179,35 +199,44 @@ TEST_F(EventSystemTest, RaycastFindsTheTopmostGraphic)
              t.MakeImage("InLayer", layer.GetObject(), {100, 100});
              t.MakeImage("Sibling", c, {100, 100});
          },
-         {0, 0}, "InLayer"},
+         {0, 0},
+         "InLayer"},
         {"a nested canvas without override draws in hierarchy order",
-         [](EventSystemTest& t, SceneObject& c) {
+         [](EventSystemTest& t, SceneObject& c)
+         {
              RectTransform& layer = t.MakeRect("Layer", c, {300, 300});
              layer.GetObject().AddComponent<Canvas>().SetSortingOrder(5);
              t.MakeImage("InLayer", layer.GetObject(), {100, 100});
              t.MakeImage("Sibling", c, {100, 100});
          },
-         {0, 0}, "Sibling"},
+         {0, 0},
+         "Sibling"},
         {"a canvas without a raycaster takes no pointers",
-         [](EventSystemTest& t, SceneObject& c) {
+         [](EventSystemTest& t, SceneObject& c)
+         {
              t.MakeImage("Back", c, {200, 200});
              SceneObject& silent = t.MakeCanvas("Silent", 50);
              DestroyImmediate(silent.GetComponent<GraphicRaycaster>());
              t.MakeImage("Unhit", silent, {200, 200});
          },
-         {0, 0}, "Back"},
+         {0, 0},
+         "Back"},
         {"a rotated graphic is hit by its own shape",
-         [](EventSystemTest& t, SceneObject& c) {
+         [](EventSystemTest& t, SceneObject& c)
+         {
              t.MakeImage("Back", c, {400, 400});
              t.MakeImage("Needle", c, {200, 20}).GetTransform().SetLocalEulerAngles({0, 0, 90});
          },
-         {0, 90}, "Needle"},
+         {0, 90},
+         "Needle"},
         {"next to the rotated graphic",
-         [](EventSystemTest& t, SceneObject& c) {
+         [](EventSystemTest& t, SceneObject& c)
+         {
              t.MakeImage("Back", c, {400, 400});
              t.MakeImage("Needle", c, {200, 20}).GetTransform().SetLocalEulerAngles({0, 0, 90});
          },
-         {90, 0}, "Back"},
+         {90, 0},
+         "Back"},
     };
     for (const Case& c : cases)
     {
@@ -330,7 +359,8 @@ TEST_F(EventSystemTest, EventsBubbleToTheNearestHandlingAncestor)
     Pointer(CENTRE, true);
     Pointer(CENTRE, false);
     // Enter and exit go to every object entered; down, up and click bubble to Panel.
-    EXPECT_EQ(Log(), (std::vector<std::string>{"Panel:Enter", "Panel:Down", "Panel:Up", "Panel:Click", "Panel:Exit"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Panel:Enter", "Panel:Down", "Panel:Up", "Panel:Click",
+                                               "Panel:Exit"}));
 }
 
 TEST_F(EventSystemTest, APressedObjectDestroyedMidPressIsForgotten)
@@ -355,7 +385,8 @@ TEST_F(EventSystemTest, ButtonCallsItsListenersInOrderWhileInteractable)
     button.onClick.AddListener([&] { calls.push_back(1); });
     const int second = button.onClick.AddListener([&] { calls.push_back(2); });
     button.onClick.AddListener([&] { calls.push_back(3); });
-    auto tap = [&] {
+    auto tap = [&]
+    {
         Pointer(CENTRE, true);
         Pointer(CENTRE, false);
     };
@@ -387,10 +418,12 @@ TEST_F(EventSystemTest, ButtonCallsItsListenersInOrderWhileInteractable)
     // A listener that adds another: the new one runs from the next click.
     calls.clear();
     button.onClick.RemoveAllListeners();
-    button.onClick.AddListener([&] {
-        calls.push_back(7);
-        button.onClick.AddListener([&] { calls.push_back(8); });
-    });
+    button.onClick.AddListener(
+        [&]
+        {
+            calls.push_back(7);
+            button.onClick.AddListener([&] { calls.push_back(8); });
+        });
     tap();
     EXPECT_EQ(calls, (std::vector<int>{7}));
 }

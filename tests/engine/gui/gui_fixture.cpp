@@ -42,7 +42,8 @@ RectTransform& GuiFixture::MakeRect(const std::string& name, SceneObject& parent
     return rect;
 }
 
-Image& GuiFixture::MakeImage(const std::string& name, SceneObject& parent, Vec2 size, Vec2 position, Color color)
+Image& GuiFixture::MakeImage(const std::string& name, SceneObject& parent, Vec2 size, Vec2 position,
+                             Color color)
 {
     RectTransform& rect = MakeRect(name, parent, size, position);
     Image& image = rect.GetObject().AddComponent<Image>();
@@ -54,7 +55,8 @@ Image& GuiFixture::MakeImage(const std::string& name, SceneObject& parent, Vec2 
 {
     if (std::fabs(a.x - e.x) <= tol && std::fabs(a.y - e.y) <= tol)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << "), expected (" << e.x << ", " << e.y << ")";
+    return ::testing::AssertionFailure()
+           << "(" << a.x << ", " << a.y << "), expected (" << e.x << ", " << e.y << ")";
 }
 
 ::testing::AssertionResult Near(Vec3 a, Vec3 e, float tol)
@@ -70,9 +72,9 @@ Image& GuiFixture::MakeImage(const std::string& name, SceneObject& parent, Vec2 
     if (std::fabs(a.x - e.x) <= tol && std::fabs(a.y - e.y) <= tol && std::fabs(a.width - e.width) <= tol &&
         std::fabs(a.height - e.height) <= tol)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "rect (" << a.x << ", " << a.y << ", " << a.width << ", " << a.height
-                                         << "), expected (" << e.x << ", " << e.y << ", " << e.width << ", "
-                                         << e.height << ")";
+    return ::testing::AssertionFailure()
+           << "rect (" << a.x << ", " << a.y << ", " << a.width << ", " << a.height << "), expected (" << e.x
+           << ", " << e.y << ", " << e.width << ", " << e.height << ")";
 }
 
 } // namespace gui_test

@@ -7,7 +7,6 @@
 #include "engine/core/math_types.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 

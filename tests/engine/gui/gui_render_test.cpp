@@ -60,8 +60,8 @@ public:
     for (int i = 0; i < 3; ++i)
         if (std::abs(a[i] - e[i]) > tolerance)
             return ::testing::AssertionFailure()
-                   << "(" << a[0] << ", " << a[1] << ", " << a[2] << "), expected (" << e[0] << ", " << e[1] << ", "
-                   << e[2] << ")";
+                   << "(" << a[0] << ", " << a[1] << ", " << a[2] << "), expected (" << e[0] << ", " << e[1]
+                   << ", " << e[2] << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -99,8 +99,8 @@ TEST_F(GuiRenderTest, CanvasGroupAlphaAndMasks)
 
     const FramePixels p = Render();
     EXPECT_TRUE(Looks(At(p, {-300, 0}), {0.5f, 0.5f, 0.5f, 1}, 2));
-    EXPECT_TRUE(Looks(At(p, {300, 0}), GREEN));          // inside the mask
-    EXPECT_TRUE(Looks(At(p, {300, 150}), BLACK));        // the picture is clipped there
+    EXPECT_TRUE(Looks(At(p, {300, 0}), GREEN));   // inside the mask
+    EXPECT_TRUE(Looks(At(p, {300, 150}), BLACK)); // the picture is clipped there
     EXPECT_TRUE(Looks(At(p, {300 - 150, 0}), BLACK));
 }
 
@@ -142,7 +142,8 @@ TEST_F(GuiRenderTest, SlicedImagesKeepTheirBorder)
             px[0] = px[1] = px[2] = frame ? 255 : 80;
             px[3] = 255;
         }
-    auto sprite = Sprite::Create(Texture::FromRgba(30, 30, rgba.data()), {}, {0.5f, 0.5f}, 100.0f, {10, 10, 10, 10});
+    auto sprite =
+        Sprite::Create(Texture::FromRgba(30, 30, rgba.data()), {}, {0.5f, 0.5f}, 100.0f, {10, 10, 10, 10});
     Image& panel = MakeImage("Panel", *canvas_, {800, 400});
     panel.SetSprite(sprite);
     panel.SetType(Image::Type::Sliced);
@@ -168,10 +169,13 @@ TEST_F(GuiRenderTest, TextDrawsItsColouredSpansAndThai)
     thai.SetText("\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35"); // สวัสดี
     const FramePixels p = Render();
 
-    auto count = [&](Vec2 centre, Vec2 size, auto&& predicate) {
+    auto count = [&](Vec2 centre, Vec2 size, auto&& predicate)
+    {
         int n = 0;
-        for (int y = static_cast<int>(240 + (centre.y - size.y / 2) / 4); y < 240 + (centre.y + size.y / 2) / 4; ++y)
-            for (int x = static_cast<int>(135 + (centre.x - size.x / 2) / 4); x < 135 + (centre.x + size.x / 2) / 4; ++x)
+        for (int y = static_cast<int>(240 + (centre.y - size.y / 2) / 4);
+             y < 240 + (centre.y + size.y / 2) / 4; ++y)
+            for (int x = static_cast<int>(135 + (centre.x - size.x / 2) / 4);
+                 x < 135 + (centre.x + size.x / 2) / 4; ++x)
                 if (predicate(p.At(x, y)))
                     ++n;
         return n;

@@ -40,7 +40,10 @@ Color Hex(std::uint32_t rgb, float a = 1.0f)
     return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, a};
 }
 
-std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+std::uint8_t Byte(float v)
+{
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 /// A white rounded rectangle of `size` texels with corners of `radius`, antialiased, for
 /// 9-slicing (border = radius) and tinting.
@@ -50,8 +53,10 @@ std::shared_ptr<Sprite> RoundedSprite(int size, int radius)
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
         {
-            const float cx = std::clamp(x + 0.5f, static_cast<float>(radius), static_cast<float>(size - radius));
-            const float cy = std::clamp(y + 0.5f, static_cast<float>(radius), static_cast<float>(size - radius));
+            const float cx =
+                std::clamp(x + 0.5f, static_cast<float>(radius), static_cast<float>(size - radius));
+            const float cy =
+                std::clamp(y + 0.5f, static_cast<float>(radius), static_cast<float>(size - radius));
             const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
             const float alpha = std::clamp(radius - d + 0.5f, 0.0f, 1.0f);
             std::uint8_t* p = &rgba[static_cast<std::size_t>((y * size + x) * 4)];
@@ -77,7 +82,10 @@ std::shared_ptr<Sprite> DiscSprite(int size, bool ring = false)
             if (ring)
                 alpha = std::min(alpha, std::clamp(d - c * 0.72f, 0.0f, 1.0f));
             // Rows of the picture run from the top: light from the upper left.
-            const float light = ring ? 1.0f : std::clamp(1.05f - 0.35f * std::hypot(dx + c * 0.35f, dy + c * 0.35f) / c, 0.55f, 1.0f);
+            const float light =
+                ring
+                    ? 1.0f
+                    : std::clamp(1.05f - 0.35f * std::hypot(dx + c * 0.35f, dy + c * 0.35f) / c, 0.55f, 1.0f);
             std::uint8_t* p = &rgba[static_cast<std::size_t>((y * size + x) * 4)];
             p[0] = p[1] = p[2] = Byte(light);
             p[3] = Byte(alpha);
@@ -149,7 +157,8 @@ public:
         return rect;
     }
 
-    Image& Panel(const std::string& name, SceneObject& parent, float x, float y, float w, float h, Color color)
+    Image& Panel(const std::string& name, SceneObject& parent, float x, float y, float w, float h,
+                 Color color)
     {
         Image& image = Place(name, parent, x, y, w, h).GetObject().AddComponent<Image>();
         image.SetSprite(rounded_);
@@ -188,7 +197,8 @@ public:
         image.SetColor(color);
         rect.GetObject().AddComponent<LayoutElement>().SetPreferredHeight(120);
         Button& button = rect.GetObject().AddComponent<Button>();
-        Label(rect.GetObject(), caption, 52, Color::White(), TextAnchor::MiddleCenter).SetFontStyle(FontStyle::Bold);
+        Label(rect.GetObject(), caption, 52, Color::White(), TextAnchor::MiddleCenter)
+            .SetFontStyle(FontStyle::Bold);
         return button;
     }
 
@@ -220,14 +230,14 @@ TEST_F(ShowcaseTest, EveryWidgetOnOneScreen)
     toast.SetSprite(rounded_);
     toast.SetType(Image::Type::Sliced);
     toast.SetColor(Hex(0x0ea5e9));
-    Label(toastRect.GetObject(), "Saved \u2714 \u0E1A\u0E31\u0E19\u0E17\u0E36\u0E01\u0E41\u0E25\u0E49\u0E27", 40,
-          Color::White(), TextAnchor::MiddleCenter);
+    Label(toastRect.GetObject(), "Saved \u2714 \u0E1A\u0E31\u0E19\u0E17\u0E36\u0E01\u0E41\u0E25\u0E49\u0E27",
+          40, Color::White(), TextAnchor::MiddleCenter);
     toastRect.SetLocalEulerAngles({0, 0, -4});
-
 
     // Header: a sliced panel with a title in two colours.
     Image& header = Panel("Header", canvas, 40, 40, 1000, 210, Hex(0xff7a59));
-    Label(header.GetObject(), "Kelvaro <color=#fff3b0>UI</color> toolkit", 84, Color::White(), TextAnchor::MiddleCenter)
+    Label(header.GetObject(), "Kelvaro <color=#fff3b0>UI</color> toolkit", 84, Color::White(),
+          TextAnchor::MiddleCenter)
         .SetFontStyle(FontStyle::Bold);
 
     // Coins: a quad placeholder in the text, with a coin drawn where the layout put it.
@@ -249,7 +259,8 @@ TEST_F(ShowcaseTest, EveryWidgetOnOneScreen)
     Label(card.GetObject(),
           "<color=#c2410c>\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22</color> \u2014 "
           "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u0E04\u0E23\u0E31\u0E1A "
-          "\u0E22\u0E34\u0E19\u0E14\u0E35\u0E15\u0E49\u0E2D\u0E19\u0E23\u0E31\u0E1A\u0E2A\u0E39\u0E48\u0E40\u0E01\u0E21"
+          "\u0E22\u0E34\u0E19\u0E14\u0E35\u0E15\u0E49\u0E2D\u0E19\u0E23\u0E31\u0E1A\u0E2A\u0E39\u0E48\u0E40"
+          "\u0E01\u0E21"
           "\u0E1C\u0E25\u0E44\u0E21\u0E49 Merge two fruits of a kind to grow a bigger one!",
           50, ink, TextAnchor::MiddleLeft, 30, 20, 940, 260)
         .SetLineSpacing(1.1f);
@@ -274,18 +285,22 @@ TEST_F(ShowcaseTest, EveryWidgetOnOneScreen)
     fill.SetFillMethod(Image::FillMethod::Radial360);
     fill.SetFillOrigin(Image::Origin360Top);
     fill.SetFillAmount(0.7f);
-    Label(timerCard.GetObject(), "4", 110, Color::White(), TextAnchor::MiddleCenter).SetFontStyle(FontStyle::Bold);
+    Label(timerCard.GetObject(), "4", 110, Color::White(), TextAnchor::MiddleCenter)
+        .SetFontStyle(FontStyle::Bold);
 
     Image& progress = Panel("Progress", canvas, 370, 900, 670, 130, Hex(0x1b1f3b, 0.85f));
     // Corners of 18 units on a bar 36 units tall: the sprite's 40-texel border drawn smaller.
     Image& barBack = Panel("BarBack", progress.GetObject(), 30, 70, 610, 36, Hex(0xffffff, 0.15f));
     barBack.SetPixelsPerUnitMultiplier(40.0f / 18.0f);
-    Panel("Bar", barBack.GetObject(), 0, 0, 610 * 0.62f, 36, Hex(0xfbbf24)).SetPixelsPerUnitMultiplier(40.0f / 18.0f);
-    Label(progress.GetObject(), "Level progress 62%", 40, Color::White(), TextAnchor::UpperLeft, 30, 14, 610, 56);
+    Panel("Bar", barBack.GetObject(), 0, 0, 610 * 0.62f, 36, Hex(0xfbbf24))
+        .SetPixelsPerUnitMultiplier(40.0f / 18.0f);
+    Label(progress.GetObject(), "Level progress 62%", 40, Color::White(), TextAnchor::UpperLeft, 30, 14, 610,
+          56);
 
     // A raw image showing part of a texture, and a faded canvas group.
     Image& rawCard = Panel("RawCard", canvas, 370, 1060, 320, 140, paper);
-    RawImage& checker = Place("Checker", rawCard.GetObject(), 20, 20, 100, 100).GetObject().AddComponent<RawImage>();
+    RawImage& checker =
+        Place("Checker", rawCard.GetObject(), 20, 20, 100, 100).GetObject().AddComponent<RawImage>();
     checker.SetTexture(Checker(Hex(0x7c3aed), Hex(0xc4b5fd)));
     checker.SetUvRect({0.25f, 0.25f, 0.5f, 0.5f});
     Label(rawCard.GetObject(), "Raw\nimage", 36, ink, TextAnchor::MiddleLeft, 135, 10, 170, 120);
@@ -307,15 +322,18 @@ TEST_F(ShowcaseTest, EveryWidgetOnOneScreen)
     list.SetSpacing(12);
     list.SetPadding({12, 12, 12, 12});
     list.SetChildForceExpandHeight(false);
-    content.GetObject().AddComponent<ContentSizeFitter>().SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
-    const char* names[] = {"Cherry", "Grape", "Lemon", "Orange", "Apple", "Pear", "Peach", "Pineapple", "Melon", "Watermelon"};
+    content.GetObject().AddComponent<ContentSizeFitter>().SetVerticalFit(
+        ContentSizeFitter::FitMode::PreferredSize);
+    const char* names[] = {"Cherry", "Grape", "Lemon",     "Orange", "Apple",
+                           "Pear",   "Peach", "Pineapple", "Melon",  "Watermelon"};
     for (int i = 0; i < 10; ++i)
     {
         Image& item = Panel(std::string("Row") + std::to_string(i), content.GetObject(), 0, 0, 100, 100,
                             i % 2 ? Hex(0x334155) : Hex(0x475569));
         item.GetObject().AddComponent<LayoutElement>().SetPreferredHeight(96);
-        Label(item.GetObject(), std::to_string(i + 1) + ". " + names[i] + "  <color=#fbbf24>" +
-                                    std::to_string((i + 1) * (i + 1) * 10) + "</color>",
+        Label(item.GetObject(),
+              std::to_string(i + 1) + ". " + names[i] + "  <color=#fbbf24>" +
+                  std::to_string((i + 1) * (i + 1) * 10) + "</color>",
               42, Color::White(), TextAnchor::MiddleLeft);
     }
     ScrollRect& scroll = scrollCard.GetObject().AddComponent<ScrollRect>();
@@ -337,7 +355,9 @@ TEST_F(ShowcaseTest, EveryWidgetOnOneScreen)
                                          0xa3e635, 0xfb7185, 0xeab308, 0x84cc16};
     for (std::uint32_t c : fruitColors)
     {
-        Image& fruit = GetRectTransform(CreateUIObject("Fruit", &gridRect.GetObject()))->GetObject().AddComponent<Image>();
+        Image& fruit = GetRectTransform(CreateUIObject("Fruit", &gridRect.GetObject()))
+                           ->GetObject()
+                           .AddComponent<Image>();
         fruit.SetSprite(disc_);
         fruit.SetColor(Hex(c));
     }
@@ -355,14 +375,15 @@ TEST_F(ShowcaseTest, EveryWidgetOnOneScreen)
     engine_->StepFrames(1);
 
     const char* env = std::getenv("KELVARO_GUI_SHOWCASE");
-    const std::filesystem::path path = env && *env ? std::filesystem::path(env)
-                                                   : std::filesystem::current_path() / "gui_showcase.png";
+    const std::filesystem::path path =
+        env && *env ? std::filesystem::path(env) : std::filesystem::current_path() / "gui_showcase.png";
     ASSERT_TRUE(display_->Screenshot(path)) << path;
     std::cout << "showcase written to " << path << std::endl;
 
     // A few pixels: the header's colour, the coin where the quad is, the toast above the list.
     const FramePixels p = display_->ReadPixels();
-    auto at = [&](float x, float yFromTop) { return p.At(static_cast<int>(x), static_cast<int>(1920 - yFromTop)); };
+    auto at = [&](float x, float yFromTop)
+    { return p.At(static_cast<int>(x), static_cast<int>(1920 - yFromTop)); };
     EXPECT_GT(at(60, 145).r, 0.9f);
     const auto coinCorners = coinRect.GetWorldCorners();
     const Vec2 coinCentre = (coinCorners[0].xy() + coinCorners[2].xy()) * 0.5f;

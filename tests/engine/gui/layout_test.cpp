@@ -2,11 +2,15 @@
 #include "engine/gui/content_size_fitter.h"
 #include "engine/gui/grid_layout_group.h"
 #include "engine/gui/horizontal_or_vertical_layout_group.h"
+#include "engine/gui/image.h"
 #include "engine/gui/layout_element.h"
 #include "engine/gui/layout_rebuilder.h"
 #include "engine/gui/layout_utility.h"
+#include "engine/gui/raw_image.h"
 #include "engine/gui/rect_transform.h"
 #include "engine/gui/text.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
 #include "tests/engine/gui/gui_fixture.h"
 
 #include <vector>
@@ -29,7 +33,8 @@ protected:
     SceneObject& MakeGroupObject(Vec2 size) { return MakeRect("Group", *canvas_, size).GetObject(); }
 
     /// A child with a layout element reporting the given sizes (−1 = not reported).
-    RectTransform& AddChild(SceneObject& group, Vec2 min, Vec2 preferred, Vec2 flexible, Vec2 ownSize = {100, 100})
+    RectTransform& AddChild(SceneObject& group, Vec2 min, Vec2 preferred, Vec2 flexible,
+                            Vec2 ownSize = {100, 100})
     {
         RectTransform& rect = MakeRect("Item" + std::to_string(group.ChildCount()), group, ownSize);
         auto& element = rect.GetObject().AddComponent<LayoutElement>();
@@ -68,13 +73,35 @@ TEST_F(LayoutTest, VerticalGroupPlacesChildrenByPaddingSpacingAlignmentAndExpans
     // 200 × 100, 100 × 50 and 300 × 80 and have a size of their own of 60 × 60.
     const float third = 290.0f / 3.0f;
     const Case cases[] = {
-        {"upper left, width expanded", TextAnchor::UpperLeft, true, true, true, false,
+        {"upper left, width expanded",
+         TextAnchor::UpperLeft,
+         true,
+         true,
+         true,
+         false,
          {{10, 30, 370, 100}, {10, 135, 370, 50}, {10, 190, 370, 80}}},
-        {"middle centre at preferred sizes", TextAnchor::MiddleCenter, true, true, false, false,
+        {"middle centre at preferred sizes",
+         TextAnchor::MiddleCenter,
+         true,
+         true,
+         false,
+         false,
          {{95, 175, 200, 100}, {145, 280, 100, 50}, {45, 335, 300, 80}}},
-        {"heights share the free space", TextAnchor::UpperLeft, true, true, true, true,
-         {{10, 30, 370, 100 + third}, {10, 135 + third, 370, 50 + third}, {10, 190 + 2 * third, 370, 80 + third}}},
-        {"sizes left to the children, lower right", TextAnchor::LowerRight, false, false, false, false,
+        {"heights share the free space",
+         TextAnchor::UpperLeft,
+         true,
+         true,
+         true,
+         true,
+         {{10, 30, 370, 100 + third},
+          {10, 135 + third, 370, 50 + third},
+          {10, 190 + 2 * third, 370, 80 + third}}},
+        {"sizes left to the children, lower right",
+         TextAnchor::LowerRight,
+         false,
+         false,
+         false,
+         false,
          {{320, 370, 60, 60}, {320, 435, 60, 60}, {320, 500, 60, 60}}},
     };
     for (const Case& c : cases)
@@ -159,16 +186,36 @@ TEST_F(LayoutTest, GridFillsCellsFromItsStartCornerAndAxis)
     };
     // 7 items of 100 × 50, spacing 10 × 5, three columns, in a 400 × 300 group.
     const Case cases[] = {
-        {"upper left, rows first", GridLayoutGroup::Corner::UpperLeft, GridLayoutGroup::Axis::Horizontal,
-         TextAnchor::UpperLeft, {{0, 0}, {1, 0}, {0, 1}, {0, 2}}, {0, 0}},
-        {"upper right", GridLayoutGroup::Corner::UpperRight, GridLayoutGroup::Axis::Horizontal,
-         TextAnchor::UpperLeft, {{2, 0}, {1, 0}, {2, 1}, {2, 2}}, {0, 0}},
-        {"lower left", GridLayoutGroup::Corner::LowerLeft, GridLayoutGroup::Axis::Horizontal,
-         TextAnchor::UpperLeft, {{0, 2}, {1, 2}, {0, 1}, {0, 0}}, {0, 0}},
-        {"columns first", GridLayoutGroup::Corner::UpperLeft, GridLayoutGroup::Axis::Vertical,
-         TextAnchor::UpperLeft, {{0, 0}, {0, 1}, {1, 0}, {2, 0}}, {0, 0}},
-        {"centred block", GridLayoutGroup::Corner::UpperLeft, GridLayoutGroup::Axis::Horizontal,
-         TextAnchor::MiddleCenter, {{0, 0}, {1, 0}, {0, 1}, {0, 2}}, {40, 70}},
+        {"upper left, rows first",
+         GridLayoutGroup::Corner::UpperLeft,
+         GridLayoutGroup::Axis::Horizontal,
+         TextAnchor::UpperLeft,
+         {{0, 0}, {1, 0}, {0, 1}, {0, 2}},
+         {0, 0}},
+        {"upper right",
+         GridLayoutGroup::Corner::UpperRight,
+         GridLayoutGroup::Axis::Horizontal,
+         TextAnchor::UpperLeft,
+         {{2, 0}, {1, 0}, {2, 1}, {2, 2}},
+         {0, 0}},
+        {"lower left",
+         GridLayoutGroup::Corner::LowerLeft,
+         GridLayoutGroup::Axis::Horizontal,
+         TextAnchor::UpperLeft,
+         {{0, 2}, {1, 2}, {0, 1}, {0, 0}},
+         {0, 0}},
+        {"columns first",
+         GridLayoutGroup::Corner::UpperLeft,
+         GridLayoutGroup::Axis::Vertical,
+         TextAnchor::UpperLeft,
+         {{0, 0}, {0, 1}, {1, 0}, {2, 0}},
+         {0, 0}},
+        {"centred block",
+         GridLayoutGroup::Corner::UpperLeft,
+         GridLayoutGroup::Axis::Horizontal,
+         TextAnchor::MiddleCenter,
+         {{0, 0}, {1, 0}, {0, 1}, {0, 2}},
+         {40, 70}},
     };
     for (const Case& c : cases)
     {
@@ -192,7 +239,8 @@ TEST_F(LayoutTest, GridFillsCellsFromItsStartCornerAndAxis)
         {
             SCOPED_TRACE(probe[k]);
             const Rect r = InGroup(g, *items[static_cast<std::size_t>(probe[k])]);
-            EXPECT_TRUE(Near(r, {c.start.x + 110.0f * c.cells[k][0], c.start.y + 55.0f * c.cells[k][1], 100, 50}, 0.01f));
+            EXPECT_TRUE(Near(
+                r, {c.start.x + 110.0f * c.cells[k][0], c.start.y + 55.0f * c.cells[k][1], 100, 50}, 0.01f));
         }
         EXPECT_FLOAT_EQ(grid.PreferredHeight(), 3 * 55.0f - 5);
         DestroyImmediate(&groupObject);
@@ -266,7 +314,9 @@ TEST_F(LayoutTest, ContentSizeFitterGrowsWithTheTextsOfItsGroup)
     std::vector<Text*> texts;
     for (int i = 0; i < 3; ++i)
     {
-        auto& t = MakeRect("Line" + std::to_string(i), content.GetObject(), {400, 10}).GetObject().AddComponent<Text>();
+        auto& t = MakeRect("Line" + std::to_string(i), content.GetObject(), {400, 10})
+                      .GetObject()
+                      .AddComponent<Text>();
         t.SetFontSize(30);
         t.SetText("Row " + std::to_string(i));
         texts.push_back(&t);
@@ -281,4 +331,42 @@ TEST_F(LayoutTest, ContentSizeFitterGrowsWithTheTextsOfItsGroup)
     engine_->StepFrames(1);
     EXPECT_GT(texts[1]->PreferredHeight(), 2 * line - 0.01f);
     EXPECT_NEAR(content.Size().y, 20 + 2 * line + texts[1]->PreferredHeight() + 2 * 8, 0.01f);
+}
+
+TEST_F(LayoutTest, ImagesReportAndTakeTheirSpritesSize)
+{
+    // 64 × 32 texels at 100 per unit show at 64 × 32 units; at 50 per unit, twice as big.
+    struct Case
+    {
+        float pixelsPerUnit;
+        Vec2 native;
+    };
+    for (const Case& c : {Case{100.0f, {64, 32}}, Case{50.0f, {128, 64}}})
+    {
+        SCOPED_TRACE(c.pixelsPerUnit);
+        auto sprite = Sprite::Create(Texture::Solid(64, 32, Color::White()), {}, {0.5f, 0.5f},
+                                     c.pixelsPerUnit, {8, 8, 8, 8});
+        Image& image = MakeImage("Picture", *canvas_, {10, 10});
+        image.GetRectTransform().SetAnchors({0, 0}, {1, 0.5f});
+        image.SetSprite(sprite);
+        EXPECT_FLOAT_EQ(image.PreferredWidth(), c.native.x);
+        EXPECT_FLOAT_EQ(image.PreferredHeight(), c.native.y);
+        image.SetNativeSize();
+        EXPECT_TRUE(Near(image.GetRectTransform().Size(), c.native));
+        EXPECT_TRUE(Near(image.GetRectTransform().AnchorMax(), image.GetRectTransform().AnchorMin()));
+        // Sliced images report their border: the least they can be drawn in.
+        image.SetType(Image::Type::Sliced);
+        EXPECT_FLOAT_EQ(image.PreferredWidth(), 16 * 100.0f / c.pixelsPerUnit);
+        // An override sprite takes over while set.
+        image.SetType(Image::Type::Simple);
+        image.SetOverrideSprite(Sprite::Create(Texture::Solid(10, 20, Color::White())));
+        EXPECT_FLOAT_EQ(image.PreferredHeight(), 20);
+        DestroyImmediate(&image.GetObject());
+    }
+
+    RawImage& raw = MakeRect("Raw", *canvas_, {10, 10}).GetObject().AddComponent<RawImage>();
+    raw.SetTexture(Texture::Solid(200, 100, Color::White()));
+    raw.SetUvRect({0, 0, 0.5f, 1});
+    raw.SetNativeSize();
+    EXPECT_TRUE(Near(raw.GetRectTransform().Size(), {100, 100}));
 }

@@ -56,18 +56,78 @@ struct PlacementCase
 TEST_F(RectTransformTest, AnchorsPivotAndOffsetsPlaceTheRectangle)
 {
     const PlacementCase cases[] = {
-        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 20}, {100, 50},
-         {-50, -25, 100, 50}, {10, 20}, {-40, -5}, {60, 45}, {-40, -5}},
-        {"lower-left corner", {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0}, {5, 5}, {100, 50},
-         {0, 0, 100, 50}, {-195, -145}, {5, 5}, {105, 55}, {-195, -145}},
-        {"stretched with margins", {0.5f, 0.5f}, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40},
-         {-190, -130, 380, 260}, {0, 0}, {10, 20}, {-10, -20}, {-190, -130}},
-        {"top bar", {0.5f, 0.5f}, {0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {0, 60},
-         {-200, -60, 400, 60}, {0, 140}, {0, -70}, {0, -10}, {-200, 80}},
-        {"lower-right badge", {0.5f, 0.5f}, {1, 0}, {1, 0}, {1, 0}, {-8, 8}, {50, 50},
-         {-50, 0, 50, 50}, {192, -142}, {-58, 8}, {-8, 58}, {142, -142}},
-        {"parent pivot at its corner", {0, 0}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100},
-         {-50, -50, 100, 100}, {200, 150}, {-50, -50}, {50, 50}, {150, 100}},
+        {"centred",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {10, 20},
+         {100, 50},
+         {-50, -25, 100, 50},
+         {10, 20},
+         {-40, -5},
+         {60, 45},
+         {-40, -5}},
+        {"lower-left corner",
+         {0.5f, 0.5f},
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         {5, 5},
+         {100, 50},
+         {0, 0, 100, 50},
+         {-195, -145},
+         {5, 5},
+         {105, 55},
+         {-195, -145}},
+        {"stretched with margins",
+         {0.5f, 0.5f},
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {-20, -40},
+         {-190, -130, 380, 260},
+         {0, 0},
+         {10, 20},
+         {-10, -20},
+         {-190, -130}},
+        {"top bar",
+         {0.5f, 0.5f},
+         {0, 1},
+         {1, 1},
+         {0.5f, 1},
+         {0, -10},
+         {0, 60},
+         {-200, -60, 400, 60},
+         {0, 140},
+         {0, -70},
+         {0, -10},
+         {-200, 80}},
+        {"lower-right badge",
+         {0.5f, 0.5f},
+         {1, 0},
+         {1, 0},
+         {1, 0},
+         {-8, 8},
+         {50, 50},
+         {-50, 0, 50, 50},
+         {192, -142},
+         {-58, 8},
+         {-8, 58},
+         {142, -142}},
+        {"parent pivot at its corner",
+         {0, 0},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {100, 100},
+         {-50, -50, 100, 100},
+         {200, 150},
+         {-50, -50},
+         {50, 50},
+         {150, 100}},
     };
     for (const PlacementCase& c : cases)
     {
@@ -103,12 +163,36 @@ TEST_F(RectTransformTest, OffsetSettersMoveOneCornerAndKeepTheOther)
         Vec2 sizeDelta, anchoredPosition, worldMin, worldMax;
     };
     const Case cases[] = {
-        {"stretched, inset on all sides", {0, 0}, {1, 1}, {0.5f, 0.5f}, {10, 20}, {-30, -40},
-         {-40, -60}, {-10, -10}, {-190, -130}, {170, 110}},
-        {"top-left anchored", {0, 1}, {0, 1}, {0, 1}, {0, -100}, {200, 0},
-         {200, 100}, {0, 0}, {-200, 50}, {0, 150}},
-        {"bottom inset of a full-screen layer (banner)", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 156}, {0, 0},
-         {0, -156}, {0, 78}, {-200, 6}, {200, 150}},
+        {"stretched, inset on all sides",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {10, 20},
+         {-30, -40},
+         {-40, -60},
+         {-10, -10},
+         {-190, -130},
+         {170, 110}},
+        {"top-left anchored",
+         {0, 1},
+         {0, 1},
+         {0, 1},
+         {0, -100},
+         {200, 0},
+         {200, 100},
+         {0, 0},
+         {-200, 50},
+         {0, 150}},
+        {"bottom inset of a full-screen layer (banner)",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 156},
+         {0, 0},
+         {0, -156},
+         {0, 78},
+         {-200, 6},
+         {200, 150}},
     };
     for (const Case& c : cases)
     {
@@ -138,8 +222,8 @@ TEST_F(RectTransformTest, PlacingAChildFromAParentEdge)
         RectTransform::Edge edge;
         float inset, size;
         Vec2 pivot;
-        float anchor;        // both anchors on the axis
-        float position;      // anchored position on the axis
+        float anchor;         // both anchors on the axis
+        float position;       // anchored position on the axis
         float edgeCoordinate; // the near edge of the child, world
     };
     const Case cases[] = {
@@ -274,7 +358,11 @@ TEST_F(RectTransformTest, CanvasScalesTheReferenceResolutionToTheScreen)
         {720, 1280, 0.0f, 720.0f / 1080.0f, {1080, 1920}},
         {1080, 2340, 0.0f, 1.0f, {1080, 2340}},
         {1080, 2340, 1.0f, 2340.0f / 1920.0f, {1080 * 1920.0f / 2340.0f, 1920}},
-        {1080, 2340, 0.5f, std::sqrt(2340.0f / 1920.0f), {1080 / std::sqrt(2340.0f / 1920.0f), 2340 / std::sqrt(2340.0f / 1920.0f)}},
+        {1080,
+         2340,
+         0.5f,
+         std::sqrt(2340.0f / 1920.0f),
+         {1080 / std::sqrt(2340.0f / 1920.0f), 2340 / std::sqrt(2340.0f / 1920.0f)}},
         {540, 1920, 0.5f, std::sqrt(0.5f), {540 / std::sqrt(0.5f), 1920 / std::sqrt(0.5f)}},
     };
     SceneObject& canvasObject = MakeCanvas();
@@ -286,7 +374,8 @@ TEST_F(RectTransformTest, CanvasScalesTheReferenceResolutionToTheScreen)
     child.SetAnchoredPosition({108, 192});
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " match " + std::to_string(c.match));
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " match " +
+                     std::to_string(c.match));
         Screen::SetSize(c.width, c.height);
         canvasObject.GetComponent<CanvasScaler>()->SetMatchWidthOrHeight(c.match);
         engine_->StepFrames(1);
@@ -295,7 +384,8 @@ TEST_F(RectTransformTest, CanvasScalesTheReferenceResolutionToTheScreen)
         // World space is screen pixels: the canvas covers the screen exactly.
         const auto corners = root.GetWorldCorners();
         EXPECT_TRUE(Near(corners[0].xy(), {0, 0}, 0.05f));
-        EXPECT_TRUE(Near(corners[2].xy(), {static_cast<float>(c.width), static_cast<float>(c.height)}, 0.05f));
+        EXPECT_TRUE(
+            Near(corners[2].xy(), {static_cast<float>(c.width), static_cast<float>(c.height)}, 0.05f));
         const auto childCorners = child.GetWorldCorners();
         EXPECT_TRUE(Near(childCorners[0].xy(), Vec2{108, 192} * c.scale, 0.05f));
         EXPECT_TRUE(Near(childCorners[2].xy(), Vec2{216, 384} * c.scale, 0.05f));

@@ -133,8 +133,8 @@ TEST_F(ScrollRectTest, MovementTypesAtTheEdges)
     struct Case
     {
         ScrollRect::MovementType type;
-        bool stretches;    // the content follows past the edge while dragged
-        bool springsBack;  // and returns after the release
+        bool stretches;   // the content follows past the edge while dragged
+        bool springsBack; // and returns after the release
     };
     for (const Case& c : {Case{ScrollRect::MovementType::Elastic, true, true},
                           Case{ScrollRect::MovementType::Clamped, false, true},

@@ -8,7 +8,6 @@
 #include "tests/engine/gui/gui_fixture.h"
 
 #include <SDL2/SDL_ttf.h>
-
 #include <filesystem>
 
 using namespace engine;
@@ -117,7 +116,8 @@ TEST(FontTest, ThaiAndLatinFacesAreFoundAtRunTime)
     EXPECT_TRUE(TTF_GlyphIsProvided32(face, 0x0E2A));
     // Bold comes from a bold file where there is one, else SDL2_ttf's synthetic bold.
     EXPECT_NE(font->Open(0, 32, FontStyle::Bold), nullptr);
-    EXPECT_GT(font->Measure("Bold", 0, 32, FontStyle::Bold), font->Measure("Bold", 0, 32, FontStyle::Normal) - 1);
+    EXPECT_GT(font->Measure("Bold", 0, 32, FontStyle::Bold),
+              font->Measure("Bold", 0, 32, FontStyle::Normal) - 1);
 }
 
 // Layout --------------------------------------------------------------------------------------
@@ -204,7 +204,8 @@ TEST(TextLayoutTest, WrappingBreaksAtSpacesAndLineBreaks)
     s.wrap = false;
     EXPECT_EQ(TextLayout::Build("alpha beta gamma delta", s).Lines().size(), 1u);
     // A word longer than the line is broken inside.
-    const auto longWord = TextLayout::Build("abcdefghijklmnopqrstuvwxyz", Settings({Width("abcdefgh"), 1000}));
+    const auto longWord =
+        TextLayout::Build("abcdefghijklmnopqrstuvwxyz", Settings({Width("abcdefgh"), 1000}));
     EXPECT_GE(longWord.Lines().size(), 3u);
 }
 
@@ -217,8 +218,10 @@ TEST(TextLayoutTest, AlignmentAndTruncation)
         float yFraction; // of the free height above the block
     };
     const Case cases[] = {
-        {TextAnchor::UpperLeft, 0, 0},     {TextAnchor::MiddleCenter, 0.5f, 0.5f},
-        {TextAnchor::LowerRight, 1, 1},    {TextAnchor::UpperRight, 1, 0},
+        {TextAnchor::UpperLeft, 0, 0},
+        {TextAnchor::MiddleCenter, 0.5f, 0.5f},
+        {TextAnchor::LowerRight, 1, 1},
+        {TextAnchor::UpperRight, 1, 0},
     };
     for (const Case& c : cases)
     {
@@ -249,13 +252,14 @@ TEST(TextLayoutTest, AlignmentAndTruncation)
 TEST(TextLayoutTest, PreferredSizes)
 {
     auto s = Settings({200, 50});
-    EXPECT_NEAR(TextLayout::PreferredWidth("Hello world", s), Width("Hello") + Width(" ") + Width("world"), 0.01f);
+    EXPECT_NEAR(TextLayout::PreferredWidth("Hello world", s), Width("Hello") + Width(" ") + Width("world"),
+                0.01f);
     const float one = TextLayout::PreferredHeight("Hello", s);
     EXPECT_GT(one, 40);
     EXPECT_NEAR(TextLayout::PreferredHeight("Hello\nworld", s), 2 * one, 0.01f);
     // Wrapped at the rectangle's width.
-    EXPECT_NEAR(TextLayout::PreferredHeight("Hello world again", Settings({Width("Hello world") + 1, 50})), 2 * one,
-                0.01f);
+    EXPECT_NEAR(TextLayout::PreferredHeight("Hello world again", Settings({Width("Hello world") + 1, 50})),
+                2 * one, 0.01f);
     EXPECT_EQ(TextLayout::PreferredWidth("", s), 0.0f);
     // The scale factor renders bigger glyphs for the same units.
     auto scaled = s;
@@ -333,4 +337,14 @@ TEST_F(TextComponentTest, ReportsPreferredSizeAndQuadsInItsRectangle)
     text.SetText("Gold");
     EXPECT_LT(text.PreferredWidth(), before);
     EXPECT_NEAR(text.PreferredWidth(), Width("Gold"), 0.01f);
+}
+
+TEST_F(TextComponentTest, ATextOnAPlainObjectIsAProgrammingError)
+{
+    SceneObject& plain = SceneObject::Create("Plain");
+    auto& text = plain.AddComponent<Text>();
+    text.SetText("lost");
+    EXPECT_THROW(text.Layout(), std::logic_error);
+    // The canvases leave it out instead of failing the frame.
+    engine_->StepFrames(1);
 }
