@@ -282,3 +282,44 @@ TEST_F(PhysicsTest, AStaticColliderFollowsItsObject)
     Step(60);
     EXPECT_NEAR(Y(ball), 1.5f, 0.05f) << "the moved floor woke the ball and lifted it";
 }
+
+TEST_F(PhysicsTest, AColliderMovedOutFromUnderItsBodyBecomesStatic)
+{
+    SceneObject& ball = MakeBall("Ball", {0.0f, 5.0f});
+    SceneObject& child = *ball.Child(0);
+    ASSERT_EQ(Circle(ball).AttachedRigidBody(), &Body(ball));
+    SceneObject& shelf = SceneObject::Create("Shelf");
+    child.SetParent(&shelf);
+    Step(1);
+    CircleCollider2D& circle = *child.GetComponent<CircleCollider2D>();
+    EXPECT_EQ(circle.AttachedRigidBody(), nullptr);
+    EXPECT_TRUE(circle.IsInSimulation());
+    EXPECT_EQ(Body(ball).AttachedColliderCount(), 0);
+    const float y = child.GetTransform().Position().y;
+    Step(30);
+    EXPECT_FLOAT_EQ(child.GetTransform().Position().y, y) << "its own body is static";
+}
+
+TEST_F(PhysicsTest, ChangedSettingsRebuildTheFixture)
+{
+    SceneObject& floor = MakeFloor(0.0f);
+    BoxCollider2D& box = *floor.GetComponent<BoxCollider2D>();
+    SceneObject& ball = MakeBall("Ball", {0.0f, 0.52f});
+    Step(30);
+    ASSERT_NEAR(Y(ball), 0.5f, 0.02f);
+
+    box.SetOffset({0.0f, 1.0f}); // the floor's top rises to 1
+    Step(60);
+    EXPECT_NEAR(Y(ball), 1.5f, 0.03f);
+
+    Circle(ball).SetTrigger(true);
+    Step(60);
+    EXPECT_LT(Y(ball), 0.0f) << "a trigger does not rest on anything";
+
+    LogCapture log;
+    box.SetFriction(-1.0f);
+    EXPECT_EQ(box.Friction(), 0.0f);
+    box.SetDensity(NAN);
+    EXPECT_EQ(box.Density(), 1.0f);
+    EXPECT_EQ(log.Count(LogChannel::Warning), 2);
+}

@@ -132,9 +132,8 @@ public:
         SwitchOffOthersCollider,
     };
 
-    Merger(int* merges, Action action) : _merges(merges), _action(action) {}
+    Merger(int* merges, int* heard, Action action) : _merges(merges), _heard(heard), _action(action) {}
     bool merging = false;
-    int heard = 0;
 
 protected:
     void OnCollisionEnter2D(const Collision2D& c) override { Handle(c); }
@@ -143,7 +142,7 @@ protected:
 private:
     void Handle(const Collision2D& c)
     {
-        ++heard;
+        ++*_heard;
         SceneObject* other = c.GetObject();
         Merger* peer = other ? other->GetComponent<Merger>() : nullptr;
         if (merging || !peer || peer->merging)
@@ -167,6 +166,7 @@ private:
     }
 
     int* _merges;
+    int* _heard; // outlives the merger, which may be destroyed
     Action _action;
 };
 } // namespace
@@ -189,19 +189,20 @@ TEST(PhysicsCallbacks, AChangeMadeByTheFirstCallbackIsSeenByTheSecond)
         TestWorld w;
         w.physics.SetGravity({0.0f, 0.0f});
         int merges = 0;
+        int heard = 0;
         SceneObject& a = w.MakeBall("A", {-1.0f, 0.0f});
         SceneObject& b = w.MakeBall("B", {1.0f, 0.0f});
-        Merger& ma = a.AddComponent<Merger>(&merges, c.action);
-        Merger& mb = b.AddComponent<Merger>(&merges, c.action);
+        a.AddComponent<Merger>(&merges, &heard, c.action);
+        b.AddComponent<Merger>(&merges, &heard, c.action);
         TestWorld::Body(a).SetVelocity({2.0f, 0.0f});
         TestWorld::Body(b).SetVelocity({-2.0f, 0.0f});
 
         int frames = 0;
-        while (ma.heard + mb.heard == 0 && frames++ < 60)
+        while (heard == 0 && frames++ < 60)
             w.Step();
         ASSERT_LT(frames, 60) << "the balls never met";
         EXPECT_EQ(merges, 1);
-        EXPECT_EQ(ma.heard + mb.heard, c.heardTotal);
+        EXPECT_EQ(heard, c.heardTotal);
         w.Step(3);
         EXPECT_EQ(merges, 1) << "stays of a merged pair merge nothing";
     }

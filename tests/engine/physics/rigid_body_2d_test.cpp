@@ -303,3 +303,56 @@ TEST_F(PhysicsTest, OurLayerStepsExactlyAsRawBox2DDoes)
     }
     EXPECT_GT(Count("Enter first"), 0);
 }
+
+TEST_F(PhysicsTest, ABodyOutOfTheSimulationNeitherMovesNorTouches)
+{
+    struct Case
+    {
+        const char* name;
+        void (*takeOut)(RigidBody2D&);
+        void (*putBack)(RigidBody2D&);
+    };
+    for (const Case& c : {Case{"simulated flag", [](RigidBody2D& b) { b.SetSimulated(false); },
+                               [](RigidBody2D& b) { b.SetSimulated(true); }},
+                          Case{"component switched off", [](RigidBody2D& b) { b.SetEnabled(false); },
+                               [](RigidBody2D& b) { b.SetEnabled(true); }}})
+    {
+        SCOPED_TRACE(c.name);
+        journal.clear();
+        SceneObject& floor = MakeFloor(0.0f, std::string("Floor ") + c.name);
+        floor.GetTransform().SetPosition({100.0f, -0.5f, 0.0f});
+        SceneObject& ball = MakeBall("Ball", {100.0f, 0.52f});
+        Listen(floor, "floor");
+        Step(10);
+        ASSERT_EQ(Count("Enter floor"), 1);
+
+        c.takeOut(Body(ball));
+        EXPECT_TRUE(Circle(ball).IsInSimulation()) << "the collider stays on its body";
+        ball.GetTransform().SetPosition({100.0f, 3.0f, 0.0f});
+        Step(30);
+        EXPECT_FLOAT_EQ(Y(ball), 3.0f) << "no gravity while out";
+        EXPECT_EQ(Count("Exit floor"), 1);
+
+        c.putBack(Body(ball));
+        Step(90);
+        EXPECT_NEAR(Y(ball), 0.5f, 0.02f) << "back in, from where its transform put it";
+        EXPECT_EQ(Count("Enter floor"), 2);
+        Destroy(&ball);
+        Destroy(&floor);
+        Step(1);
+    }
+}
+
+TEST_F(PhysicsTest, AStaticRigidBodyStaysWhereItIsPut)
+{
+    SceneObject& ledge = SceneObject::Create("Ledge");
+    RigidBody2D& body = ledge.AddComponent<RigidBody2D>();
+    ledge.AddComponent<BoxCollider2D>().SetSize({4.0f, 1.0f});
+    SceneObject& ball = MakeBall("Ball", {0.0f, 2.0f});
+    body.SetBodyType(RigidBodyType2D::Static);
+    body.SetVelocity({5.0f, 0.0f});
+    Step(90);
+    EXPECT_EQ(ledge.GetTransform().Position(), Vec3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(body.Velocity(), Vec2(0.0f, 0.0f)) << "a static body takes no velocity";
+    EXPECT_NEAR(Y(ball), 1.0f, 0.02f);
+}
