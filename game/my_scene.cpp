@@ -33,6 +33,7 @@
 #include "game/box_obj.h"
 #include "game/check_fail.h"
 #include "game/collect_box.h"
+#include "game/draw_line.h"
 #include "game/game_ctrl.h"
 #include "game/game_main.h"
 #include "game/level_ctrl.h"
@@ -41,6 +42,7 @@
 #include "game/normal_res_ctrl.h"
 #include "game/save_manager.h"
 #include "game/scene_layout.h"
+#include "game/ui_effect_ctrl.h"
 #include "screens/main_menu.h"
 
 #include <nlohmann/json.hpp>
@@ -353,6 +355,47 @@ void BuildHud(Camera& camera, const SceneLayout& l, BoxClickArea*& clickAreaOut)
     score.SetColor(Color::FromBytes(120, 70, 40));
     score.SetRaycastTarget(false);
     menu.scoreText = score;
+
+    // The drop guide under the launcher fruit, down to the floor (pixels of the 1080 × 1920
+    // reference; the camera shows 100 of them per metre).
+    const float pixelsPerMetre = 960.0f / l.cameraHalfHeight;
+    const float guideTop = (l.cameraHalfHeight - l.launcherY) * pixelsPerMetre + 70.0f;
+    const float guideHeight = (l.launcherY - l.floorY) * pixelsPerMetre - 70.0f;
+    SceneObject& guide = MakeUI("GuideLine", &menuObj, {0.5f, 1}, {0.5f, 1}, {0, -guideTop}, {16, guideHeight});
+    static_cast<RectTransform&>(guide.GetTransform()).SetPivot({0.5f, 1});
+    auto& drawLine = guide.AddComponent<DrawLine>();
+    drawLine.root = guide;
+    const auto dot = LoadSprite("Field/guide_dot");
+    for (int i = 0; i * 48.0f < guideHeight; ++i)
+    {
+        SceneObject& d = MakeUI("Dot", &guide, {0.5f, 1}, {0.5f, 1}, {0, 0}, {14, 14});
+        auto& dotImage = d.AddComponent<Image>();
+        dotImage.SetSprite(dot);
+        dotImage.SetColor({1, 1, 1, 0.85f});
+        dotImage.SetRaycastTarget(false);
+    }
+    menuObj.AddComponent<GuideLineFollower>().line = drawLine;
+
+    // Combo words in the middle of the screen.
+    SceneObject& effects = MakeUI("UIEffectCtrl", &menuObj, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto& effectCtrl = effects.AddComponent<UIEffectCtrl>();
+    auto wordClip = std::make_shared<AnimationClip>("Word");
+    wordClip->Scale("", {{0.0f, {0.3f, 0.3f, 1}}, {0.15f, {1.15f, 1.15f, 1}}, {0.3f, {1, 1, 1}}, {1.6f, {1, 1, 1}}});
+    wordClip->SetLoop(false);
+    for (const char* word : {"Good!", "Great!", "Super!", "Amazing!", "Incredible!"})
+    {
+        SceneObject& w = MakeUI(word, &effects, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 300}, {900, 200});
+        auto& text = w.AddComponent<Text>();
+        text.SetText(word);
+        text.SetFontSize(110);
+        text.SetFontStyle(FontStyle::Bold);
+        text.SetAlignment(TextAnchor::MiddleCenter);
+        text.SetColor(Color::FromBytes(255, 140, 40));
+        text.SetRaycastTarget(false);
+        auto& animator = w.AddComponent<Animator>();
+        animator.AddState("Word", wordClip);
+        effectCtrl.comboTextEffectList.emplace_back(&animator);
+    }
 
     menu.settingBtn = MakeIconButton("SettingBtn", &menuObj, {-100, -110}, "settings", "blue");
     menu.skinBtn = MakeIconButton("SkinBtn", &menuObj, {-270, -110}, "skin", "purple");
