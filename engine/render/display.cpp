@@ -117,16 +117,22 @@ Display::Display(RenderSettings settings) : _settings(std::move(settings))
     if (_settings.width < 1 || _settings.height < 1)
         throw std::logic_error("render size must be positive");
     _serial = g_nextSerial++;
-    if (_settings.headless)
-        CreateHeadless();
+    try
+    {
+        if (_settings.headless)
+            CreateHeadless();
+        else
+            CreateWindowed();
+    }
+    catch (...)
+    {
+        Release();
+        throw;
+    }
+    if (_target)
+        _context = std::make_unique<RenderContext>(_target, _serial);
     else
-        CreateWindowed();
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(_renderer, &info) == 0 && info.name)
-        _rendererName = info.name;
-    _software =
-        _settings.headless || (info.flags & SDL_RENDERER_SOFTWARE) != 0 || _rendererName == "software";
-    _context = std::make_unique<RenderContext>(_renderer, _serial, _settings.width, _settings.height);
+        _context = std::make_unique<RenderContext>(_renderer, _serial, _settings.width, _settings.height);
     SetLiveRendererSerial(_serial);
     Screen::SetSize(_settings.width, _settings.height);
     DebugLog::Log("display: " + std::to_string(_settings.width) + "x" + std::to_string(_settings.height) +
@@ -139,13 +145,8 @@ void Display::CreateHeadless()
         SDL_CreateRGBSurfaceWithFormat(0, _settings.width, _settings.height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!_target)
         throw std::runtime_error(std::string("cannot make the offscreen picture: ") + SDL_GetError());
-    _renderer = SDL_CreateSoftwareRenderer(_target);
-    if (!_renderer)
-    {
-        SDL_FreeSurface(_target);
-        _target = nullptr;
-        throw std::runtime_error(std::string("cannot make the software renderer: ") + SDL_GetError());
-    }
+    _software = true;
+    _rendererName = "software";
 }
 
 void Display::CreateWindowed()
@@ -175,12 +176,7 @@ void Display::CreateWindowed()
     _window = SDL_CreateWindow(_settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
                                wh, SDL_WINDOW_RESIZABLE);
     if (!_window)
-    {
-        const std::string error = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        _videoInitialised = false;
-        throw std::runtime_error("cannot open the window: " + error);
-    }
+        throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (!_settings.forceSoftware)
     {
@@ -195,17 +191,25 @@ void Display::CreateWindowed()
     if (!_renderer)
         _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
     if (!_renderer)
-    {
-        const std::string error = SDL_GetError();
-        SDL_DestroyWindow(_window);
-        _window = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        _videoInitialised = false;
-        throw std::runtime_error("cannot make a renderer: " + error);
-    }
+        throw std::runtime_error(std::string("cannot make a renderer: ") + SDL_GetError());
     // SDL scales the render size into the window with letterboxing, and maps mouse
     // coordinates back into the render size.
     SDL_RenderSetLogicalSize(_renderer, _settings.width, _settings.height);
+
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(_renderer, &info) == 0 && info.name)
+        _rendererName = info.name;
+    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || _rendererName == "software")
+    {
+        // No GPU: draw on the CPU into a picture and show it through one streamed texture.
+        _software = true;
+        _target = SDL_CreateRGBSurfaceWithFormat(0, _settings.width, _settings.height, 32,
+                                                 SDL_PIXELFORMAT_ARGB8888);
+        _presentTexture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                            _settings.width, _settings.height);
+        if (!_target || !_presentTexture)
+            throw std::runtime_error(std::string("cannot make the software picture: ") + SDL_GetError());
+    }
 }
 
 Display::~Display()
@@ -213,8 +217,15 @@ Display::~Display()
     if (_engine && _systemId)
         _engine->RemoveSystem(_systemId);
     _context.reset();
+    Release();
+}
+
+void Display::Release()
+{
     if (_captureTexture)
         SDL_DestroyTexture(_captureTexture);
+    if (_presentTexture)
+        SDL_DestroyTexture(_presentTexture);
     if (_renderer)
         SDL_DestroyRenderer(_renderer);
     if (LiveRendererSerial() == _serial)
@@ -227,6 +238,11 @@ Display::~Display()
         SDL_DestroyWindow(_window);
     if (_videoInitialised)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    _captureTexture = _presentTexture = nullptr;
+    _renderer = nullptr;
+    _target = _lastFrame = nullptr;
+    _window = nullptr;
+    _videoInitialised = false;
 }
 
 int Display::AddOverlay(int order, OverlayFn fn)
@@ -306,16 +322,31 @@ void Display::DrawCamera(Camera& camera)
 
 void Display::RenderFrame()
 {
-    if (!_settings.headless && _settings.keepLastFrame && CaptureFrame())
+    if (_target)
+    {
+        DrawScene();
+        if (_presentTexture)
+        {
+            SDL_UpdateTexture(_presentTexture, nullptr, _target->pixels, _target->pitch);
+            SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+            SDL_RenderClear(_renderer);
+            SDL_RenderCopy(_renderer, _presentTexture, nullptr, nullptr);
+            SDL_RenderPresent(_renderer);
+        }
+    }
+    else if (_settings.keepLastFrame && CaptureFrame())
     {
         // The frame is in the capture texture: show it scaled into the window.
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
         SDL_RenderClear(_renderer);
         SDL_RenderCopy(_renderer, _captureTexture, nullptr, nullptr);
+        SDL_RenderPresent(_renderer);
     }
     else
+    {
         DrawScene();
-    SDL_RenderPresent(_renderer);
+        SDL_RenderPresent(_renderer);
+    }
     ++_frames;
 }
 
@@ -343,9 +374,9 @@ bool Display::CaptureFrame()
 
 FramePixels Display::ReadPixels()
 {
-    if (_settings.headless)
+    if (_target)
     {
-        SDL_RenderFlush(_renderer);
+        _context->Flush();
         return ToPixels(_target);
     }
     if (!_settings.keepLastFrame || !_lastFrame)
@@ -356,9 +387,9 @@ FramePixels Display::ReadPixels()
 bool Display::Screenshot(const std::filesystem::path& path)
 {
     SDL_Surface* surface = nullptr;
-    if (_settings.headless)
+    if (_target)
     {
-        SDL_RenderFlush(_renderer);
+        _context->Flush();
         surface = _target;
     }
     else

@@ -3,9 +3,10 @@
  *
  * The game renders at a fixed render size (1080 × 1920 by default, `--size WxH`), in pixels
  * with the origin at the bottom-left. Windowed, a resizable window of 9:16 shows the picture
- * scaled with letterboxing (SDL's logical size); the renderer is the GPU one when there is one
- * and SDL's software renderer otherwise. Headless (`--headless`, tests, CI), no window and no
- * video device are used: the frame is drawn by the software renderer into a surface in memory.
+ * scaled with letterboxing (SDL's logical size); drawing uses SDL's GPU renderer when there is
+ * one, and otherwise the engine's software rasterizer into a picture in memory that is shown in
+ * the window. Headless (`--headless`, tests, CI), no window and no video device are used: the
+ * frame is drawn by the software rasterizer into a surface in memory.
  *
  * Each frame, in the engine's Render phase: clear to black, draw every enabled camera by depth
  * (its background, then its renderers sorted by sorting layer, order in layer and depth), then
@@ -123,6 +124,8 @@ public:
 private:
     void CreateHeadless();
     void CreateWindowed();
+    /// Frees the window, renderer and pictures (the destructor, or a failed construction).
+    void Release();
     /// Windowed: draws the scene into a texture of the render size and reads it into `_lastFrame`.
     bool CaptureFrame();
     void DrawCamera(Camera& camera);
@@ -137,7 +140,8 @@ private:
     RenderSettings _settings;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
-    SDL_Surface* _target = nullptr;         ///< headless: the picture in memory
+    SDL_Surface* _target = nullptr;         ///< software drawing: the picture in memory
+    SDL_Texture* _presentTexture = nullptr; ///< windowed software drawing: the picture shown
     SDL_Surface* _lastFrame = nullptr;      ///< windowed: the last frame read back
     SDL_Texture* _captureTexture = nullptr; ///< windowed: render-size target for read-back
     std::unique_ptr<RenderContext> _context;

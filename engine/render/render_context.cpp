@@ -1,6 +1,7 @@
 #include "engine/render/render_context.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/render/software_rasterizer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 
@@ -36,11 +37,15 @@ Rect Intersect(const Rect& a, const Rect& b)
 RenderContext::RenderContext(SDL_Renderer* renderer, std::uint64_t serial, int width, int height)
     : _renderer(renderer), _serial(serial), _width(width), _height(height)
 {
-    SDL_RendererInfo info{};
-    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0)
-        _software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 ||
-                    (info.name && std::strcmp(info.name, "software") == 0);
 }
+
+RenderContext::RenderContext(SDL_Surface* target, std::uint64_t serial)
+    : _raster(std::make_unique<SoftwareRasterizer>(target)), _serial(serial), _width(target->w),
+      _height(target->h)
+{
+}
+
+RenderContext::~RenderContext() = default;
 
 void RenderContext::BeginFrame()
 {
@@ -61,14 +66,26 @@ void RenderContext::EndFrame()
         _clips.clear();
         ApplyClip();
     }
+    Flush();
+}
+
+void RenderContext::Flush()
+{
+    if (_raster)
+        _raster->Flush();
 }
 
 void RenderContext::Clear(Color color)
 {
+    ++_stats.drawCalls;
+    if (_raster)
+    {
+        _raster->Clear(color);
+        return;
+    }
     const SDL_Color c = ToSdl(color);
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
     SDL_RenderClear(_renderer);
-    ++_stats.drawCalls;
 }
 
 void RenderContext::FillRect(const Rect& rect, Color color, bool blend)
@@ -77,13 +94,18 @@ void RenderContext::FillRect(const Rect& rect, Color color, bool blend)
         return;
     if (blend && color.a <= 0.0f)
         return;
+    ++_stats.drawCalls;
+    _stats.triangles += 2;
+    if (_raster)
+    {
+        _raster->FillRect(rect.xMin(), FlipY(rect.yMax()), rect.xMax(), FlipY(rect.yMin()), color, blend);
+        return;
+    }
     const SDL_Color c = ToSdl(color);
     SDL_SetRenderDrawBlendMode(_renderer, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
     const SDL_FRect r{rect.x, FlipY(rect.yMax()), rect.width, rect.height};
     SDL_RenderFillRectF(_renderer, &r);
-    ++_stats.drawCalls;
-    _stats.triangles += 2;
 }
 
 void RenderContext::DrawQuad(const Texture* texture, const std::array<Vec2, 4>& q, const Rect& uv,
@@ -91,63 +113,6 @@ void RenderContext::DrawQuad(const Texture* texture, const std::array<Vec2, 4>& 
 {
     if (color.a <= 0.0f || ClippedAway())
         return;
-    const bool upright =
-        Near(q[0].y, q[1].y) && Near(q[2].y, q[3].y) && Near(q[0].x, q[3].x) && Near(q[1].x, q[2].x);
-    SDL_Texture* native = texture ? texture->NativeFor(_renderer, _serial, _software) : nullptr;
-    if (texture && !native)
-        return;
-
-    if (upright)
-    {
-        const float x0 = std::min(q[0].x, q[1].x);
-        const float x1 = std::max(q[0].x, q[1].x);
-        const float y0 = std::min(q[0].y, q[3].y);
-        const float y1 = std::max(q[0].y, q[3].y);
-        if (x1 - x0 <= 0.0f || y1 - y0 <= 0.0f)
-            return;
-        if (!native)
-        {
-            FillRect({x0, y0, x1 - x0, y1 - y0}, color);
-            return;
-        }
-        // Mirrored when the picture's left edge (corner 0) lies right of corner 1, or its
-        // bottom above its top; a uv rectangle of negative size mirrors too.
-        bool flipX = q[1].x < q[0].x;
-        bool flipY = q[3].y < q[0].y;
-        float u0 = uv.x, u1 = uv.x + uv.width, v0 = uv.y, v1 = uv.y + uv.height;
-        if (u1 < u0)
-        {
-            std::swap(u0, u1);
-            flipX = !flipX;
-        }
-        if (v1 < v0)
-        {
-            std::swap(v0, v1);
-            flipY = !flipY;
-        }
-        const float tw = static_cast<float>(texture->Width());
-        const float th = static_cast<float>(texture->Height());
-        SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround((1.0f - v1) * th)),
-                     0, 0};
-        src.w = static_cast<int>(std::lround(u1 * tw)) - src.x;
-        src.h = static_cast<int>(std::lround((1.0f - v0) * th)) - src.y;
-        if (src.w <= 0 || src.h <= 0)
-            return;
-        const SDL_Color c = ToSdl(color);
-        SDL_SetTextureColorMod(native, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(native, c.a);
-        const SDL_FRect dst{x0, FlipY(y1), x1 - x0, y1 - y0};
-        const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-        if (flip == 0)
-            SDL_RenderCopyF(_renderer, native, &src, &dst);
-        else
-            SDL_RenderCopyExF(_renderer, native, &src, &dst, 0.0, nullptr,
-                              static_cast<SDL_RendererFlip>(flip));
-        ++_stats.drawCalls;
-        _stats.triangles += 2;
-        return;
-    }
-
     const Vertex vertices[4] = {
         {q[0], color, {uv.x, uv.y}},
         {q[1], color, {uv.x + uv.width, uv.y}},
@@ -155,7 +120,60 @@ void RenderContext::DrawQuad(const Texture* texture, const std::array<Vec2, 4>& 
         {q[3], color, {uv.x, uv.y + uv.height}},
     };
     static constexpr int INDICES[6] = {0, 1, 2, 0, 2, 3};
-    DrawTriangles(texture, vertices, INDICES);
+    const bool upright =
+        Near(q[0].y, q[1].y) && Near(q[2].y, q[3].y) && Near(q[0].x, q[3].x) && Near(q[1].x, q[2].x);
+    if (_raster || !upright)
+    {
+        DrawTriangles(texture, vertices, INDICES);
+        return;
+    }
+
+    // GPU, upright: one copy, mirrored when the picture's left edge (corner 0) lies right of
+    // corner 1 or its bottom above its top (a uv rectangle of negative size mirrors too).
+    const float x0 = std::min(q[0].x, q[1].x), x1 = std::max(q[0].x, q[1].x);
+    const float y0 = std::min(q[0].y, q[3].y), y1 = std::max(q[0].y, q[3].y);
+    if (x1 - x0 <= 0.0f || y1 - y0 <= 0.0f)
+        return;
+    SDL_Texture* native = texture ? texture->NativeFor(_renderer, _serial) : nullptr;
+    if (!texture)
+    {
+        FillRect({x0, y0, x1 - x0, y1 - y0}, color);
+        return;
+    }
+    if (!native)
+        return;
+    bool flipX = q[1].x < q[0].x;
+    bool flipY = q[3].y < q[0].y;
+    float u0 = uv.x, u1 = uv.x + uv.width, v0 = uv.y, v1 = uv.y + uv.height;
+    if (u1 < u0)
+    {
+        std::swap(u0, u1);
+        flipX = !flipX;
+    }
+    if (v1 < v0)
+    {
+        std::swap(v0, v1);
+        flipY = !flipY;
+    }
+    const float tw = static_cast<float>(texture->Width());
+    const float th = static_cast<float>(texture->Height());
+    const SDL_FRect srcF{u0 * tw, (1.0f - v1) * th, (u1 - u0) * tw, (v1 - v0) * th};
+    SDL_Rect src{static_cast<int>(std::lround(srcF.x)), static_cast<int>(std::lround(srcF.y)), 0, 0};
+    src.w = static_cast<int>(std::lround(srcF.x + srcF.w)) - src.x;
+    src.h = static_cast<int>(std::lround(srcF.y + srcF.h)) - src.y;
+    if (src.w <= 0 || src.h <= 0)
+        return;
+    const SDL_Color c = ToSdl(color);
+    SDL_SetTextureColorMod(native, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(native, c.a);
+    const SDL_FRect dst{x0, FlipY(y1), x1 - x0, y1 - y0};
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (flip == 0)
+        SDL_RenderCopyF(_renderer, native, &src, &dst);
+    else
+        SDL_RenderCopyExF(_renderer, native, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    ++_stats.drawCalls;
+    _stats.triangles += 2;
 }
 
 void RenderContext::DrawTexture(const Texture* texture, const Rect& dest, const Rect& uv, Color color,
@@ -218,8 +236,7 @@ void RenderContext::DrawSliced(const Sprite& sprite, const Rect& dest, Color col
     const float ys[4] = {dest.yMin(), dest.yMin() + bottom, dest.yMax() - top, dest.yMax()};
     const float us[4] = {r.x / tw, (r.x + b.left) / tw, (r.xMax() - b.right) / tw, r.xMax() / tw};
     const float vs[4] = {r.y / th, (r.y + b.bottom) / th, (r.yMax() - b.top) / th, r.yMax() / th};
-
-    // Cell by cell: upright cells take the exact, fast copy path of DrawQuad.
+    // Cell by cell: an upright cell is one copy on a GPU.
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
         {
@@ -239,27 +256,37 @@ void RenderContext::DrawTriangles(const Texture* texture, std::span<const Vertex
 {
     if (vertices.empty() || ClippedAway())
         return;
-    SDL_Texture* native = texture ? texture->NativeFor(_renderer, _serial, _software) : nullptr;
+    const std::size_t count = indices.empty() ? vertices.size() : indices.size();
+    ++_stats.drawCalls;
+    _stats.triangles += static_cast<int>(count / 3);
+
+    if (_raster)
+    {
+        const SDL_Surface* surface = texture ? texture->Surface() : nullptr;
+        if (texture && !surface)
+            return;
+        const float tw = surface ? static_cast<float>(surface->w) : 0.0f;
+        const float th = surface ? static_cast<float>(surface->h) : 0.0f;
+        auto at = [&](std::size_t i)
+        {
+            const std::size_t k = indices.empty() ? i : static_cast<std::size_t>(indices[i]);
+            const Vertex& v = vertices[std::min(k, vertices.size() - 1)];
+            return RasterVertex{v.position.x, FlipY(v.position.y), std::clamp(v.uv.x, 0.0f, 1.0f) * tw,
+                                (1.0f - std::clamp(v.uv.y, 0.0f, 1.0f)) * th, v.color};
+        };
+        for (std::size_t t = 0; t + 2 < count; t += 3)
+            _raster->DrawTriangle(surface, at(t), at(t + 1), at(t + 2));
+        return;
+    }
+
+    SDL_Texture* native = texture ? texture->NativeFor(_renderer, _serial) : nullptr;
     if (texture && !native)
         return;
     _scratchXY.clear();
     _scratchUV.clear();
     _scratchColor.clear();
-    const std::size_t count = indices.empty() ? vertices.size() : indices.size();
-    const bool split = _software && native;
-    if (split)
-    {
-        auto at = [&](std::size_t i) -> const Vertex&
-        {
-            const std::size_t k = indices.empty() ? i : static_cast<std::size_t>(indices[i]);
-            return vertices[std::min(k, vertices.size() - 1)];
-        };
-        for (std::size_t t = 0; t + 2 < count; t += 3)
-            AppendSoftwareTriangle(at(t), at(t + 1), at(t + 2), *texture, 0);
-    }
-    else
-        for (const Vertex& v : vertices)
-            AppendVertex(v);
+    for (const Vertex& v : vertices)
+        AppendVertex(v);
     if (native)
     {
         SDL_SetTextureColorMod(native, 255, 255, 255);
@@ -267,77 +294,23 @@ void RenderContext::DrawTriangles(const Texture* texture, std::span<const Vertex
     }
     else
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    const int vertexCount = static_cast<int>(_scratchColor.size());
-    const bool indexed = !split && !indices.empty();
-    SDL_RenderGeometryRaw(_renderer, native, _scratchXY.data(), sizeof(float) * 2,
-                          reinterpret_cast<const SDL_Color*>(_scratchColor.data()), sizeof(std::uint32_t),
-                          _scratchUV.data(), sizeof(float) * 2, vertexCount,
-                          indexed ? indices.data() : nullptr, indexed ? static_cast<int>(indices.size()) : 0,
-                          indexed ? static_cast<int>(sizeof(int)) : 0);
-    ++_stats.drawCalls;
-    _stats.triangles += static_cast<int>(count / 3);
+    SDL_RenderGeometryRaw(
+        _renderer, native, _scratchXY.data(), sizeof(float) * 2,
+        reinterpret_cast<const SDL_Color*>(_scratchColor.data()), sizeof(std::uint32_t), _scratchUV.data(),
+        sizeof(float) * 2, static_cast<int>(vertices.size()), indices.empty() ? nullptr : indices.data(),
+        indices.empty() ? 0 : static_cast<int>(count), indices.empty() ? 0 : static_cast<int>(sizeof(int)));
 }
 
 void RenderContext::AppendVertex(const Vertex& v)
 {
     _scratchXY.push_back(v.position.x);
     _scratchXY.push_back(FlipY(v.position.y));
-    float u = std::clamp(v.uv.x, 0.0f, 1.0f);
-    float w = std::clamp(1.0f - v.uv.y, 0.0f, 1.0f);
-    if (_software)
-    {
-        // The software rasterizer truncates texel coordinates: nudge exact texel edges so that
-        // they do not round down to the texel before.
-        u = std::min(1.0f, u + 1e-5f);
-        w = std::min(1.0f, w + 1e-5f);
-    }
-    _scratchUV.push_back(u);
-    _scratchUV.push_back(w);
+    _scratchUV.push_back(std::clamp(v.uv.x, 0.0f, 1.0f));
+    _scratchUV.push_back(std::clamp(1.0f - v.uv.y, 0.0f, 1.0f));
     const SDL_Color c = ToSdl(v.color);
     std::uint32_t packed;
     std::memcpy(&packed, &c, sizeof packed);
     _scratchColor.push_back(packed);
-}
-
-void RenderContext::AppendSoftwareTriangle(const Vertex& a, const Vertex& b, const Vertex& c,
-                                           const Texture& texture, int depth)
-{
-    // SDL's rasterizer multiplies a texel coordinate by twice the triangle's doubled area in
-    // 32-bit integers (half-pixel fixed point): keep that product well inside the range.
-    const float cross = std::fabs((b.position.x - a.position.x) * (c.position.y - a.position.y) -
-                                  (b.position.y - a.position.y) * (c.position.x - a.position.x));
-    const float texels = static_cast<float>(std::max(texture.Width(), texture.Height())) + 1.0f;
-    bool split = depth < 10 && cross * 4.0f * texels > static_cast<float>(1 << 30);
-    if (!split && depth == 0 && cross > 0.0f)
-    {
-        // Two triangles that make an upright rectangle are drawn by SDL as a plain copy of the
-        // uv rectangle between two corners, which is wrong when the picture is turned a
-        // quarter (x on screen running along v). Splitting such triangles once keeps them
-        // apart. The triangle's screen-to-uv map: [du/dx du/dy; dv/dx dv/dy].
-        const Vec2 e1 = b.position - a.position, e2 = c.position - a.position;
-        const Vec2 t1 = b.uv - a.uv, t2 = c.uv - a.uv;
-        const float det = e1.x * e2.y - e1.y * e2.x;
-        const float dudx = (t1.x * e2.y - t2.x * e1.y) / det, dudy = (t2.x * e1.x - t1.x * e2.x) / det;
-        const float dvdx = (t1.y * e2.y - t2.y * e1.y) / det, dvdy = (t2.y * e1.x - t1.y * e2.x) / det;
-        split = std::fabs(dudy) + std::fabs(dvdx) > std::fabs(dudx) + std::fabs(dvdy);
-    }
-    if (split)
-    {
-        auto mid = [](const Vertex& p, const Vertex& q)
-        {
-            return Vertex{(p.position + q.position) * 0.5f, Color::Lerp(p.color, q.color, 0.5f),
-                          (p.uv + q.uv) * 0.5f};
-        };
-        const Vertex ab = mid(a, b), bc = mid(b, c), ca = mid(c, a);
-        AppendSoftwareTriangle(a, ab, ca, texture, depth + 1);
-        AppendSoftwareTriangle(ab, b, bc, texture, depth + 1);
-        AppendSoftwareTriangle(ca, bc, c, texture, depth + 1);
-        AppendSoftwareTriangle(ab, bc, ca, texture, depth + 1);
-        return;
-    }
-    AppendVertex(a);
-    AppendVertex(b);
-    AppendVertex(c);
 }
 
 void RenderContext::PushClip(const Rect& rect)
@@ -368,7 +341,10 @@ void RenderContext::ApplyClip()
 {
     if (_clips.empty())
     {
-        SDL_RenderSetClipRect(_renderer, nullptr);
+        if (_raster)
+            _raster->ResetClip();
+        else
+            SDL_RenderSetClipRect(_renderer, nullptr);
         return;
     }
     const Rect& c = _clips.back();
@@ -376,6 +352,11 @@ void RenderContext::ApplyClip()
     const int x1 = static_cast<int>(std::ceil(c.xMax()));
     const int top = static_cast<int>(std::floor(FlipY(c.yMax())));
     const int bottom = static_cast<int>(std::ceil(FlipY(c.yMin())));
+    if (_raster)
+    {
+        _raster->SetClip({x0, top, x1, bottom});
+        return;
+    }
     const SDL_Rect r{x0, top, std::max(0, x1 - x0), std::max(0, bottom - top)};
     SDL_RenderSetClipRect(_renderer, &r);
 }

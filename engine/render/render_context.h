@@ -19,6 +19,10 @@
  *
  * A context exists only inside a `Display` (Display::Context()); drawing calls are valid during
  * the display's frame (cameras and overlays) and from tests after `BeginFrame`.
+ *
+ * Two back-ends behind the same calls: a GPU renderer of SDL, and, headless or without a GPU,
+ * the engine's own software rasterizer drawing into a surface in memory (nearest-texel
+ * sampling; texture filters apply to GPU renderers only).
  */
 #pragma once
 
@@ -40,6 +44,7 @@ namespace engine
 
 class Texture;
 class Sprite;
+class SoftwareRasterizer;
 
 class RenderContext
 {
@@ -52,7 +57,11 @@ public:
         int triangles = 0;
     };
 
+    /// Draws through an SDL renderer (GPU) whose output is `width` × `height` pixels.
     RenderContext(SDL_Renderer* renderer, std::uint64_t serial, int width, int height);
+    /// Draws on the CPU into `target` (ARGB8888, kept by the caller).
+    RenderContext(SDL_Surface* target, std::uint64_t serial);
+    ~RenderContext();
     RenderContext(const RenderContext&) = delete;
     RenderContext& operator=(const RenderContext&) = delete;
 
@@ -60,14 +69,18 @@ public:
     int Width() const { return _width; }
     int Height() const { return _height; }
     Rect Bounds() const { return {0.0f, 0.0f, static_cast<float>(_width), static_cast<float>(_height)}; }
+    /// The SDL renderer, or nullptr when drawing on the CPU.
     SDL_Renderer* Native() const { return _renderer; }
-    /// Drawing goes through SDL's software renderer.
-    bool IsSoftware() const { return _software; }
+    /// Drawing happens on the CPU (headless, or no GPU).
+    bool IsSoftware() const { return _raster != nullptr; }
 
     /// Starts a frame: clears the clip stack and the statistics (the display calls this).
     void BeginFrame();
-    /// Ends a frame: warns about unbalanced clips.
+    /// Ends a frame: warns about unbalanced clips, and finishes the queued drawing.
     void EndFrame();
+    /// Finishes queued drawing (the software back-end draws in batches); the picture in memory
+    /// is complete afterwards.
+    void Flush();
     const Stats& FrameStats() const { return _stats; }
 
     // --- Plain shapes -------------------------------------------------------------------
@@ -99,6 +112,7 @@ public:
                     const Affine2& transform = Affine2::Identity(), bool fillCenter = true);
     /// Arbitrary textured triangles (radial and linear fills, trails, particle batches):
     /// every three indices (or, without indices, every three vertices) make a triangle.
+    /// Texture coordinates are clamped to 0..1 (no wrapping).
     void DrawTriangles(const Texture* texture, std::span<const Vertex> vertices,
                        std::span<const int> indices = {});
 
@@ -129,15 +143,11 @@ private:
     /// SDL's y (top-left origin) of a bottom-left y.
     float FlipY(float y) const { return static_cast<float>(_height) - y; }
 
-    /// Appends `v` to the scratch buffers, split into smaller triangles while it is too large
-    /// for the software rasterizer's integer range.
-    void AppendSoftwareTriangle(const Vertex& a, const Vertex& b, const Vertex& c, const Texture& texture,
-                                int depth);
     void AppendVertex(const Vertex& v);
 
-    SDL_Renderer* _renderer;
+    SDL_Renderer* _renderer = nullptr;
+    std::unique_ptr<SoftwareRasterizer> _raster;
     std::uint64_t _serial;
-    bool _software = false; ///< SDL's software renderer (offscreen, or no GPU)
     int _width;
     int _height;
     std::vector<Rect> _clips;

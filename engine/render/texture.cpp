@@ -113,34 +113,14 @@ Color Texture::GetPixel(int x, int y) const
     return Color::FromBytes(r, g, b, a);
 }
 
-SDL_Texture* Texture::NativeFor(SDL_Renderer* renderer, std::uint64_t rendererSerial, bool software) const
+SDL_Texture* Texture::NativeFor(SDL_Renderer* renderer, std::uint64_t rendererSerial) const
 {
     if (_native && _nativeSerial == rendererSerial)
         return _native;
     ReleaseNative();
     if (!_surface || !renderer)
         return nullptr;
-    if (software)
-    {
-        SDL_Surface* padded =
-            SDL_CreateRGBSurfaceWithFormat(0, _width + 1, _height + 1, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (padded)
-        {
-            const auto* src = static_cast<const std::uint8_t*>(_surface->pixels);
-            auto* dst = static_cast<std::uint8_t*>(padded->pixels);
-            for (int y = 0; y <= _height; ++y)
-            {
-                const std::uint8_t* row = src + std::min(y, _height - 1) * _surface->pitch;
-                std::uint8_t* out = dst + y * padded->pitch;
-                std::memcpy(out, row, static_cast<std::size_t>(_width) * 4);
-                std::memcpy(out + _width * 4, row + (_width - 1) * 4, 4);
-            }
-            _native = SDL_CreateTextureFromSurface(renderer, padded);
-            SDL_FreeSurface(padded);
-        }
-    }
-    else
-        _native = SDL_CreateTextureFromSurface(renderer, _surface);
+    _native = SDL_CreateTextureFromSurface(renderer, _surface);
     if (!_native)
     {
         if (!_failureLogged)

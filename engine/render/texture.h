@@ -61,10 +61,8 @@ public:
     Color GetPixel(int x, int y) const;
 
     /// The renderer's texture for `renderer`, made on first use (nullptr when SDL fails; logged
-    /// once). Internal to the drawing code. For SDL's software renderer the copy has one more
-    /// column and row (repeating the last ones): its triangle rasterizer maps texture
-    /// coordinates over width − 1 texels, and the extra texel makes it land on the right ones.
-    SDL_Texture* NativeFor(SDL_Renderer* renderer, std::uint64_t rendererSerial, bool software) const;
+    /// once). Internal to the drawing code.
+    SDL_Texture* NativeFor(SDL_Renderer* renderer, std::uint64_t rendererSerial) const;
 
 private:
     Texture() = default;

@@ -1,0 +1,436 @@
+#include "engine/render/software_rasterizer.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cmath>
+
+namespace engine
+{
+namespace
+{
+inline int ToByte(float v)
+{
+    return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+/// x / 255 for 0 <= x <= 255 * 255, exactly.
+inline std::uint32_t Div255(std::uint32_t x)
+{
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+/// Source over destination, straight alpha (as SDL blends): a in 1..254.
+inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t r, std::uint32_t g, std::uint32_t b,
+                           std::uint32_t a)
+{
+    const std::uint32_t ia = 255 - a;
+    const std::uint32_t dr = (dst >> 16) & 0xFF, dg = (dst >> 8) & 0xFF, db = dst & 0xFF, da = dst >> 24;
+    const std::uint32_t orr = Div255(r * a + dr * ia);
+    const std::uint32_t og = Div255(g * a + dg * ia);
+    const std::uint32_t ob = Div255(b * a + db * ia);
+    const std::uint32_t oa = a + Div255(da * ia);
+    return (oa << 24) | (orr << 16) | (og << 8) | ob;
+}
+
+/// Attribute plane: value(x, y) = base + dx * x + dy * y (pixel centres).
+struct Plane
+{
+    float base, dx, dy;
+};
+
+Plane MakePlane(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, float va, float vb,
+                float vc, float invArea)
+{
+    const float dx = ((vb - va) * (c.y - a.y) - (vc - va) * (b.y - a.y)) * invArea;
+    const float dy = ((vc - va) * (b.x - a.x) - (vb - va) * (c.x - a.x)) * invArea;
+    return {va - dx * a.x - dy * a.y, dx, dy};
+}
+} // namespace
+
+SoftwareRasterizer::SoftwareRasterizer(SDL_Surface* target, int threads)
+    : _target(target), _pixels(static_cast<std::uint32_t*>(target->pixels)), _pitch(target->pitch / 4),
+      _width(target->w), _height(target->h), _clip{0, 0, target->w, target->h}
+{
+    if (threads <= 0)
+        threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    // Bands of fewer than 64 rows are not worth a thread.
+    _bands = std::clamp(threads, 1, std::max(1, _height / 64));
+    for (int band = 1; band < _bands; ++band)
+        _workers.emplace_back([this, band] { Worker(band); });
+}
+
+SoftwareRasterizer::~SoftwareRasterizer()
+{
+    {
+        std::lock_guard lock(_mutex);
+        _stop = true;
+    }
+    _wake.notify_all();
+    for (auto& worker : _workers)
+        worker.join();
+    for (const Command& c : _commands)
+        if (c.texture)
+            SDL_FreeSurface(c.texture);
+}
+
+void SoftwareRasterizer::SetClip(Clip clip)
+{
+    _clip = {std::clamp(clip.x0, 0, _width), std::clamp(clip.y0, 0, _height), std::clamp(clip.x1, 0, _width),
+             std::clamp(clip.y1, 0, _height)};
+}
+
+void SoftwareRasterizer::ResetClip()
+{
+    _clip = {0, 0, _width, _height};
+}
+
+void SoftwareRasterizer::Clear(Color color)
+{
+    // Everything before a clear is hidden by it.
+    for (const Command& c : _commands)
+        if (c.texture)
+            SDL_FreeSurface(c.texture);
+    _commands.clear();
+    Command c{};
+    c.kind = Kind::Clear;
+    c.clip = {0, 0, _width, _height};
+    c.color = color;
+    _commands.push_back(c);
+}
+
+void SoftwareRasterizer::FillRect(float x0, float y0, float x1, float y1, Color color, bool blend)
+{
+    if (blend && color.a <= 0.0f)
+        return;
+    Command c{};
+    c.kind = Kind::Fill;
+    c.blend = blend;
+    c.clip = _clip;
+    c.color = color;
+    c.v[0].x = x0, c.v[0].y = y0, c.v[1].x = x1, c.v[1].y = y1;
+    if (!blend && x0 <= 0.0f && y0 <= 0.0f && x1 >= static_cast<float>(_width) &&
+        y1 >= static_cast<float>(_height) && _clip.x0 == 0 && _clip.y0 == 0 && _clip.x1 == _width &&
+        _clip.y1 == _height)
+    {
+        Clear(color); // covers everything: earlier commands need not run
+        return;
+    }
+    _commands.push_back(c);
+}
+
+void SoftwareRasterizer::DrawTriangle(const SDL_Surface* texture, const RasterVertex& a,
+                                      const RasterVertex& b, const RasterVertex& c)
+{
+    if (a.color.a <= 0.0f && b.color.a <= 0.0f && c.color.a <= 0.0f)
+        return;
+    if (_clip.x0 >= _clip.x1 || _clip.y0 >= _clip.y1)
+        return;
+    Command command{};
+    command.kind = Kind::Triangle;
+    command.clip = _clip;
+    command.v[0] = a, command.v[1] = b, command.v[2] = c;
+    if (texture)
+    {
+        // Kept alive until the flush: SDL_FreeSurface only frees at the last reference.
+        command.texture = const_cast<SDL_Surface*>(texture);
+        ++command.texture->refcount;
+    }
+    _commands.push_back(command);
+}
+
+void SoftwareRasterizer::Flush()
+{
+    if (_commands.empty())
+        return;
+    if (_bands > 1 && _commands.size() > 1)
+    {
+        {
+            std::lock_guard lock(_mutex);
+            ++_generation;
+            _busy = _bands - 1;
+        }
+        _wake.notify_all();
+        Run(0, _height / _bands);
+        std::unique_lock lock(_mutex);
+        _done.wait(lock, [this] { return _busy == 0; });
+    }
+    else
+        Run(0, _height);
+    for (const Command& c : _commands)
+        if (c.texture)
+            SDL_FreeSurface(c.texture);
+    _commands.clear();
+}
+
+void SoftwareRasterizer::Worker(int band)
+{
+    std::uint64_t seen = 0;
+    for (;;)
+    {
+        {
+            std::unique_lock lock(_mutex);
+            _wake.wait(lock, [&] { return _stop || _generation != seen; });
+            if (_stop)
+                return;
+            seen = _generation;
+        }
+        Run(_height * band / _bands, _height * (band + 1) / _bands);
+        {
+            std::lock_guard lock(_mutex);
+            --_busy;
+        }
+        _done.notify_one();
+    }
+}
+
+void SoftwareRasterizer::Run(int rowBegin, int rowEnd)
+{
+    for (const Command& c : _commands)
+    {
+        Clip clip = c.clip;
+        clip.y0 = std::max(clip.y0, rowBegin);
+        clip.y1 = std::min(clip.y1, rowEnd);
+        if (clip.y0 < clip.y1 && clip.x0 < clip.x1)
+            Execute(c, clip);
+    }
+}
+
+void SoftwareRasterizer::Execute(const Command& c, Clip clip)
+{
+    switch (c.kind)
+    {
+    case Kind::Clear:
+    {
+        const std::uint32_t argb = (static_cast<std::uint32_t>(ToByte(c.color.a)) << 24) |
+                                   (static_cast<std::uint32_t>(ToByte(c.color.r)) << 16) |
+                                   (static_cast<std::uint32_t>(ToByte(c.color.g)) << 8) |
+                                   static_cast<std::uint32_t>(ToByte(c.color.b));
+        for (int y = clip.y0; y < clip.y1; ++y)
+            std::fill_n(_pixels + static_cast<std::ptrdiff_t>(y) * _pitch, _width, argb);
+        return;
+    }
+    case Kind::Fill:
+        FillRectNow(c, clip);
+        return;
+    case Kind::Triangle:
+    {
+        const RasterVertex& a = c.v[0];
+        const bool uniform = a.color == c.v[1].color && a.color == c.v[2].color;
+        const bool white = uniform && a.color == Color::White();
+        if (c.texture)
+        {
+            if (white)
+                FillTriangle<true, false, false>(c, clip);
+            else if (uniform)
+                FillTriangle<true, true, false>(c, clip);
+            else
+                FillTriangle<true, true, true>(c, clip);
+        }
+        else if (uniform)
+            FillTriangle<false, true, false>(c, clip);
+        else
+            FillTriangle<false, true, true>(c, clip);
+        return;
+    }
+    }
+}
+
+void SoftwareRasterizer::FillRectNow(const Command& c, Clip clip)
+{
+    const int x0 = std::max(clip.x0, static_cast<int>(std::ceil(c.v[0].x - 0.5f)));
+    const int x1 = std::min(clip.x1, static_cast<int>(std::ceil(c.v[1].x - 0.5f)));
+    const int y0 = std::max(clip.y0, static_cast<int>(std::ceil(c.v[0].y - 0.5f)));
+    const int y1 = std::min(clip.y1, static_cast<int>(std::ceil(c.v[1].y - 0.5f)));
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const std::uint32_t r = ToByte(c.color.r), g = ToByte(c.color.g), b = ToByte(c.color.b),
+                        a = ToByte(c.color.a);
+    const std::uint32_t solid = (a << 24) | (r << 16) | (g << 8) | b;
+    for (int y = y0; y < y1; ++y)
+    {
+        std::uint32_t* row = _pixels + static_cast<std::ptrdiff_t>(y) * _pitch;
+        if (!c.blend || a == 255)
+            std::fill(row + x0, row + x1, solid | (c.blend ? 0xFF000000u : 0u));
+        else
+            for (int x = x0; x < x1; ++x)
+                row[x] = Blend(row[x], r, g, b, a);
+    }
+}
+
+template <bool TEXTURED, bool MODULATE, bool GOURAUD>
+void SoftwareRasterizer::FillTriangle(const Command& command, Clip clip)
+{
+    const SDL_Surface* texture = command.texture;
+    const RasterVertex& a = command.v[0];
+    const RasterVertex& b = command.v[1];
+    const RasterVertex& c = command.v[2];
+    const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (std::fabs(area) < 1e-6f)
+        return;
+    const float invArea = 1.0f / area;
+
+    // Rows whose centres lie in [top, bottom).
+    const float top = std::min({a.y, b.y, c.y});
+    const float bottom = std::max({a.y, b.y, c.y});
+    const int row0 = std::max(clip.y0, static_cast<int>(std::ceil(top - 0.5f)));
+    const int row1 = std::min(clip.y1, static_cast<int>(std::ceil(bottom - 0.5f)));
+    if (row0 >= row1)
+        return;
+
+    Plane pu{}, pv{}, pr{}, pg{}, pb{}, pa{};
+    const std::uint32_t* texels = nullptr;
+    int texPitch = 0, texW = 0, texH = 0;
+    if constexpr (TEXTURED)
+    {
+        pu = MakePlane(a, b, c, a.u, b.u, c.u, invArea);
+        pv = MakePlane(a, b, c, a.v, b.v, c.v, invArea);
+        texels = static_cast<const std::uint32_t*>(texture->pixels);
+        texPitch = texture->pitch / 4;
+        texW = texture->w;
+        texH = texture->h;
+    }
+    std::uint32_t mr = 255, mg = 255, mb = 255, ma = 255;
+    if constexpr (GOURAUD)
+    {
+        pr = MakePlane(a, b, c, a.color.r * 255.0f, b.color.r * 255.0f, c.color.r * 255.0f, invArea);
+        pg = MakePlane(a, b, c, a.color.g * 255.0f, b.color.g * 255.0f, c.color.g * 255.0f, invArea);
+        pb = MakePlane(a, b, c, a.color.b * 255.0f, b.color.b * 255.0f, c.color.b * 255.0f, invArea);
+        pa = MakePlane(a, b, c, a.color.a * 255.0f, b.color.a * 255.0f, c.color.a * 255.0f, invArea);
+    }
+    else if constexpr (MODULATE)
+    {
+        mr = ToByte(a.color.r), mg = ToByte(a.color.g), mb = ToByte(a.color.b), ma = ToByte(a.color.a);
+    }
+
+    // The three edges, each taken from its upper end so that triangles sharing it compute
+    // the very same crossings.
+    struct Edge
+    {
+        float x0, y0, y1, slope;
+    };
+    Edge edges[3];
+    int edgeCount = 0;
+    const RasterVertex* v[3] = {&a, &b, &c};
+    for (int i = 0; i < 3; ++i)
+    {
+        const RasterVertex* p = v[i];
+        const RasterVertex* q = v[(i + 1) % 3];
+        if (p->y == q->y)
+            continue;
+        if (p->y > q->y)
+            std::swap(p, q);
+        edges[edgeCount++] = {p->x, p->y, q->y, (q->x - p->x) / (q->y - p->y)};
+    }
+
+    for (int row = row0; row < row1; ++row)
+    {
+        const float yc = static_cast<float>(row) + 0.5f;
+        float xl = 1e30f, xr = -1e30f;
+        int hits = 0;
+        for (int e = 0; e < edgeCount; ++e)
+        {
+            const Edge& edge = edges[e];
+            if (yc < edge.y0 || yc >= edge.y1)
+                continue;
+            const float x = edge.x0 + (yc - edge.y0) * edge.slope;
+            xl = std::min(xl, x);
+            xr = std::max(xr, x);
+            ++hits;
+        }
+        if (hits < 2)
+            continue;
+        const int col0 = std::max(clip.x0, static_cast<int>(std::ceil(xl - 0.5f)));
+        const int col1 = std::min(clip.x1, static_cast<int>(std::ceil(xr - 0.5f)));
+        if (col0 >= col1)
+            continue;
+
+        std::uint32_t* out = _pixels + static_cast<std::ptrdiff_t>(row) * _pitch;
+        const float xc = static_cast<float>(col0) + 0.5f;
+        float u = 0, tv = 0, cr = 0, cg = 0, cb = 0, ca = 0;
+        if constexpr (TEXTURED)
+        {
+            u = pu.base + pu.dx * xc + pu.dy * yc;
+            tv = pv.base + pv.dx * xc + pv.dy * yc;
+        }
+        if constexpr (GOURAUD)
+        {
+            cr = pr.base + pr.dx * xc + pr.dy * yc;
+            cg = pg.base + pg.dx * xc + pg.dy * yc;
+            cb = pb.base + pb.dx * xc + pb.dy * yc;
+            ca = pa.base + pa.dx * xc + pa.dy * yc;
+        }
+        if constexpr (TEXTURED && !MODULATE && !GOURAUD)
+        {
+            // The common case (sprites in their own colours): fixed-point texel stepping, and
+            // rows of an upright picture read one texel row.
+            const std::int32_t maxU = (texW << 16) - 1, maxV = (texH << 16) - 1;
+            std::int32_t fu = static_cast<std::int32_t>(u * 65536.0f);
+            std::int32_t fv = static_cast<std::int32_t>(tv * 65536.0f);
+            const std::int32_t du = static_cast<std::int32_t>(pu.dx * 65536.0f);
+            const std::int32_t dv = static_cast<std::int32_t>(pv.dx * 65536.0f);
+            if (dv == 0)
+            {
+                const std::uint32_t* line =
+                    texels + static_cast<std::ptrdiff_t>(std::clamp(fv, 0, maxV) >> 16) * texPitch;
+                for (int x = col0; x < col1; ++x, fu += du)
+                {
+                    const std::uint32_t t = line[std::clamp(fu, 0, maxU) >> 16];
+                    const std::uint32_t ta = t >> 24;
+                    if (ta == 255)
+                        out[x] = t;
+                    else if (ta != 0)
+                        out[x] = Blend(out[x], (t >> 16) & 0xFF, (t >> 8) & 0xFF, t & 0xFF, ta);
+                }
+            }
+            else
+                for (int x = col0; x < col1; ++x, fu += du, fv += dv)
+                {
+                    const std::uint32_t t =
+                        texels[static_cast<std::ptrdiff_t>(std::clamp(fv, 0, maxV) >> 16) * texPitch +
+                               (std::clamp(fu, 0, maxU) >> 16)];
+                    const std::uint32_t ta = t >> 24;
+                    if (ta == 255)
+                        out[x] = t;
+                    else if (ta != 0)
+                        out[x] = Blend(out[x], (t >> 16) & 0xFF, (t >> 8) & 0xFF, t & 0xFF, ta);
+                }
+            continue;
+        }
+        for (int x = col0; x < col1; ++x)
+        {
+            std::uint32_t sr, sg, sb, sa;
+            if constexpr (GOURAUD)
+            {
+                mr = static_cast<std::uint32_t>(std::clamp(cr, 0.0f, 255.0f) + 0.5f);
+                mg = static_cast<std::uint32_t>(std::clamp(cg, 0.0f, 255.0f) + 0.5f);
+                mb = static_cast<std::uint32_t>(std::clamp(cb, 0.0f, 255.0f) + 0.5f);
+                ma = static_cast<std::uint32_t>(std::clamp(ca, 0.0f, 255.0f) + 0.5f);
+                cr += pr.dx, cg += pg.dx, cb += pb.dx, ca += pa.dx;
+            }
+            if constexpr (TEXTURED)
+            {
+                const int tx = std::clamp(static_cast<int>(u), 0, texW - 1);
+                const int ty = std::clamp(static_cast<int>(tv), 0, texH - 1);
+                u += pu.dx;
+                tv += pv.dx;
+                const std::uint32_t t = texels[static_cast<std::ptrdiff_t>(ty) * texPitch + tx];
+                sr = Div255(((t >> 16) & 0xFF) * mr);
+                sg = Div255(((t >> 8) & 0xFF) * mg);
+                sb = Div255((t & 0xFF) * mb);
+                sa = Div255((t >> 24) * ma);
+            }
+            else
+            {
+                sr = mr, sg = mg, sb = mb, sa = ma;
+            }
+            if (sa == 0)
+                continue;
+            if (sa == 255)
+                out[x] = 0xFF000000u | (sr << 16) | (sg << 8) | sb;
+            else
+                out[x] = Blend(out[x], sr, sg, sb, sa);
+        }
+    }
+}
+
+} // namespace engine
