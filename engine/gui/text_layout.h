@@ -2,7 +2,8 @@
  * `TextLayout`: where the characters of a UI text go. It parses the markup, picks a face per
  * character (main face, or the fallback that has the glyph), breaks lines (at spaces, between
  * Thai syllables and CJK characters, inside a word only when it alone is too wide), aligns
- * the lines and drops those that do not fit when the text truncates.
+ * the lines and, when the text truncates, keeps the lines whose baseline lies inside the
+ * rectangle (the glyphs' descenders may reach below it).
  *
  * Layout happens in pixels (the font size times the canvas scale factor, so glyphs are drawn
  * at the size they are shown); results are in the text's rectangle space: reference units,
