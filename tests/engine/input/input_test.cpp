@@ -2,6 +2,8 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/input_record.h"
+#include "engine/render/display.h"
+#include "engine/render/screen.h"
 #include "engine/sched/time.h"
 #include "tests/support/test_support.h"
 
@@ -295,6 +297,50 @@ TEST(InputReplayTest, MissingRecordIsAnError)
                  std::runtime_error);
     EXPECT_THROW(InputRecorder(input, std::filesystem::path("/nonexistent/dir/out.jsonl")),
                  std::runtime_error);
+}
+
+// Mouse events in a window that shows the render size scaled down land in render pixels,
+// with y from the bottom (SDL's offscreen video driver; skipped where it cannot make a window).
+TEST(InputWindowTest, MouseOnAScaledWindowLandsInRenderPixels)
+{
+    Engine engine;
+    RenderSettings settings;
+    settings.width = 90;
+    settings.height = 160;
+    settings.windowWidth = 45;
+    settings.windowHeight = 80;
+    Display* display = nullptr;
+    try
+    {
+        display = &Display::Install(engine, settings);
+    }
+    catch (const std::runtime_error& e)
+    {
+        GTEST_SKIP() << "no window on this video driver: " << e.what();
+    }
+    Input& input = Input::Install(engine, true);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = SDL_GetWindowID(display->Window());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = 10; // a quarter across the window...
+    e.button.y = 60; // ...and three quarters down
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    engine.StepFrames(1);
+    const Pointer* mouse = input.GetPointer(Pointer::MOUSE_ID);
+    ASSERT_NE(mouse, nullptr);
+    EXPECT_TRUE(mouse->pressedThisFrame);
+    EXPECT_NEAR(mouse->position.x, 20.5f, 1.0f);
+    EXPECT_NEAR(mouse->position.y, 160.0f - 120.5f, 1.0f);
+
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(display->Window());
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+    engine.StepFrames(1);
+    EXPECT_TRUE(engine.QuitRequested());
+    Screen::Reset();
 }
 
 } // namespace

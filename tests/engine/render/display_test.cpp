@@ -290,3 +290,62 @@ TEST(RenderSettingsTest, ParsesSizes)
 }
 
 } // namespace
+
+namespace
+{
+using namespace engine;
+using namespace render_test;
+
+// The windowed path on SDL's offscreen video driver (set for every test run): a real window
+// and renderer without a screen. Skipped where the driver cannot make a window.
+TEST(WindowedDisplayTest, DrawsScalesAndCapturesTheLastFrame)
+{
+    struct Case
+    {
+        bool keep;
+        bool software;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}})
+    {
+        SCOPED_TRACE(testing::Message() << (c.keep ? "keeping the last frame" : "drawing again to capture")
+                                        << (c.software ? ", software" : ", the driver's renderer"));
+        Engine engine;
+        RenderSettings settings;
+        settings.width = WIDTH;
+        settings.height = HEIGHT;
+        settings.windowWidth = 45;
+        settings.windowHeight = 80;
+        settings.keepLastFrame = c.keep;
+        settings.forceSoftware = c.software;
+        Display* display = nullptr;
+        try
+        {
+            display = &Display::Install(engine, settings);
+        }
+        catch (const std::runtime_error& e)
+        {
+            GTEST_SKIP() << "no window on this video driver: " << e.what();
+        }
+        ASSERT_NE(display->Window(), nullptr);
+        EXPECT_FALSE(display->IsHeadless());
+        EXPECT_TRUE(!c.software || display->IsSoftware());
+        SceneObject& cameraObject = SceneObject::Create("camera");
+        cameraObject.GetTransform().SetPosition({0, 0, -10});
+        Camera& camera = cameraObject.AddComponent<Camera>();
+        camera.SetOrthographicSize(ORTHO_SIZE);
+        camera.SetBackgroundColor({0, 0, 1, 1});
+        SceneObject& square = SceneObject::Create("square");
+        square.AddComponent<SpriteRenderer>().SetSprite(
+            Sprite::Create(Texture::Solid(20, 20, Color::Red()), {}, {0.5f, 0.5f}, 10.0f));
+        engine.StepFrames(2);
+        const FramePixels pixels = display->ReadPixels();
+        ASSERT_EQ(pixels.width, WIDTH) << "the render size, not the window's";
+        EXPECT_TRUE(SameColor(pixels.At(45, 80), Color::Red(), 0));
+        EXPECT_TRUE(SameColor(pixels.At(5, 5), {0, 0, 1, 1}, 0));
+        testing_support::TempDir dir;
+        EXPECT_TRUE(display->Screenshot(dir / "shot.png"));
+        Screen::Reset();
+    }
+}
+
+} // namespace
