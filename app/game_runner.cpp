@@ -12,6 +12,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/platform/platform.h"
 #include "engine/render/display.h"
+#include "engine/render/screen.h"
 #include "foundation/random_generator.h"
 #include "game/auto_player.h"
 #include "game/game_stats.h"
@@ -118,15 +119,26 @@ int RunGame(const Options& options)
                 engine::Prefs::Save();
         });
 
-        engine::RenderSettings render;
-        render.headless = options.headless;
-        render.width = options.width;
-        render.height = options.height;
-        render.keepLastFrame = !options.screenshot.empty();
-        engine::Display& display = engine::Display::Install(engine, render);
-        engine::Input& input = engine::Input::Install(engine, true);
+        // Without drawing (a fast headless run) the screen keeps its size for the code that
+        // adapts to it, and nothing reads window events.
+        engine::Display* display = nullptr;
+        const bool draw = !options.noRender;
+        if (draw)
+        {
+            engine::RenderSettings render;
+            render.headless = options.headless;
+            render.width = options.width;
+            render.height = options.height;
+            render.keepLastFrame = !options.screenshot.empty();
+            display = &engine::Display::Install(engine, render);
+        }
+        else
+        {
+            engine::Screen::SetSize(options.width, options.height);
+        }
+        engine::Input& input = engine::Input::Install(engine, draw);
         engine::AudioSettings audio;
-        audio.headless = options.headless;
+        audio.headless = options.headless || options.noRender;
         engine::AudioSystem::Install(engine, audio);
         engine::PhysicsWorld::Install(engine);
         engine::EventSystem::Install(engine);
@@ -154,7 +166,7 @@ int RunGame(const Options& options)
             if (options.seconds > 0.0f && engine::Time::RealTime() >= options.seconds - 1e-4)
                 break;
         }
-        if (!options.screenshot.empty() && !display.Screenshot(options.screenshot))
+        if (!options.screenshot.empty() && (!display || !display->Screenshot(options.screenshot)))
         {
             std::cerr << "kelvaro: cannot write the screenshot " << options.screenshot.string() << "\n";
             exitCode = 1;
