@@ -39,7 +39,8 @@ struct ContactPoint2D
 
 /// What a collision callback hears about the other side of a touching pair. The contact
 /// points and the relative velocity are worked out when first asked for (most callbacks only
-/// look at the other object); a copy keeps what the callback saw.
+/// look at the other object). The record a callback receives is valid until it returns; a
+/// copy keeps what the callback saw.
 class Collision2D
 {
 public:

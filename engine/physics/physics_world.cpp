@@ -3,11 +3,10 @@
 #include "engine/core/debug_log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
-#include "engine/core/world.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/contact_book.h"
-#include "engine/physics/contact_listener_2d.h"
 #include "engine/physics/layer_filter.h"
+#include "engine/physics/physics_types.h"
 #include "engine/physics/rigid_body_2d.h"
 
 #include <algorithm>
@@ -27,10 +26,6 @@ namespace engine
 {
 
 using physics_detail::BodySync;
-using physics_detail::ColliderIdOf;
-using physics_detail::ContactPair;
-using physics_detail::ContactSide;
-using physics_detail::ListenerCache;
 using physics_detail::ParentPose;
 using physics_detail::ParentPoseCache;
 using physics_detail::ShapeFrame;
@@ -171,7 +166,7 @@ void PullPose(BodySync& sync, Transform& t)
 PhysicsWorld::PhysicsWorld()
     : _world(std::make_unique<b2World>(b2Vec2(0.0f, -9.81f))),
       _contacts(std::make_unique<physics_detail::ContactBook>()),
-      _filter(std::make_unique<physics_detail::LayerFilter>())
+      _filter(std::make_unique<physics_detail::LayerFilter>()), _record(std::make_unique<Collision2D>())
 {
     assert(!s_instance && "one physics world at a time");
     s_instance = this;

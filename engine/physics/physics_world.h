@@ -38,6 +38,7 @@ namespace engine
 {
 
 class Collider2D;
+class Collision2D;
 class ContactListener2D;
 class RigidBody2D;
 class SceneObject;
@@ -130,6 +131,8 @@ private:
     std::unique_ptr<b2World> _world;
     std::unique_ptr<physics_detail::ContactBook> _contacts;
     std::unique_ptr<physics_detail::LayerFilter> _filter;
+    /// What a collision callback hears, filled in anew for each (callbacks never nest).
+    std::unique_ptr<Collision2D> _record;
 
     /// Rigid bodies with a Box2D body, and colliders placed on a body (raw pointers, as the
     /// object world keeps its behaviours: entries leave in the components' destroy steps).

@@ -16,7 +16,6 @@
 
 #include <box2d/box2d.h>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace engine
@@ -255,10 +254,10 @@ void PhysicsWorld::Deliver(ContactPair& pair, int kind)
     // another one. Most pairs of a pile have nobody listening on one side or both.
     struct Receiver
     {
-        SceneObject* object = nullptr;
-        const std::vector<ListenerCache::Entry>* entries = nullptr;
+        SceneObject* object;
+        const std::vector<ListenerCache::Entry>* entries;
     };
-    Receiver receivers[2][2];
+    Receiver receivers[2][2]; // every entry is set below (no zeroing: this runs per pair and step)
     std::unique_ptr<ListenerCache[]> scratch; // only for a parted pair whose body is gone
     bool anyone = false;
     for (int side = 0; side < 2; ++side)
@@ -274,6 +273,7 @@ void PhysicsWorld::Deliver(ContactPair& pair, int kind)
             anyone = anyone || r.anyone;
             continue;
         }
+        receivers[side][0] = receivers[side][1] = {nullptr, nullptr};
         const ContactSide& own = side == 0 ? pair.a : pair.b;
         RigidBody2D* body = Resolve<RigidBody2D>(own.rigidBody);
         SceneObject* objects[2] = {Resolve<SceneObject>(own.bodyObject),
@@ -312,16 +312,24 @@ void PhysicsWorld::Deliver(ContactPair& pair, int kind)
         Collider2D* ownCollider = colliders[sideIndex];
         Collider2D* otherCollider = colliders[1 - sideIndex];
 
-        // One collision record per side, made when the first listener needs it.
-        std::optional<Collision2D> record;
+        // One collision record per side, filled in when the first listener needs it. The
+        // world keeps one record for all callbacks: making a fresh one per side and step
+        // (clearing its contact points) costs more than the rest of a delivery.
+        bool recordReady = false;
         auto makeRecord = [&]() -> const Collision2D&
         {
-            Collision2D& r = record.emplace();
+            recordReady = true;
+            Collision2D& r = *_record;
             r.object = Handle<SceneObject>::FromId(other.bodyObject);
             r.collider = Handle<Collider2D>::FromId(other.collider);
             r.rigidBody = Handle<RigidBody2D>::FromId(other.rigidBody);
             r.ownCollider = Handle<Collider2D>::FromId(own.collider);
             r.ownRigidBody = Handle<RigidBody2D>::FromId(own.rigidBody);
+            r._contactCount = 0;
+            r._source = nullptr;
+            r._ownIsFixtureA = false;
+            r._velocityKnown = false;
+            r._relativeVelocity = {};
             b2Contact* contact = kind == EXIT ? nullptr : pair.contact;
             if (contact)
             {
@@ -360,13 +368,16 @@ void PhysicsWorld::Deliver(ContactPair& pair, int kind)
                     return;
                 if (!receiver.object->IsAlive() || !receiver.object->ActiveInHierarchy())
                     break;
-                if (!entry.component->IsActiveAndEnabled())
+                // Alive, enabled and on an active object (the receiver): every component of an
+                // active object has had its creation step by now, as the physics step never
+                // runs inside a scene build or an Instantiate.
+                if (!entry.component->IsAlive() || !entry.component->IsEnabled())
                     continue;
                 try
                 {
                     if (collision)
                     {
-                        const Collision2D& c = record ? *record : makeRecord();
+                        const Collision2D& c = recordReady ? *_record : makeRecord();
                         if (kind == ENTER)
                             entry.listener->OnCollisionEnter2D(c);
                         else if (kind == STAY)
