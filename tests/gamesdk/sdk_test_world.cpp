@@ -36,6 +36,18 @@ void PumpNetwork()
 }
 } // namespace
 
+SlowAdIdHost& InstallSlowHost(SdkWorld& world)
+{
+    engine::HostSettings settings;
+    settings.app = {"com.kelvaro.test", "1.2.3", 1002003};
+    settings.dataDir = world.DataDir();
+    settings.openLinks = false;
+    auto host = std::make_unique<SlowAdIdHost>(settings);
+    SlowAdIdHost& ref = *host;
+    engine::Platform::SetHost(std::move(host));
+    return ref;
+}
+
 int ClosedLoopbackPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -73,6 +85,11 @@ SdkWorld::SdkWorld(WorldSettings settings) : _settings(std::move(settings))
     options.token = TOKEN;
     options.abAccessKey = _settings.abAccessKey;
     options.abDesKey = _settings.abDesKey;
+    if (_settings.abPlan)
+    {
+        options.planFile = _serverDir / "plan.json";
+        std::ofstream(*options.planFile, std::ios::binary | std::ios::trunc) << *_settings.abPlan;
+    }
     _server = std::make_unique<statsd::StatsServer>(options);
     _server->Start();
 

@@ -12,6 +12,8 @@
 #pragma once
 
 #include "engine/core/engine.h"
+#include "engine/platform/desktop_host_application.h"
+#include "engine/platform/host_application.h"
 #include "gamesdk/game_sdk_manager.h"
 #include "tests/support/test_support.h"
 #include "tools/statsd/stats_server.h"
@@ -40,6 +42,8 @@ struct WorldSettings
     /// The install's conversion data file content; none: organic.
     std::optional<std::string> conversionData;
     double attributionDelaySeconds = 0.5;
+    /// The A/B server's answer (a JSON object text); none: its built-in plan.
+    std::optional<std::string> abPlan;
     bool hostBridge = true;
     bool showUnencrypted = false;
     int multipleDataLimit = 3;
@@ -100,6 +104,8 @@ public:
     /// Rewrites the SDK configuration with one member changed (applies at the next run).
     void SetConfigValue(const std::string& key, const GameSdk::Json& value);
     const WorldSettings& Settings() const { return _settings; }
+    /// The conversion data of the next runs (none: organic).
+    void SetConversionData(std::optional<std::string> data) { _settings.conversionData = std::move(data); }
     std::string ServerUrl() const;
 
 private:
@@ -113,6 +119,67 @@ private:
     std::unique_ptr<statsd::StatsServer> _server;
     std::unique_ptr<engine::Engine> _engine;
 };
+
+/// The desktop host, except that the advertising id is answered only when the test says so.
+class SlowAdIdHost final : public engine::HostApplication
+{
+public:
+    explicit SlowAdIdHost(engine::HostSettings settings) : _inner(std::move(settings)) {}
+
+    const engine::DeviceInfo& Device() const override { return _inner.Device(); }
+    const engine::AppInfo& App() const override { return _inner.App(); }
+    std::string InternalStorage() const override { return _inner.InternalStorage(); }
+    bool IsNetworkReachable() const override { return _inner.IsNetworkReachable(); }
+    bool OpenUrl(std::string_view url) override { return _inner.OpenUrl(url); }
+    bool SendMail(std::string_view a, std::string_view s, std::string_view b) override
+    {
+        return _inner.SendMail(a, s, b);
+    }
+    bool SetClipboardText(std::string text) override { return _inner.SetClipboardText(std::move(text)); }
+    std::string ClipboardText() const override { return _inner.ClipboardText(); }
+    void ShowToast(std::string text, double seconds) override { _inner.ShowToast(std::move(text), seconds); }
+    void Vibrate(std::int64_t ms) override { _inner.Vibrate(ms); }
+    void OpenStorePage() override { _inner.OpenStorePage(); }
+    void SendMessageToObject(std::string o, std::string m, std::string a) override
+    {
+        _inner.SendMessageToObject(std::move(o), std::move(m), std::move(a));
+    }
+    engine::JavaValue CallStatic(std::string_view cls, std::string_view method,
+                                 const engine::JavaArgs& args) override
+    {
+        if (method == engine::HostApplication::ADVERTISING_ID_METHOD)
+        {
+            ++adIdRequests;
+            return {};
+        }
+        return _inner.CallStatic(cls, method, args);
+    }
+    engine::JavaValue Call(const engine::JavaObject& t, std::string_view m,
+                           const engine::JavaArgs& a) override
+    {
+        return _inner.Call(t, m, a);
+    }
+    engine::JavaValue GetStaticField(std::string_view c, std::string_view f) override
+    {
+        return _inner.GetStaticField(c, f);
+    }
+    void Poll() override { _inner.Poll(); }
+
+    /// The host's late answer, as a message to the SDK's object.
+    void Answer(const std::string& id)
+    {
+        _inner.SendMessageToObject(GameSdk::GameSdkManagerBase::ObjectName, "OnGoogleAdId", id);
+    }
+
+    int adIdRequests = 0;
+
+private:
+    engine::DesktopHostApplication _inner;
+};
+
+class SdkWorld;
+/// Installs a `SlowAdIdHost` as the host of the running world (before the SDK starts).
+SlowAdIdHost& InstallSlowHost(SdkWorld& world);
 
 /// A loopback port that nothing listens on.
 int ClosedLoopbackPort();
