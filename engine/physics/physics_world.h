@@ -127,6 +127,7 @@ private:
     b2Contact* FindTouchingContact(const physics_detail::ContactPair& pair) const;
     static bool InPlay(const Collider2D* collider);
     const physics_detail::ColliderReceivers& ReceiversOf(Collider2D& collider);
+    const physics_detail::ColliderReceivers& RefreshReceivers(Collider2D& collider);
 
     std::unique_ptr<b2World> _world;
     std::unique_ptr<physics_detail::ContactBook> _contacts;

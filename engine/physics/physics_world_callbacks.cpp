@@ -156,11 +156,16 @@ inline bool PhysicsWorld::InPlay(const Collider2D* collider)
     return !body || (body->IsAlive() && body->GetObject().ActiveInHierarchy());
 }
 
-const physics_detail::ColliderReceivers& PhysicsWorld::ReceiversOf(Collider2D& collider)
+inline const physics_detail::ColliderReceivers& PhysicsWorld::ReceiversOf(Collider2D& collider)
+{
+    if (collider._receivers.step == _stepCount)
+        return collider._receivers;
+    return RefreshReceivers(collider);
+}
+
+const physics_detail::ColliderReceivers& PhysicsWorld::RefreshReceivers(Collider2D& collider)
 {
     physics_detail::ColliderReceivers& r = collider._receivers;
-    if (r.step == _stepCount)
-        return r;
     // Nothing is attached or detached while the callbacks run, and no object is freed before
     // the frame's end, so this holds for the whole step.
     r.step = _stepCount;
