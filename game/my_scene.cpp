@@ -169,6 +169,7 @@ SceneObject& BuildFruitTemplate(int level, const SceneLayout& l, const std::shar
     auto& animator = model.AddComponent<Animator>();
     animator.AddState("Appear", appear);
     animator.SetDefaultState("Appear");
+    animator.SetEnabled(false); // the launcher switches it on (CreateBox); merged fruits pop instead
 
     SceneObject& colliderObj = SceneObject::Create("Collider", &root);
     auto& circle = colliderObj.AddComponent<CircleCollider2D>();
