@@ -1,0 +1,233 @@
+#include "tests/game/game_world.h"
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/gui/event_system.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
+#include "engine/platform/platform.h"
+#include "engine/render/animator.h"
+#include "engine/render/display.h"
+#include "engine/render/screen.h"
+#include "engine/resources/resources.h"
+#include "engine/sched/time.h"
+#include "engine/store/prefs.h"
+#include "foundation/random_generator.h"
+#include "foundation/resource_manager.h"
+#include "game/box_obj.h"
+#include "game/check_fail.h"
+#include "game/game_ctrl.h"
+#include "game/game_stats.h"
+#include "game/level_ctrl.h"
+#include "game/logic_ctrl.h"
+#include "game/my_scene.h"
+#include "game/save_manager.h"
+#include "screens/main_menu.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace game_test
+{
+
+using game::BoxObj;
+using game::LevelCtrl;
+
+TestWorld::TestWorld(WorldOptions options) : _ownDir(std::in_place)
+{
+    _dataDir = _ownDir->Path();
+    Start(options);
+}
+
+TestWorld::TestWorld(const std::filesystem::path& dataDir, WorldOptions options) : _dataDir(dataDir)
+{
+    Start(options);
+}
+
+void TestWorld::Start(WorldOptions options)
+{
+    _savedRoots = engine::Resources::Roots();
+    engine::Resources::AddDefaultRoots();
+    engine::AppPaths::SetPersistentDataPath(_dataDir);
+    if (!engine::Prefs::Open(_dataDir))
+        throw std::runtime_error("stored settings cannot be opened in " + _dataDir.string());
+
+    // Process-wide state that a new process would start without.
+    ResourceManager::Clear();
+    game::LogicCtrl::Reset();
+    game::GameStats::Reset();
+    game::BoxObj::IsForceEnd = false;
+    engine::Platform::Reset();
+    engine::Screen::Reset();
+    RandomGenerator::Shared().InitState(options.seed);
+    _layout = game::SceneLayout::Load();
+
+    // The services as the app installs them, headless.
+    _engine = std::make_unique<engine::Engine>();
+    _engine->AddSystem(
+        engine::FramePhase::EndOfFrame, "prefs", [](float) { engine::Prefs::CommitFrame(); }, 1000);
+    if (options.render)
+    {
+        engine::RenderSettings render;
+        render.headless = true;
+        engine::Display::Install(*_engine, render);
+    }
+    engine::Input::Install(*_engine, false);
+    engine::AudioSettings audio;
+    audio.headless = true;
+    engine::AudioSystem::Install(*_engine, audio);
+    engine::PhysicsWorld::Install(*_engine);
+    engine::EventSystem::Install(*_engine);
+    engine::Platform::AttachTo(*_engine);
+
+    game::RegisterMyScene();
+    if (!engine::SceneManager::LoadSceneNow(game::GameCtrl::SCENE_NAME))
+        throw std::runtime_error("the game scene did not load");
+}
+
+TestWorld::~TestWorld()
+{
+    _engine.reset();
+    engine::Prefs::Save();
+    engine::Prefs::Close();
+    game::BoxObj::IsForceEnd = false;
+    game::LogicCtrl::Reset();
+    ResourceManager::Clear();
+    engine::Platform::Reset();
+    engine::Screen::Reset();
+    engine::Resources::ClearRoots();
+    for (const auto& root : _savedRoots)
+        engine::Resources::AddRoot(root);
+}
+
+void TestWorld::StepFrames(int count)
+{
+    _engine->StepFrames(count, DT);
+}
+
+void TestWorld::StepSeconds(double seconds)
+{
+    StepFrames(static_cast<int>(std::lround(seconds / DT)));
+}
+
+std::optional<int> TestWorld::StepUntil(const std::function<bool()>& done, int maxFrames)
+{
+    for (int frame = 1; frame <= maxFrames; ++frame)
+    {
+        StepFrames(1);
+        if (done())
+            return frame;
+    }
+    return std::nullopt;
+}
+
+double TestWorld::Now()
+{
+    return engine::Time::GameTime();
+}
+
+LevelCtrl& TestWorld::RunningLevel() const
+{
+    game::GameCtrl* ctrl = game::GameCtrl::sInstance.Get();
+    LevelCtrl* level = ctrl ? ctrl->CurLevelCtrl() : nullptr;
+    if (!level)
+        throw std::logic_error("the scene has no running level (step a frame after loading it)");
+    return *level;
+}
+
+game::CheckFail& TestWorld::FailLine() const
+{
+    game::CheckFail* fail = RunningLevel().checkFailCtrl.Get();
+    if (!fail)
+        throw std::logic_error("the running level has no fail line");
+    return *fail;
+}
+
+game::SaveManager& TestWorld::Board() const
+{
+    game::SaveManager* save = game::SaveManager::sInstance.Get();
+    if (!save)
+        throw std::logic_error("the scene has no board store");
+    return *save;
+}
+
+void TestWorld::StartPlaying()
+{
+    StepSeconds(1.1);
+    EXPECT_NE(RunningLevel().CurrentThrowBoxObj(), nullptr) << "no launcher fruit 1.1 s after the start";
+    EXPECT_TRUE(FailLine().IsChecking()) << "the fail line is off 1.1 s after the start";
+}
+
+BoxObj& TestWorld::SpawnFruit(int level, float x, float y, game::BoxState state)
+{
+    LevelCtrl& running = RunningLevel();
+    BoxObj* box = running.InstantiateNewBoxObj(level);
+    if (!box)
+        throw std::logic_error("no fruit template for level " + std::to_string(level));
+    box->GetTransform().SetLocalPosition({x, y, 0.0f});
+    box->SetCurrentLevel(level);
+    box->SetCurrentState(state);
+    running.AddNewBox(*box);
+    return *box;
+}
+
+float TestWorld::Radius(int level) const
+{
+    return game::LogicCtrl::Instance().GetFruitScale(level) / 15.0f * _layout.fruitTemplateSize * 0.5f;
+}
+
+float TestWorld::RestingY(int level) const
+{
+    // The collider is a little smaller than the picture (see the fruit template).
+    return _layout.floorY + Radius(level) * 0.97f;
+}
+
+std::vector<BoxObj*> TestWorld::Fruits() const
+{
+    std::vector<BoxObj*> out;
+    for (const auto& h : RunningLevel().LevelBoxList)
+        if (BoxObj* box = h.Get(); box && !box->GetObject().IsDestroyed())
+            out.push_back(box);
+    return out;
+}
+
+int TestWorld::CountOfLevel(int level) const
+{
+    int n = 0;
+    for (BoxObj* box : Fruits())
+        n += box->CurrentLevel() == level ? 1 : 0;
+    return n;
+}
+
+BoxObj* TestWorld::OnlyFruitOfLevel(int level) const
+{
+    BoxObj* found = nullptr;
+    for (BoxObj* box : Fruits())
+    {
+        if (box->CurrentLevel() != level)
+            continue;
+        if (found)
+            return nullptr;
+        found = box;
+    }
+    return found;
+}
+
+bool TestWorld::WarningShown() const
+{
+    game::MainMenu* menu = game::MainMenu::sInstance.Get();
+    engine::Animator* line = menu ? menu->deadLine.Get() : nullptr;
+    return line && line->GetObject().ActiveSelf();
+}
+
+void TestWorld::ReloadScene()
+{
+    engine::SceneManager::LoadScene(game::GameCtrl::SCENE_NAME);
+    StepFrames(1); // the load happens at the end of this frame
+    StepFrames(1); // the new scene's start steps: the level is cloned and the board restored
+}
+
+} // namespace game_test
