@@ -8,10 +8,15 @@
 #include "engine/core/layers.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/gui/rect_transform.h"
+#include "engine/gui/rect_transform_utility.h"
 #include "engine/gui/text.h"
 #include "engine/physics/circle_collider_2d.h"
 #include "engine/physics/rigid_body_2d.h"
+#include "engine/render/animator.h"
+#include "engine/render/camera.h"
 #include "engine/store/prefs.h"
+#include "game/auto_player.h"
 #include "game/board_codec.h"
 #include "game/box_click_area.h"
 #include "game/box_obj.h"
@@ -189,6 +194,38 @@ TEST(GameplayMerge, DroppedFruitSlidesOntoTheRestingOne)
     EXPECT_NEAR(PositionOf(*merged).x, restPos.x, 0.1f);
     EXPECT_EQ(w.CountOfLevel(3), 0);
     EXPECT_EQ(LogicCtrl::Instance().CurrentScore(), 5);
+}
+
+// The saved board through a merge: the new fruit's record is added at once and the merged
+// fruits' records leave; a fruit dropped and merged within 0.5 s never gets a record (its
+// delayed add dies with it), so no ghost is left behind.
+TEST(GameplayMerge, MergeUpdatesTheSavedBoard)
+{
+    TestWorld w;
+    w.StartPlaying();
+    BoxObj& resting = w.SpawnFruit(2, -1.0f, w.RestingY(2));
+    resting.AddSaveData();
+    const std::string restingId = resting.SaveData()->id;
+    w.StepSeconds(0.5);
+    ASSERT_EQ(StoredIds(), std::set<std::string>{restingId});
+
+    // Dropped from just above the resting fruit: it lands and merges within 0.5 s.
+    BoxObj& dropped = DropFromLauncher(w, 2, -1.0f);
+    dropped.GetTransform().SetLocalPosition({-1.0f, w.RestingY(2) + 2.0f, 0.0f});
+    const double dropAt = TestWorld::Now();
+    ASSERT_TRUE(w.StepUntil([&] { return w.CountOfLevel(3) > 0; }, Frames(0.45)));
+    ASSERT_LT(TestWorld::Now() - dropAt, 0.5);
+    BoxObj* merged = w.OnlyFruitOfLevel(3);
+    ASSERT_NE(merged, nullptr);
+    const std::string mergedId = merged->SaveData()->id;
+    ASSERT_FALSE(mergedId.empty());
+    w.StepFrames(1);
+    EXPECT_EQ(StoredIds(), std::set<std::string>{mergedId});
+
+    w.StepSeconds(1.0); // past the dropped fruit's delayed add
+    EXPECT_EQ(StoredIds(), std::set<std::string>{mergedId});
+    EXPECT_EQ(w.Board().SavedBoxDict.Count(), 1u);
+    EXPECT_EQ(w.Fruits().size(), 1u);
 }
 
 // Who moves: a new fruit (dropped less than 3 s ago), else the faster one; with equal
@@ -754,6 +791,15 @@ TEST(GameplayFailLine, WarningAfterOneSecondWithinTheWarningDistance)
     }
     EXPECT_EQ(fail.OverTime(), 0.0f);
     EXPECT_EQ(w.RunningLevel().LevelState(), LevelState::InGame);
+
+    // The warning graphic lies across the screen at the fail line's height.
+    const engine::Camera* camera = engine::Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    auto* rect = dynamic_cast<engine::RectTransform*>(&game::MainMenu::sInstance->deadLine->GetTransform());
+    ASSERT_NE(rect, nullptr);
+    const engine::Vec2 lineOnScreen = engine::RectTransformUtility::WorldToScreenPoint(
+        engine::RectTransformUtility::CameraFor(*rect, camera), rect->TransformPoint({0.0f, 0.0f, 0.0f}));
+    EXPECT_NEAR(lineOnScreen.y, camera->WorldToScreenPoint(fail.GetTransform().Position()).y, 1.0f);
 }
 
 // An empty board (only the launcher fruit, above the line but not in play) never warns and
@@ -920,6 +966,176 @@ TEST(GameplayBoard, SurvivesARestartOfTheApp)
     EXPECT_EQ(LogicCtrl::Instance().CurrentScore(), 4) << "the score of the merge survives too";
     w.StepFrames(1);
     ExpectRestored(w, saved);
+}
+
+// The app closed while the revive offer is open finds an empty board at the next start.
+TEST(GameplayBoard, RestartDuringTheReviveOfferFindsAnEmptyBoard)
+{
+    testing_support::TempDir dataDir;
+    {
+        TestWorld w(dataDir.Path());
+        PlayABoard(w);
+        BoxObj& top = w.SpawnFruit(4, 0.0f, 0.0f, BoxState::Create);
+        top.AddSaveData();
+        MoveTo(top, YWithTopBelowLine(w, top, -0.1f));
+        ASSERT_TRUE(
+            w.StepUntil([&] { return w.RunningLevel().LevelState() == LevelState::GameOver; }, Frames(3.5)));
+        w.StepFrames(1);
+    }
+    TestWorld w(dataDir.Path());
+    w.StepFrames(1);
+    EXPECT_TRUE(w.Fruits().empty());
+    EXPECT_TRUE(w.Board().SavedBoxDict.Empty());
+}
+
+// Declining the revive ends the game: the board is cleared, the score goes back to 0 while
+// the best score stays, one more game is counted, and the restart begins on an empty box.
+TEST(GameplayBoard, DecliningTheReviveEndsTheGame)
+{
+    TestWorld w;
+    PlayABoard(w);
+    const int best = LogicCtrl::Instance().BestScore();
+    ASSERT_GT(best, 0);
+    game::GameCtrl::sInstance->GameOver();
+    game::GameCtrl::sInstance->GameWin();
+    w.StepFrames(1);
+    EXPECT_EQ(StoredIds(), std::set<std::string>{});
+    EXPECT_EQ(LogicCtrl::Instance().CurrentScore(), 0);
+    EXPECT_EQ(LogicCtrl::Instance().BestScore(), best);
+    EXPECT_EQ(LogicCtrl::Instance().PlayedCount(), 1);
+
+    game::GameCtrl::sInstance->RestartGame();
+    w.StepFrames(2);
+    EXPECT_TRUE(w.Fruits().empty());
+    EXPECT_EQ(w.RunningLevel().LevelState(), LevelState::InGame);
+    w.StepSeconds(0.6);
+    EXPECT_NE(w.RunningLevel().CurrentThrowBoxObj(), nullptr);
+}
+
+// ---- A whole game -------------------------------------------------------------------------
+
+// The built-in player plays for 5 minutes; half-way a fruit held above the fail line ends the
+// game and the player revives. Every frame: the launcher is refilled only on an idle board and
+// no sooner than 1 s after a drop, fruits stay inside the box, the saved board holds exactly
+// the fruits in play that have a record, and the score is the sum of level + 1 over the
+// fruits the merges made.
+TEST(GameplayWholeGame, AutoplayedGameKeepsTheRules)
+{
+    TestWorld w;
+    engine::SceneObject::Create("AutoPlayer").AddComponent<game::AutoPlayer>();
+    w.StepFrames(1);
+    const double levelStart = TestWorld::Now() - DT;
+    game::LevelCtrl& level = w.RunningLevel();
+    const game::SceneLayout& layout = w.Layout();
+
+    std::set<std::uint64_t> seen;
+    int expectedScore = 0;
+    int lastDrops = 0;
+    double lastDropAt = -10.0;
+    bool hadLauncher = false;
+    bool revived = false;
+    int gameOverFrames = 0;
+    for (int frame = 0; frame < Frames(300.0); ++frame)
+    {
+        if (frame == Frames(150.0))
+        {
+            BoxObj& blocker = w.SpawnFruit(1, -4.0f, 0.0f, BoxState::Create);
+            MoveTo(blocker, YWithTopBelowLine(w, blocker, -0.5f));
+        }
+        w.StepFrames(1);
+        const double now = TestWorld::Now();
+        if (game::GameStats::drops != lastDrops)
+        {
+            ASSERT_EQ(game::GameStats::drops, lastDrops + 1) << "two drops in one frame";
+            lastDrops = game::GameStats::drops;
+            lastDropAt = now;
+        }
+        const bool hasLauncher = level.CurrentThrowBoxObj() != nullptr;
+        // The level's own refill 1 s after its start fills an empty launcher whenever the first
+        // drop came before it.
+        const bool startRefill = std::abs(now - levelStart - 1.0) < 1.5 * DT;
+        if (hasLauncher && !hadLauncher && lastDrops > 0 && !startRefill)
+        {
+            ASSERT_GE(now - lastDropAt, 1.0 - 1e-6)
+                << "refilled sooner than 1 s after a drop, at " << now << " s";
+            ASSERT_FALSE(level.IsHasBoxWork()) << "refilled while a fruit was not Normal, at " << now << " s";
+        }
+        hadLauncher = hasLauncher;
+
+        std::set<std::string> withRecord;
+        for (BoxObj* box : w.Fruits())
+        {
+            if (seen.insert(box->GetObject().Id().Key()).second && box->CurrentState() == BoxState::Rotation)
+                expectedScore += box->CurrentLevel() + 1;
+            const Vec3 p = PositionOf(*box);
+            ASSERT_LE(std::abs(p.x), layout.boxHalfWidth) << box->GetObject().Name() << " left the box";
+            ASSERT_GT(p.y, layout.floorY) << box->GetObject().Name() << " fell through the floor";
+            if (!box->SaveData()->id.empty())
+                withRecord.insert(box->SaveData()->id);
+        }
+        ASSERT_EQ(LogicCtrl::Instance().CurrentScore(), expectedScore) << "at " << now << " s";
+        if (level.LevelState() == LevelState::InGame)
+        {
+            std::set<std::string> live;
+            for (const auto& [id, record] : w.Board().SavedBoxDict)
+                live.insert(id);
+            ASSERT_EQ(live, withRecord)
+                << "the saved board differs from the fruits in play at " << now << " s";
+        }
+        else
+        {
+            ASSERT_TRUE(w.Board().SavedBoxDict.Empty());
+            ASSERT_FALSE(revived) << "a second game over at " << now << " s";
+            if (++gameOverFrames == Frames(2.0))
+            {
+                game::GameCtrl::sInstance->ReviveGame();
+                revived = true;
+            }
+        }
+    }
+    EXPECT_TRUE(revived) << "the fruit above the line did not end the game";
+    EXPECT_GT(game::GameStats::merges, 50);
+    EXPECT_GE(game::GameStats::maxLevel, 7);
+    EXPECT_EQ(LogicCtrl::Instance().BestScore(), LogicCtrl::Instance().CurrentScore());
+}
+
+// A board the built-in player left behind is restored fruit for fruit from what was stored:
+// the same ids, levels, positions and rotations.
+TEST(GameplayWholeGame, AutoplayedBoardSurvivesARestart)
+{
+    testing_support::TempDir dataDir;
+    std::map<std::string, game::BoxData> stored;
+    {
+        TestWorld w(dataDir.Path());
+        engine::SceneObject::Create("AutoPlayer").AddComponent<game::AutoPlayer>();
+        w.StepSeconds(60.0);
+        ASSERT_EQ(w.RunningLevel().LevelState(), LevelState::InGame);
+        const auto bytes =
+            GameSdk::Cipher::TryBytesFromBase64String(engine::Prefs::GetString(game::SaveManager::SAVE_NAME));
+        ASSERT_TRUE(bytes);
+        const auto records = game::BoardCodec::Decode(*bytes);
+        ASSERT_TRUE(records);
+        for (const auto& [id, record] : *records)
+            stored[id] = record;
+        ASSERT_GE(stored.size(), 5u);
+    }
+    TestWorld w(dataDir.Path());
+    w.StepFrames(1);
+    const auto fruits = w.Fruits();
+    ASSERT_EQ(fruits.size(), stored.size());
+    for (BoxObj* box : fruits)
+    {
+        auto it = stored.find(box->SaveData()->id);
+        ASSERT_NE(it, stored.end());
+        const game::BoxData& r = it->second;
+        EXPECT_EQ(box->CurrentLevel(), r.level);
+        const Vec3 p = PositionOf(*box);
+        EXPECT_FLOAT_EQ(p.x, r.posX);
+        EXPECT_FLOAT_EQ(p.y, r.posY);
+        const engine::Quat q = box->GetTransform().LocalRotation();
+        EXPECT_NEAR(q.z, r.rotZ, 1e-5f);
+        EXPECT_NEAR(q.w, r.rotW, 1e-5f);
+    }
 }
 
 } // namespace
