@@ -17,22 +17,10 @@ void Object::ReleaseId()
     ObjectRegistry::Release(_id);
 }
 
-std::vector<ObjectRegistry::Slot>& ObjectRegistry::Slots()
-{
-    static std::vector<Slot> slots(1); // slot 0 stays empty
-    return slots;
-}
-
-std::vector<std::uint32_t>& ObjectRegistry::FreeSlots()
-{
-    static std::vector<std::uint32_t> free;
-    return free;
-}
-
 ObjectId ObjectRegistry::Register(Object* object)
 {
-    auto& slots = Slots();
-    auto& free = FreeSlots();
+    auto& slots = s_slots;
+    auto& free = s_freeSlots;
     std::uint32_t index;
     if (!free.empty())
     {
@@ -50,25 +38,16 @@ ObjectId ObjectRegistry::Register(Object* object)
 
 void ObjectRegistry::Release(ObjectId id)
 {
-    auto& slots = Slots();
+    auto& slots = s_slots;
     assert(id.index > 0 && id.index < slots.size());
-    Slot& slot = slots[id.index];
+    detail::ObjectSlot& slot = slots[id.index];
     if (slot.generation != id.generation)
         return;
     slot.object = nullptr;
     ++slot.generation;
-    FreeSlots().push_back(id.index);
+    s_freeSlots.push_back(id.index);
 }
 
-Object* ObjectRegistry::Resolve(ObjectId id)
-{
-    const auto& slots = Slots();
-    if (id.index == 0 || id.index >= slots.size())
-        return nullptr;
-    const Slot& slot = slots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
-}
-
-std::size_t ObjectRegistry::LiveCount() { return Slots().size() - 1 - FreeSlots().size(); }
+std::size_t ObjectRegistry::LiveCount() { return s_slots.size() - 1 - s_freeSlots.size(); }
 
 } // namespace engine

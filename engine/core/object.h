@@ -46,24 +46,35 @@ private:
     bool _released = false;
 };
 
+namespace detail
+{
+struct ObjectSlot
+{
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+};
+} // namespace detail
+
 /// The slot table behind handles. Single-threaded: objects live on the main thread.
 class ObjectRegistry
 {
 public:
     static ObjectId Register(Object* object);
     static void Release(ObjectId id);
-    static Object* Resolve(ObjectId id);
+    /// The live object of `id`, or nullptr (inline: every handle access comes through here).
+    static Object* Resolve(ObjectId id)
+    {
+        if (id.index == 0 || id.index >= s_slots.size())
+            return nullptr;
+        const detail::ObjectSlot& slot = s_slots[id.index];
+        return slot.generation == id.generation ? slot.object : nullptr;
+    }
     /// Number of live objects.
     static std::size_t LiveCount();
 
 private:
-    struct Slot
-    {
-        Object* object = nullptr;
-        std::uint32_t generation = 1;
-    };
-    static std::vector<Slot>& Slots();
-    static std::vector<std::uint32_t>& FreeSlots();
+    static inline std::vector<detail::ObjectSlot> s_slots = std::vector<detail::ObjectSlot>(1); // 0 stays empty
+    static inline std::vector<std::uint32_t> s_freeSlots;
 };
 
 } // namespace engine
