@@ -15,6 +15,7 @@
 #include "engine/render/screen.h"
 #include "foundation/random_generator.h"
 #include "game/auto_player.h"
+#include "gamesdk/sdk_config.h"
 #include "game/game_stats.h"
 #include "game/my_scene.h"
 #include "engine/resources/resources.h"
@@ -78,6 +79,17 @@ int RunGame(const Options& options)
     {
         std::cerr << "kelvaro: cannot use data folder " << dataDir->string() << ": the stored settings cannot be opened\n";
         return 1;
+    }
+
+    if (!options.config.empty())
+    {
+        if (const auto problem = GameSdk::SdkConfig::CheckConfigFile(options.config))
+        {
+            std::cerr << "kelvaro: --config " << options.config.string() << ": " << *problem << "\n";
+            engine::Prefs::Close();
+            return 2;
+        }
+        GameSdk::SdkConfig::UseConfigFile(options.config);
     }
 
     engine::PlatformOptions platformOptions;
