@@ -434,6 +434,92 @@ TEST(GameplayMerge, ForceEndStopsEveryMerge)
     EXPECT_GE(w.CountOfLevel(3), 1) << "two of the level-2 fruits merge once the switch is off";
 }
 
+// A fruit that escapes the box falls into the collector zone, which takes it out of play,
+// destroys it and drops its record from the saved board.
+TEST(GameplayMerge, CollectorZoneRemovesAnEscapedFruit)
+{
+    TestWorld w;
+    w.StartPlaying();
+    BoxObj& inside = w.SpawnFruit(5, 0.0f, w.RestingY(5));
+    inside.AddSaveData();
+    BoxObj& escaped = w.SpawnFruit(3, 0.0f, w.Layout().floorY - 2.0f);
+    escaped.AddSaveData();
+    const engine::Handle<BoxObj> escapedHandle(escaped);
+    const std::string insideId = inside.SaveData()->id;
+    ASSERT_EQ(w.Board().SavedBoxDict.Count(), 2u);
+
+    ASSERT_TRUE(w.StepUntil([&] { return !escapedHandle.Get(); }, Frames(2.0)))
+        << "the escaped fruit was not collected";
+    w.StepFrames(1);
+    EXPECT_EQ(w.Fruits().size(), 1u);
+    EXPECT_EQ(w.RunningLevel().LevelBoxList.size(), 1u);
+    EXPECT_EQ(StoredIds(), std::set<std::string>{insideId});
+}
+
+// The blast pushes fruits in play away from its point with F × t², t = (R − d) / R, using the
+// force and radius of combo step min(count, steps) (0 and 1 both take the first); a fruit on
+// the point, at R or beyond, and the excluded fruit get nothing; the upward push is capped.
+TEST(GameplayMerge, BlastPushesFruitsAwayByDistanceAndComboStep)
+{
+    struct BlastCase
+    {
+        const char* name;
+        int combo;
+        Vec3 offset;   ///< from the blast point
+        bool excluded; ///< the fruit is the blast's own new fruit
+    };
+    const BlastCase cases[] = {
+        {"combo 0: first step", 0, {1.0f, 0.0f, 0.0f}, false},
+        {"combo 1: first step", 1, {-1.0f, 0.0f, 0.0f}, false},
+        {"combo 2: second step", 2, {0.0f, -1.5f, 0.0f}, false},
+        {"combo 5: last step", 5, {1.2f, 0.9f, 0.0f}, false},
+        {"straight up and close: capped", 5, {0.0f, 0.1f, 0.0f}, false},
+        {"on the point", 3, {0.03f, 0.0f, 0.0f}, false},
+        {"at the radius", 1, {2.5f, 0.0f, 0.0f}, false},
+        {"beyond the radius", 1, {0.0f, 3.0f, 0.0f}, false},
+        {"the excluded fruit", 1, {1.0f, 0.0f, 0.0f}, true},
+    };
+    for (const BlastCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        w.StartPlaying();
+        const game::MoveConfig& config = *game::MoveConfig::sInstance;
+        ASSERT_TRUE(config.isOpenBoom);
+        const Vec3 point{0.0f, -2.0f, 0.0f};
+        BoxObj& fruit = w.SpawnFruit(0, point.x + c.offset.x, point.y + c.offset.y);
+        w.StepFrames(1);
+        engine::RigidBody2D& body = *fruit.RigidBody();
+        body.SetGravityScale(0.0f);
+        body.SetVelocity({0.0f, 0.0f});
+        // The blast measures from the fruit's current place.
+        fruit.GetTransform().SetLocalPosition(point + c.offset);
+        w.StepFrames(1);
+        body.SetVelocity({0.0f, 0.0f});
+
+        w.RunningLevel().AddBoomForce(point, c.combo, c.excluded ? &fruit : nullptr);
+        const std::size_t steps = config.boomForce.size();
+        const std::size_t k = std::min(steps - 1, static_cast<std::size_t>(std::max(0, c.combo - 1)));
+        const float force = config.boomForce[k];
+        const float radius = config.boomRadiu[k];
+        const Vec3 d = PositionOf(fruit) - point;
+        const float dist = std::hypot(d.x, d.y);
+        engine::Vec2 impulse{0.0f, 0.0f};
+        if (!c.excluded && dist >= 0.05f)
+        {
+            const float t = std::max(0.0f, (radius - dist) / radius);
+            impulse = {d.x / dist * force * t * t, std::min(d.y / dist * force * t * t, 10.0f)};
+        }
+        const engine::Vec2 v = body.Velocity();
+        EXPECT_NEAR(v.x * body.Mass(), impulse.x, 1e-3f);
+        EXPECT_NEAR(v.y * body.Mass(), impulse.y, 1e-3f);
+        if (std::string(c.name).find("capped") != std::string::npos)
+        {
+            EXPECT_NEAR(v.y * body.Mass(), 10.0f, 1e-3f);
+        }
+    }
+}
+
 // ---- Scoring ------------------------------------------------------------------------------
 
 // A merge producing level L adds L + 1 to the current score and raises the best score when
@@ -645,6 +731,27 @@ TEST(GameplayLauncher, FruitThatIsNotNormalHoldsTheLauncherEmpty)
         ASSERT_TRUE(frames);
         EXPECT_LE(*frames, Frames(0.3) + 2);
     }
+}
+
+// The fast-compose control replaces the launcher fruit with a level-7 fruit, ready to drop.
+TEST(GameplayLauncher, FastComposePutsALevelSevenFruitIntoTheLauncher)
+{
+    TestWorld w;
+    w.StartPlaying();
+    game::LevelCtrl& level = w.RunningLevel();
+    const engine::Handle<BoxObj> old(level.CurrentThrowBoxObj());
+    game::MainMenu::sInstance->FastCompose();
+    BoxObj* fruit = level.CurrentThrowBoxObj();
+    ASSERT_NE(fruit, nullptr);
+    EXPECT_EQ(fruit->CurrentLevel(), 7);
+    EXPECT_EQ(fruit->CurrentState(), BoxState::Create);
+    EXPECT_EQ(level.clickArea->CurClickObj(), fruit);
+    w.StepFrames(1);
+    EXPECT_FALSE(old.Get()) << "the old launcher fruit is destroyed";
+    EXPECT_TRUE(w.Fruits().empty());
+    level.clickArea->OnClick(0.0f);
+    ASSERT_EQ(w.Fruits().size(), 1u);
+    EXPECT_EQ(w.Fruits()[0]->CurrentLevel(), 7);
 }
 
 // ---- The fail line ------------------------------------------------------------------------
