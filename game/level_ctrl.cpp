@@ -93,20 +93,7 @@ void LevelCtrl::ThrowNewBox()
 {
     if (CurrentThrowBoxObj() || _levelState != LevelState::InGame)
         return;
-    const int level = RandomGenerator::Shared().Range(0, 4);
-    BoxObj* box = InstantiateNewBoxObj(level);
-    if (!box)
-        return;
-    _currentThrowBoxObj = box;
-    if (SceneObject* start = startPos.Get())
-        box->GetTransform().SetLocalPosition(start->GetTransform().LocalPosition());
-    box->SetCurrentLevel(level);
-    box->CreateBox();
-    box->DisablePhysics();
-    box->GetObject().SetName("throw");
-    ChangeThrowObjLayer(engine::Layers::NameToLayer("Throw"));
-    if (BoxClickArea* area = clickArea.Get())
-        area->SetCurClickObj(box);
+    FillLauncher(RandomGenerator::Shared().Range(0, 4));
 }
 
 void LevelCtrl::ThrowMaxBox()
@@ -114,7 +101,11 @@ void LevelCtrl::ThrowMaxBox()
     if (BoxObj* old = CurrentThrowBoxObj())
         engine::Destroy(&old->GetObject());
     _currentThrowBoxObj.Reset();
-    constexpr int level = 7;
+    FillLauncher(7);
+}
+
+void LevelCtrl::FillLauncher(int level)
+{
     BoxObj* box = InstantiateNewBoxObj(level);
     if (!box)
         return;

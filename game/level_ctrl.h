@@ -73,6 +73,8 @@ public:
 
 private:
     engine::Routine ICheckWorking();
+    /// Puts a new fruit of `level` into the launcher, held still, and hands it to the input.
+    void FillLauncher(int level);
 
     bool _isBallDropped = false;
     bool _canThrowBall = true;

@@ -105,18 +105,18 @@ std::shared_ptr<AudioClip> ResourceTraits<AudioClip>::Load(const std::filesystem
     else if (Lower(file.extension().string()) == ".wav")
     {
         // No mixer: measure the file so that playing it takes as long as it would.
-        SDL_AudioSpec spec{};
+        SDL_AudioSpec format{};
         Uint8* buffer = nullptr;
         Uint32 length = 0;
-        if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length))
+        if (!SDL_LoadWAV(file.string().c_str(), &format, &buffer, &length))
         {
             DebugLog::LogError("cannot load sound " + file.string() + ": " + SDL_GetError());
             return nullptr;
         }
-        const int bytesPerSample = std::max(1, SDL_AUDIO_BITSIZE(spec.format) / 8);
-        const double seconds = spec.freq > 0 && spec.channels > 0
+        const int bytesPerSample = std::max(1, SDL_AUDIO_BITSIZE(format.format) / 8);
+        const double seconds = format.freq > 0 && format.channels > 0
                                    ? static_cast<double>(length) /
-                                         (static_cast<double>(spec.freq) * spec.channels * bytesPerSample)
+                                         (static_cast<double>(format.freq) * format.channels * bytesPerSample)
                                    : 0.0;
         SDL_FreeWAV(buffer);
         clip = std::make_shared<AudioClip>(name, nullptr, seconds);
