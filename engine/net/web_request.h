@@ -13,7 +13,8 @@
  * always checked, and no signal is used for time-outs, so the process's signal handling is
  * left alone.
  *
- * Routines wait on a request with `WaitUntil([req] { return req->IsDone(); })`.
+ * Routines wait on a request with a named awaiter (see engine/sched/routine.h for why):
+ * `auto done = WaitUntil([req] { return req->IsDone(); }); co_await done;`.
  */
 #pragma once
 

@@ -11,6 +11,12 @@
  * frames, a condition, or another routine (`co_await IOther();`), which runs inside it.
  * Routines are started and owned through a `RoutineScheduler` (components do it for you);
  * stopping a routine destroys its frame, with every routine nested inside it.
+ *
+ * GCC 12 destroys a lambda written inside a `co_await` expression twice. A condition that
+ * captures anything with a destructor (a shared_ptr, a string) must be named first:
+ *
+ *     auto done = WaitUntil([request] { return request->IsDone(); });
+ *     co_await done;
  */
 #pragma once
 
