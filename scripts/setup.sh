@@ -10,6 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev ca-certificates nettle-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-thai-tlwg
+  python3
 )
 if [[ "${KELVARO_SANITIZE:-0}" == 1 ]]; then
   PACKAGES+=(clang libclang-rt-14-dev)
