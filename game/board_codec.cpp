@@ -289,7 +289,7 @@ using Stored = std::variant<ClassObject, ArrayObject, std::string>;
 class Reader
 {
 public:
-    explicit Reader(const std::vector<std::uint8_t>& bytes) : _bytes(bytes) {}
+    explicit Reader(const std::vector<std::uint8_t>& bytes) : _bytes(bytes), _elementsLeft(bytes.size()) {}
 
     std::map<std::int32_t, Stored> objects;
     std::int32_t rootId = 0;
@@ -456,8 +456,10 @@ private:
             Str();
             if (!_libraries.insert(id).second)
                 throw Failure{"library id used twice"};
+            // The record the library was announced for. It counts as one level deeper, so a
+            // run of library records cannot recurse without bound.
             if (depth > 0)
-                return ReadRecord(U8(), depth); // the record the library was announced for
+                return ReadRecord(U8(), depth + 1);
             return Null{};
         }
         case BinaryObjectString:
@@ -490,6 +492,11 @@ private:
             if (U8() != 0 || I32() != 1)
                 throw Failure{"only single-dimensional arrays are allowed"};
             const std::int32_t length = Count(1, 1 << 20);
+            // A run of nulls costs a few bytes for any length: bound all arrays together by
+            // the stream's size, as every element of a real board costs at least a byte.
+            if (static_cast<std::size_t>(length) > _elementsLeft)
+                throw Failure{"arrays longer than the stream"};
+            _elementsLeft -= static_cast<std::size_t>(length);
             const std::uint8_t elementType = U8();
             if (elementType != SystemClass && elementType != Class)
                 throw Failure{"array element kind not allowed"};
@@ -537,6 +544,8 @@ private:
 
     const std::vector<std::uint8_t>& _bytes;
     std::size_t _pos = 0;
+    /// Array elements the rest of the stream may still declare.
+    std::size_t _elementsLeft;
     std::map<std::int32_t, std::shared_ptr<const ClassInfo>> _metadata;
     std::set<std::int32_t> _libraries;
 };

@@ -64,7 +64,7 @@ DataMgr::Json DataMgr::LoadTableJsonData(std::string_view name)
     {
         return Json::parse(*text);
     }
-    catch (const Json::parse_error& e)
+    catch (const Json::exception& e) // a syntax error, or a number out of range (406)
     {
         throw std::logic_error("data sheet \"" + path + "\" is not JSON: " + e.what());
     }

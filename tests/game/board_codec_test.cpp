@@ -220,3 +220,39 @@ TEST(BoardCodecTest, HostileShapesAreRefused)
     EXPECT_FALSE(BoardCodec::Decode(BoardCodec::Encode(twice), &error));
     EXPECT_NE(error.find("twice"), std::string::npos) << error;
 }
+
+// Found by fuzzing: hostile stored values that once exhausted the stack or the memory while
+// being refused. Both are far smaller than the largest stream the decoder looks at.
+TEST(BoardCodecTest, StreamsThatCostFarMoreThanTheirSizeAreRefused)
+{
+    const auto header = [] { return Bytes().u8(0).i32(1).i32(-1).i32(1).i32(0); };
+
+    // A class whose one member holds 200000 library records in a row, each announcing the
+    // next (1.2 MB): read by recursion, it ran out of stack.
+    Bytes chain = header();
+    chain.u8(4).i32(1).str("X").i32(1).str("m").u8(2);
+    for (int k = 0; k < 200000; ++k)
+        chain.u8(12).i32(100 + k).str("");
+    chain.u8(6).i32(5).str("x").u8(11);
+
+    // 20000 arrays, each as long as the rest of the stream and filled by one run of nulls
+    // (440 KB): they asked for some 17 GB of elements.
+    constexpr int ARRAYS = 20000;
+    constexpr std::size_t RECORD = 22;
+    Bytes nulls = header();
+    const std::size_t total = nulls.v.size() + ARRAYS * RECORD + 1;
+    for (int k = 0; k < ARRAYS; ++k)
+    {
+        const auto length = static_cast<std::int32_t>(total - (nulls.v.size() + 14));
+        nulls.u8(7).i32(10 + k).u8(0).i32(1).i32(length).u8(3).str("T").u8(14).i32(length);
+    }
+    nulls.u8(11);
+    ASSERT_EQ(nulls.v.size(), total);
+
+    for (const auto* stream : {&chain.v, &nulls.v})
+    {
+        std::string error;
+        EXPECT_FALSE(BoardCodec::Decode(*stream, &error));
+        EXPECT_FALSE(error.empty());
+    }
+}

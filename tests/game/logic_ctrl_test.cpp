@@ -209,13 +209,18 @@ TEST_F(LogicCtrlTest, BrokenSheetsThrowNamingTheFault)
         const char* sheet;
         const char* fragment;
     };
-    for (const Case c : {Case{R"([{"id": 0, "radius": 200}])", "no column \"value\""},
-                         {R"([{"id": 0, "radius": "big", "value": 1}])", "\"big\" is not a 32-bit integer"},
-                         {R"([{"id": 0, "radius": 2.5, "value": 1}])", "\"2.5\" is not a 32-bit integer"},
-                         {R"([{"id": 0, "radius": 99999999999, "value": 1}])", "is not a 32-bit integer"},
-                         {R"({"id": 0})", "is not an array of rows"},
-                         {R"([{"id": 0,)", "is not JSON"},
-                         {R"([3])", "is not an object"}})
+    for (const Case c :
+         {Case{R"([{"id": 0, "radius": 200}])", "no column \"value\""},
+          {R"([{"id": 0, "radius": "big", "value": 1}])", "\"big\" is not a 32-bit integer"},
+          {R"([{"id": 0, "radius": 2.5, "value": 1}])", "\"2.5\" is not a 32-bit integer"},
+          {R"([{"id": 0, "radius": 99999999999, "value": 1}])", "is not a 32-bit integer"},
+          {R"({"id": 0})", "is not an array of rows"},
+          {R"([{"id": 0,)", "is not JSON"},
+          // Found by fuzzing: a number too large for a double is the reader's
+          // range error, not a syntax error, and escaped as such.
+          {"[333E3333333333333333333333333333333333333333333333333333333333G33333333333]", "is not JSON"},
+          {R"([{"id": 0, "radius": 1e400, "value": 1}])", "is not JSON"},
+          {R"([3])", "is not an object"}})
     {
         SCOPED_TRACE(c.sheet);
         env.WriteResource("JsonFile/fruitData.json", c.sheet);
