@@ -5,6 +5,8 @@
 
 #include "engine/core/debug_log.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +25,18 @@ std::filesystem::path MakeScratchDir()
     std::filesystem::path base = "/dev/shm";
     if (!std::filesystem::is_directory(base, ec) || ::access(base.c_str(), W_OK) != 0)
         base = std::filesystem::temp_directory_path();
-    const auto dir = base / ("kelvaro-fuzz-" + std::to_string(::getpid()));
+    // Folders of processes that are gone (a crash, or libFuzzer ending a job at once).
+    constexpr std::string_view PREFIX = "kelvaro-fuzz-";
+    for (const auto& entry : std::filesystem::directory_iterator(base, ec))
+    {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(PREFIX))
+            continue;
+        const long pid = std::strtol(name.c_str() + PREFIX.size(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            std::filesystem::remove_all(entry.path(), ec);
+    }
+    const auto dir = base / (std::string(PREFIX) + std::to_string(::getpid()));
     std::filesystem::remove_all(dir, ec);
     std::filesystem::create_directories(dir);
     return dir;
