@@ -237,10 +237,28 @@ void PostScheduler::DoSchedule()
         const int count = std::min<int>(MaxWriteLinesOnce, static_cast<int>(mWriteQueue.size()));
         for (int i = 0; i < count; ++i)
         {
+            if (mScheduleCount == INT_MAX)
+            {
+                // No number is left (a damaged file can bring the counter here). The pending
+                // reports are numbered again from 1 in queue order and the posted counter starts
+                // again from 0, both stored before the file is rewritten with the new numbers,
+                // so a kill in between can only send a report twice, never lose one. Not while
+                // a post is in flight: its answer names the report by its number.
+                if (mPosting)
+                    break;
+                int seq = 0;
+                for (PendingReport& report : mPostQueue)
+                    report.seq = ++seq;
+                mScheduleCount = seq;
+                mPostedCount = 0;
+                engine::Prefs::SetInt(Key::PrefPostedCount, mPostedCount);
+                engine::Prefs::SetInt(Key::PrefScheduledCount, mScheduleCount);
+                engine::Prefs::Save();
+                mStreamOpen.store(false, std::memory_order_release); // the write below rewrites the file
+            }
             std::string text = std::move(mWriteQueue.front());
             mWriteQueue.pop_front();
-            if (mScheduleCount < INT_MAX)
-                ++mScheduleCount;
+            ++mScheduleCount;
             batch += LineOf(mScheduleCount, text);
             mPostQueue.push_back({mScheduleCount, std::move(text)});
         }

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace sdk_test;
 using GameSdk::Cipher;
@@ -167,6 +168,31 @@ TEST(PostScheduler, TheScheduledCounterCoversEveryNumberInTheFile)
     world.Frames(30);
     EXPECT_EQ(world.Stored().size(), stored + 1);
     EXPECT_EQ(StoredMarks(world), (std::vector<std::string>{"six", "seven"}));
+}
+
+TEST(PostScheduler, ACounterWithNoNumberLeftStartsAgainWithoutLosingAReport)
+{
+    SdkWorld world;
+    // A damaged file holds the largest number there is. New reports used to share it, and
+    // once the first of them was confirmed the rest counted as posted at the next start.
+    Leave(world, 5, 5, "2147483647>" + Report("largest") + "\n");
+    world.Sdk();
+    ASSERT_TRUE(
+        world.FramesUntil([&] { return StoredMarks(world).size() == 1 && world.Queue().PostedCount() > 0; }));
+    world.Server().FailNext(1000); // what follows stays pending in this run
+    world.Sdk().Protocol103(Protocol103Params().SetOpCode("queued").SetStatisticsObject("after"));
+    world.Sdk().Protocol103(Protocol103Params().SetOpCode("queued").SetStatisticsObject("later"));
+    world.Frames(3);
+    std::set<std::string> numbers;
+    for (const std::string& line : world.QueueLines())
+        EXPECT_TRUE(numbers.insert(line.substr(0, line.find('>'))).second) << "number used twice: " << line;
+    EXPECT_LT(world.Queue().ScheduledCount(), 100);
+
+    world.Restart();
+    world.Server().FailNext(0);
+    world.Sdk();
+    ASSERT_TRUE(world.FramesUntil([&] { return StoredMarks(world).size() >= 3; }));
+    EXPECT_EQ(StoredMarks(world), (std::vector<std::string>{"largest", "after", "later"}));
 }
 
 TEST(PostScheduler, AtMostTenNewLinesAreWrittenPerFrame)
