@@ -47,8 +47,20 @@ bool IsTrue(const nlohmann::ordered_json& data, const char* key)
 
 ConversionData::Json ConversionData::Parse(std::string_view text)
 {
-    Json data = Json::parse(text, nullptr, false);
-    if (data.is_object())
+    // Deeper data is refused: its values are written out again (as text of a field, in
+    // protocol 45, in the log) by recursion, once per level, so a deep enough text would end
+    // the process at every start while it is stored.
+    constexpr int MAX_DEPTH = 64;
+    bool tooDeep = false;
+    Json data = Json::parse(
+        text,
+        [&tooDeep](int depth, Json::parse_event_t, Json&)
+        {
+            tooDeep = tooDeep || depth > MAX_DEPTH;
+            return !tooDeep;
+        },
+        false);
+    if (!tooDeep && data.is_object())
         return data;
     SdkLog::Warning(
         [&] {

@@ -3,8 +3,8 @@
  * JSON object text): the campaign source text, whether the install is organic, and whether a
  * new delivery should replace the stored one ("appsflyer_data").
  *
- * A text that is not a JSON object is read as an empty object (an organic install), with a
- * warning.
+ * A text that is not a JSON object, or one nested deeper than 64 levels, is read as an empty
+ * object (an organic install), with a warning.
  */
 #pragma once
 

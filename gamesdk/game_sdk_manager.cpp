@@ -71,6 +71,10 @@ std::string Indented(const Json& value)
 {
     return value.dump(4, ' ', false, nlohmann::json::error_handler_t::replace);
 }
+
+/// An answer nested deeper than this is refused: writing a value out again (the status in a
+/// report, a log line) recurses once per level, so a deep enough answer would end the process.
+constexpr int MAX_ANSWER_DEPTH = 64;
 } // namespace
 
 // --- The instance and start-up --------------------------------------------------------------
@@ -414,9 +418,7 @@ engine::Routine GameSdkManager::AbTestRequest(std::string url, std::string signa
     {
         const std::string desKey = ConfigString("abtestDesKey");
         SdkConfig::CheckDesKey("abtestDesKey", desKey);
-        Json answer;
-        if (const auto bytes = Cipher::TryBytesFromBase64String(request->Text(), true))
-            answer = Json::parse(Cipher::GetString(Cipher::DecryptDES(*bytes, desKey)), nullptr, false);
+        const Json answer = ReadAbTestAnswer(request->Text(), desKey);
         const Json& success = Member(answer, "success");
         if (answer.is_object() && success.is_boolean() && success.get<bool>())
         {
@@ -446,6 +448,23 @@ engine::Routine GameSdkManager::AbTestRequest(std::string url, std::string signa
         SdkLog::Info([&] { return "GameSdkManager.AbTestRequest: datas=" + Indented(*result); });
     if (callback)
         callback(result);
+}
+
+Json GameSdkManager::ReadAbTestAnswer(const std::string& body, const std::string& desKey)
+{
+    const auto bytes = Cipher::TryBytesFromBase64String(body, true);
+    if (!bytes)
+        return Json();
+    bool tooDeep = false;
+    Json answer = Json::parse(
+        Cipher::GetString(Cipher::DecryptDES(*bytes, desKey)),
+        [&tooDeep](int depth, Json::parse_event_t, Json&)
+        {
+            tooDeep = tooDeep || depth > MAX_ANSWER_DEPTH;
+            return !tooDeep;
+        },
+        false);
+    return tooDeep || answer.is_discarded() ? Json() : answer;
 }
 
 std::optional<std::string> GameSdkManager::GetABTestValue(const std::optional<Json>& datas)

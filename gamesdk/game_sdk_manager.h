@@ -78,6 +78,10 @@ public:
     /// Asks the A/B server for the user's plan; `callback` gets the answer's "datas", or
     /// none on any failure, once per request.
     void AbTest(bool isUpgradeUser, AbTestCallback callback);
+    /// The answer object of an A/B body (url-safe Base64 of DES-encrypted UTF-8 JSON under
+    /// `desKey`), or null when the body is not one. An answer nested deeper than 64 levels is
+    /// refused.
+    static Json ReadAbTestAnswer(const std::string& body, const std::string& desKey);
     /// The plan value: datas → infos → cfgs → first → "difficulty_number"; none without datas.
     static std::optional<std::string> GetABTestValue(const std::optional<Json>& datas);
     /// The request's parameters (built at the first `AbTest` of the run), its query string and

@@ -244,6 +244,39 @@ TEST(SdkAbTest, AnAbKeyThatCannotDecryptIsAConfigurationError)
     EXPECT_FALSE(log.Contains("seven77"));
 }
 
+TEST(SdkAbTest, AnAnswerNestedTooDeepIsRefused)
+{
+    const auto nested = [](int depth)
+    {
+        return std::string(static_cast<std::size_t>(depth), '[') +
+               std::string(static_cast<std::size_t>(depth), ']');
+    };
+    // The status comes last: the development server reads the plan with the same JSON reader,
+    // whose ordered objects copy their members (by recursion) when a later member is added.
+    const std::string plan = R"({"success":true,"datas":{"infos":{"filter_id":"f","abtest_id":"a",)"
+                             R"("cfgs":[{"difficulty_number":"003c"}]}},"status":%})";
+    const auto withStatus = [&](const std::string& status)
+    { return plan.substr(0, plan.find('%')) + status + plan.substr(plan.find('%') + 1); };
+
+    // Found by review, confirmed under the sanitizers: the status of this answer (200 kB) was
+    // written out for protocol 104 by recursion, once per level, and ran out of stack.
+    WorldSettings settings;
+    settings.abPlan = withStatus(nested(100000));
+    SdkWorld world(settings);
+    StartSdk(world);
+    EXPECT_FALSE(AskPlan(world).datas.has_value());
+    EXPECT_EQ(Prefs::GetString(Key::Protocol104Sid), "");
+
+    // The decoder on its own: a sensible depth is read, a body that is not Base64 is none.
+    const std::string key = "abdeskey";
+    const auto body = [&](const std::string& text)
+    { return Cipher::BytesToBase64String(Cipher::EncryptDES(text, key), true); };
+    const Json shallow = GameSdkManager::ReadAbTestAnswer(body(withStatus(nested(20))), key);
+    EXPECT_EQ(GameSdkManager::GetABTestValue(shallow.at("datas")), "003c");
+    EXPECT_TRUE(GameSdkManager::ReadAbTestAnswer(body(withStatus(nested(100000))), key).is_null());
+    EXPECT_TRUE(GameSdkManager::ReadAbTestAnswer("not base64!", key).is_null());
+}
+
 TEST(SdkAbTest, ThePlanValueIsReadAlongItsPath)
 {
     EXPECT_EQ(GameSdkManager::GetABTestValue(

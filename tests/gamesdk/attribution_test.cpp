@@ -95,6 +95,25 @@ TEST(SdkAttribution, OrganicInstallsByTheirSource)
     EXPECT_TRUE(log.Contains("is not a JSON object; read as organic"));
 }
 
+TEST(SdkAttribution, DataNestedTooDeepIsReadAsOrganic)
+{
+    const auto nested = [](int depth, const std::string& inner)
+    {
+        return std::string(static_cast<std::size_t>(depth), '[') + inner +
+               std::string(static_cast<std::size_t>(depth), ']');
+    };
+    // Found by review, confirmed under the sanitizers: reading the media source of this text
+    // (200 kB) as text recursed once per level and ran out of stack, at every start while it
+    // was stored.
+    const std::string deep = R"({"media_source":)" + nested(100000, "") + "}";
+    EXPECT_TRUE(GameSdkManager::IsOrganicUser(deep));
+    EXPECT_EQ(ConversionData::Parse(deep), Json::object());
+    // Nesting of a sensible depth is read as before.
+    const std::string shallow = R"({"media_source":"tiktok","extra":)" + nested(20, "1") + "}";
+    EXPECT_FALSE(GameSdkManager::IsOrganicUser(shallow));
+    EXPECT_EQ(ConversionData::Parse(shallow), Json::parse(shallow));
+}
+
 TEST(SdkAttribution, TheFirstDeliveryIsKeptAndOnlyACampaignReplacesOrganic)
 {
     SdkWorld world;
