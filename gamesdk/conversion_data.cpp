@@ -2,6 +2,7 @@
 
 #include "engine/store/prefs.h"
 #include "gamesdk/key.h"
+#include "gamesdk/sdk_json.h"
 #include "gamesdk/sdk_log.h"
 
 #include <cctype>
@@ -47,20 +48,10 @@ bool IsTrue(const nlohmann::ordered_json& data, const char* key)
 
 ConversionData::Json ConversionData::Parse(std::string_view text)
 {
-    // Deeper data is refused: its values are written out again (as text of a field, in
-    // protocol 45, in the log) by recursion, once per level, so a deep enough text would end
-    // the process at every start while it is stored.
-    constexpr int MAX_DEPTH = 64;
-    bool tooDeep = false;
-    Json data = Json::parse(
-        text,
-        [&tooDeep](int depth, Json::parse_event_t, Json&)
-        {
-            tooDeep = tooDeep || depth > MAX_DEPTH;
-            return !tooDeep;
-        },
-        false);
-    if (!tooDeep && data.is_object())
+    // Bounded nesting: the values are written out again (as text of a field, in protocol 45,
+    // in the log), and a deep enough text would end the process at every start while stored.
+    Json data = ParseReceivedJson<Json>(text);
+    if (data.is_object())
         return data;
     SdkLog::Warning(
         [&] {

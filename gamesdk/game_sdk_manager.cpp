@@ -11,6 +11,7 @@
 #include "gamesdk/key.h"
 #include "gamesdk/protocol104_helper.h"
 #include "gamesdk/sdk_config.h"
+#include "gamesdk/sdk_json.h"
 #include "gamesdk/sdk_log.h"
 
 #include <algorithm>
@@ -71,10 +72,6 @@ std::string Indented(const Json& value)
 {
     return value.dump(4, ' ', false, nlohmann::json::error_handler_t::replace);
 }
-
-/// An answer nested deeper than this is refused: writing a value out again (the status in a
-/// report, a log line) recurses once per level, so a deep enough answer would end the process.
-constexpr int MAX_ANSWER_DEPTH = 64;
 } // namespace
 
 // --- The instance and start-up --------------------------------------------------------------
@@ -455,16 +452,9 @@ Json GameSdkManager::ReadAbTestAnswer(const std::string& body, const std::string
     const auto bytes = Cipher::TryBytesFromBase64String(body, true);
     if (!bytes)
         return Json();
-    bool tooDeep = false;
-    Json answer = Json::parse(
-        Cipher::GetString(Cipher::DecryptDES(*bytes, desKey)),
-        [&tooDeep](int depth, Json::parse_event_t, Json&)
-        {
-            tooDeep = tooDeep || depth > MAX_ANSWER_DEPTH;
-            return !tooDeep;
-        },
-        false);
-    return tooDeep || answer.is_discarded() ? Json() : answer;
+    // Bounded nesting: the status is written out for protocol 104, the ids and the plan as text.
+    Json answer = ParseReceivedJson<Json>(Cipher::GetString(Cipher::DecryptDES(*bytes, desKey)));
+    return answer.is_discarded() ? Json() : answer;
 }
 
 std::optional<std::string> GameSdkManager::GetABTestValue(const std::optional<Json>& datas)

@@ -15,6 +15,7 @@
 #include "gamesdk/key.h"
 #include "gamesdk/post_scheduler.h"
 #include "gamesdk/sdk_config.h"
+#include "gamesdk/sdk_json.h"
 #include "gamesdk/sdk_log.h"
 #include "gamesdk/sdk_utils.h"
 
@@ -129,7 +130,7 @@ void GameSdkManagerBase::GetConfig()
     const auto text = SdkConfig::LoadText();
     if (!text)
         throw std::runtime_error("Cannot load GameSDK/Resources/config.json");
-    Json config = Json::parse(*text, nullptr, false);
+    Json config = ParseReceivedJson<Json>(*text); // bounded nesting, as for the command line's check
     if (config.is_discarded() || !config.is_object())
         throw std::runtime_error(
             "Cannot load GameSDK/Resources/config.json: the configuration is not a JSON object");

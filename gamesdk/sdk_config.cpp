@@ -3,6 +3,7 @@
 #include "engine/core/debug_log.h"
 #include "engine/resources/resources.h"
 #include "gamesdk/cipher.h"
+#include "gamesdk/sdk_json.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -57,7 +58,7 @@ std::optional<std::string> SdkConfig::CheckConfigFile(const std::filesystem::pat
     const auto text = ReadFile(file);
     if (!text)
         return "cannot read the SDK configuration " + file.string();
-    const auto parsed = nlohmann::json::parse(*text, nullptr, false);
+    const auto parsed = ParseReceivedJson<nlohmann::json>(*text);
     if (parsed.is_discarded() || !parsed.is_object())
         return "the SDK configuration " + file.string() + " is not a JSON object";
     return std::nullopt;

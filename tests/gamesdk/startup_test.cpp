@@ -74,6 +74,28 @@ TEST(SdkStartup, TheConfigurationFileIsCheckedForTheCommandLine)
     EXPECT_FALSE(GameSdk::SdkConfig::CheckConfigFile(dir / "good.json").has_value());
 }
 
+TEST(SdkStartup, AConfigurationNestedTooDeepIsRefusedAsNotAnObject)
+{
+    // Found by review, confirmed under the sanitizers: reading this file (200 kB) copied the
+    // deep member by recursion, once per level, when the next member was added, and ran out
+    // of stack at start-up.
+    SdkWorld world;
+    const auto file = world.DataDir() / "deep.json";
+    std::ofstream(file) << R"({"a":)" << std::string(100000, '[') << std::string(100000, ']')
+                        << R"(,"server":"http://127.0.0.1:1"})";
+    EXPECT_TRUE(GameSdk::SdkConfig::CheckConfigFile(file).has_value());
+    GameSdk::SdkConfig::UseConfigFile(file);
+    try
+    {
+        world.Sdk();
+        FAIL() << "no exception";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("is not a JSON object"), std::string::npos) << e.what();
+    }
+}
+
 TEST(SdkStartup, TheShippedConfigurationHasEveryKey)
 {
     GameSdk::SdkConfig::UseConfigFile(testing_support::SourceDir() / "data/GameSDK/Resources/config.json");
