@@ -4,20 +4,21 @@
  * into a body (so that the JSON reading behind the cipher is reached by inputs that mean
  * something).
  *
- * The decoding steps are those of `GameSdkManager::AbTestRequest` (which reads the body of a
- * finished web request inside its routine): `Cipher::TryBytesFromBase64String` (url-safe),
- * `Cipher::DecryptDES` under "abtestDesKey", `Cipher::GetString`, the JSON reader; then an
- * answer counts only when it is an object whose "success" is true, and its "status",
- * "datas" → "infos" ids and the plan value (`GameSdkManager::GetABTestValue`) are read.
+ * The body is decoded by `GameSdkManager::ReadAbTestAnswer` (url-safe Base64, DES under
+ * "abtestDesKey", UTF-8, JSON of at most 64 levels), as the request routine does; then, as the
+ * routine goes on, an answer counts only when it is an object whose "success" is true, and its
+ * "status", "datas" → "infos" ids and the plan value (`GameSdkManager::GetABTestValue`) are
+ * read and written out.
  *
  * Rules: the throwing decoder fails exactly where the non-throwing one answers none, and only
- * with std::invalid_argument; a body made by encrypting a text gives that text back; nothing
- * else throws.
+ * with std::invalid_argument; a body made by encrypting a text gives that text back, and its
+ * datas exactly when the text is a confirmed plan of at most 64 levels; nothing else throws.
  */
 #include "fuzz/fuzz_support.h"
 #include "gamesdk/cipher.h"
 #include "gamesdk/game_sdk_manager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 using GameSdk::Bytes;
@@ -99,9 +100,7 @@ fuzz::Seeds MakeSeeds()
 /// confirmed plan.
 std::optional<Json> ReadAnswer(const std::string& body)
 {
-    Json answer;
-    if (const auto bytes = Cipher::TryBytesFromBase64String(body, true))
-        answer = Json::parse(Cipher::GetString(Cipher::DecryptDES(*bytes, AB_DES_KEY)), nullptr, false);
+    const Json answer = GameSdkManager::ReadAbTestAnswer(body, AB_DES_KEY);
     const Json& success = Member(answer, "success");
     if (!answer.is_object() || !success.is_boolean() || !success.get<bool>())
         return std::nullopt;
@@ -157,9 +156,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               : Cipher::DecryptDES(*bytes, AB_DES_KEY) == Cipher::GetBytes(input),
                 "an encrypted answer decrypts to its text");
     const auto datas = ReadAnswer(body);
-    const Json parsed = Json::parse(Cipher::GetString(Cipher::GetBytes(input)), nullptr, false);
+    int deepest = 0;
+    const Json parsed = Json::parse(
+        Cipher::GetString(Cipher::GetBytes(input)),
+        [&deepest](int depth, Json::parse_event_t, Json&)
+        {
+            deepest = std::max(deepest, depth);
+            return true;
+        },
+        false);
     const Json& success = Member(parsed, "success");
-    const bool confirmed = parsed.is_object() && success.is_boolean() && success.get<bool>();
+    const bool confirmed = deepest <= 64 && parsed.is_object() && success.is_boolean() && success.get<bool>();
     fuzz::Check(datas.has_value() == (confirmed && !Member(parsed, "datas").is_null()),
                 "a confirmed plan hands over its datas");
     return 0;

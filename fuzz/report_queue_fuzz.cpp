@@ -8,7 +8,8 @@
  * counter; its text (blanks trimmed) is complete when it ends with "]", or when it is Base64
  * of whole DES blocks and, as the last line without its line feed, also decrypts. Nothing
  * else is dropped, nothing is made up, and new reports are numbered above every number in
- * the file.
+ * the file; then two new reports join the file, each under a number of its own, with every
+ * number in the file distinct and in order.
  *
  * Posting is kept out: the SDK's object is inactive, so the post routine is refused at once.
  */
@@ -195,6 +196,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check(queue.ScheduledCount() >= expected.highest, "new reports are numbered above the file's");
         fuzz::Check(!std::filesystem::exists(QueueFile().string() + PostScheduler::TempFileSuffix),
                     "the rewrite leaves no temporary file");
+
+        // Two new reports join the queue and the file, each under a number of its own.
+        queue.SchedulePostData(R"([{"pn":4,"oj":"new-a"}])");
+        queue.SchedulePostData(R"([{"pn":4,"oj":"new-b"}])");
+        queue.DoSchedule();
+        fuzz::Check(queue.WaitForFileWork(FILE_WORK_LIMIT), "the file worker writes the new reports");
+        fuzz::Check(queue.PendingPostCount() + queue.WaitingWriteCount() == expected.pending + 2,
+                    "new reports are kept");
+        const std::string file = fuzz::ReadFile(QueueFile());
+        std::size_t lines = 0;
+        long long previous = 0;
+        for (std::size_t at = 0; at < file.size(); ++lines)
+        {
+            const std::size_t end = file.find('\n', at);
+            fuzz::Check(end != std::string::npos, "every line of the queue file ends with a line feed");
+            const long long seq = Sequence(std::string_view(file).substr(at, file.find('>', at) - at));
+            fuzz::Check(seq > previous, "the file's numbers are distinct and in order");
+            previous = seq;
+            at = end + 1;
+        }
+        fuzz::Check(lines == queue.PendingPostCount(), "the file holds every report waiting for the server");
     }
     return 0;
 }

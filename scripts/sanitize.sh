@@ -23,8 +23,11 @@ KELVARO_SANITIZE=1 bash scripts/setup.sh
 # Warnings that only clang gives stay warnings here: the GCC build holds the -Werror line,
 # this one looks for faults at run time.
 CLANG_ONLY_WARNINGS="-Wno-error=unused-private-field -Wno-error=unused-lambda-capture"
+# -O1 with line tables: named frames in every report, and a build that fits CI's time on two cores.
+OPTIMISE="-O1 -gline-tables-only -DNDEBUG"
 cmake -S . -B "$BUILD_DIR" -G Ninja \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$OPTIMISE" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$OPTIMISE" \
   -DCMAKE_CXX_FLAGS="$CLANG_ONLY_WARNINGS" \
   -DKELVARO_SANITIZE=ON -DKELVARO_FUZZ=ON -DKELVARO_BENCH=OFF >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
