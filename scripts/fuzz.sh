@@ -29,7 +29,8 @@ if ! grep -qx "$TARGET" "$BUILD_DIR/fuzz/targets.txt"; then
   echo "unknown fuzz target: $TARGET (scripts/fuzz.sh list)" >&2
   exit 2
 fi
-cmake --build "$BUILD_DIR" --target "$TARGET" >/dev/null
+# One build at a time in the folder (scripts/sanitize.sh runs several targets at once).
+flock "$BUILD_DIR/.fuzz-build.lock" cmake --build "$BUILD_DIR" --target "$TARGET" >/dev/null
 
 FUZZ="$BUILD_DIR/fuzz"
 mkdir -p "$FUZZ/corpus/$TARGET" "$FUZZ/artifacts"
