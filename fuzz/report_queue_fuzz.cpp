@@ -6,7 +6,8 @@
  * Rule: the rewritten file holds exactly the pending complete reports in counter order, as
  * the queue's documented rules pick them: a line needs a ">" and a number above the posted
  * counter; its text (blanks trimmed) is complete when it ends with "]", or when it is Base64
- * of whole DES blocks and, as the last line without its line feed, also decrypts. Nothing
+ * of whole DES blocks and, as the last line without its line feed, also decrypts; pending lines
+ * that share a number take consecutive numbers above the posted counter. Nothing
  * else is dropped, nothing is made up, and new reports are numbered above every number in
  * the file; then two new reports join the file, each under a number of its own, with every
  * number in the file distinct and in order.
@@ -164,6 +165,15 @@ Expected Expect(std::string_view input)
             kept.push_back({seq, std::string(data)});
     }
     std::stable_sort(kept.begin(), kept.end(), [](const Line& a, const Line& b) { return a.seq < b.seq; });
+    // Pending lines that share a number take consecutive numbers above the posted counter.
+    if (std::adjacent_find(kept.begin(), kept.end(),
+                           [](const Line& a, const Line& b) { return a.seq == b.seq; }) != kept.end())
+    {
+        int seq = POSTED;
+        for (Line& l : kept)
+            l.seq = ++seq;
+        e.highest = std::max(e.highest, seq);
+    }
     for (const Line& l : kept)
         e.file += std::to_string(l.seq) + ">" + l.data + "\n";
     e.pending = kept.size();

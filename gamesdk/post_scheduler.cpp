@@ -291,6 +291,24 @@ void PostScheduler::TakeOverReadLines()
     // so that the posted counter can follow the queue.
     std::stable_sort(kept.begin(), kept.end(),
                      [](const PendingReport& a, const PendingReport& b) { return a.seq < b.seq; });
+    // Two pending lines under one number (a damaged or edited file) would both count as posted
+    // once the first is: the pending reports then take consecutive numbers above the posted
+    // counter, in this order (from 1, with the counter back at 0 and stored first, when there
+    // is no room above it).
+    const auto sameNumber = [](const PendingReport& a, const PendingReport& b) { return a.seq == b.seq; };
+    if (std::adjacent_find(kept.begin(), kept.end(), sameNumber) != kept.end())
+    {
+        if (mPostedCount > INT_MAX - static_cast<int>(kept.size()))
+        {
+            mPostedCount = 0;
+            engine::Prefs::SetInt(Key::PrefPostedCount, mPostedCount);
+            engine::Prefs::Save();
+        }
+        int seq = mPostedCount;
+        for (PendingReport& report : kept)
+            report.seq = ++seq;
+        highest = std::max(highest, seq);
+    }
     // A counter write lost in a kill must not let new reports reuse numbers of the file.
     if (highest > mScheduleCount)
     {

@@ -195,6 +195,28 @@ TEST(PostScheduler, ACounterWithNoNumberLeftStartsAgainWithoutLosingAReport)
     EXPECT_EQ(StoredMarks(world), (std::vector<std::string>{"largest", "after", "later"}));
 }
 
+TEST(PostScheduler, PendingLinesUnderOneNumberGetNumbersOfTheirOwn)
+{
+    SdkWorld world;
+    // Found by fuzzing: a damaged file with two pending lines numbered 4. Once the first was
+    // confirmed, the second counted as posted at the next start and was lost.
+    Leave(world, 4, 3, "4>" + Report("a") + "\n4>" + Report("b") + "\n");
+    world.Sdk();
+    world.Frames(1);
+    ASSERT_GE(world.QueueLines().size(), 2u);
+    EXPECT_EQ(world.QueueLines().at(0), "4>" + Report("a"));
+    EXPECT_EQ(world.QueueLines().at(1), "5>" + Report("b"));
+    ASSERT_TRUE(world.FramesUntil(
+        [&] { return StoredMarks(world).size() == 1 && world.Queue().PostedCount() >= 4; }));
+    world.Server().FailNext(1000); // "b" is still waiting when the app ends
+    world.Frames(2);
+    world.Restart();
+    world.Server().FailNext(0);
+    world.Sdk();
+    ASSERT_TRUE(world.FramesUntil([&] { return StoredMarks(world).size() >= 2; }));
+    EXPECT_EQ(StoredMarks(world), (std::vector<std::string>{"a", "b"}));
+}
+
 TEST(PostScheduler, AtMostTenNewLinesAreWrittenPerFrame)
 {
     SdkWorld world;
