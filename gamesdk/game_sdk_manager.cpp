@@ -403,11 +403,7 @@ engine::Routine GameSdkManager::AbTestRequest(std::string url, std::string signa
         SdkLog::Warning(
             [&]
             {
-                const std::string error =
-                    !request->Error().empty()
-                        ? request->Error()
-                        : std::string("HttpError=") + SdkLog::Flag(request->IsHttpError()) +
-                              " NetworkError=" + SdkLog::Flag(request->IsNetworkError());
+                const std::string error = RequestError(*request);
                 return "GameSdkManager.AbTestRequest: error=" + error;
             });
     }

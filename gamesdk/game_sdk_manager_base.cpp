@@ -439,6 +439,14 @@ bool GameSdkManagerBase::IsSuccessResponse(int status, const std::string& body)
     return it != answer.end() && it->is_string() && it->get<std::string>() == Key::ResponseResultSuccess;
 }
 
+std::string GameSdkManagerBase::RequestError(const engine::WebRequest& request)
+{
+    if (!request.Error().empty())
+        return request.Error();
+    return std::string("HttpError=") + SdkLog::Flag(request.IsHttpError()) +
+           " NetworkError=" + SdkLog::Flag(request.IsNetworkError());
+}
+
 std::string GameSdkManagerBase::LoggableUrl(std::string_view timestamp) const
 {
     return mServer + "/" + ConfigString("project") + "/***/" + std::string(timestamp);
@@ -464,11 +472,7 @@ engine::Routine GameSdkManagerBase::DoPostData(std::string data, PostCallback ca
         SdkLog::Warning(
             [&]
             {
-                const std::string error =
-                    !request->Error().empty()
-                        ? request->Error()
-                        : std::string("HttpError=") + SdkLog::Flag(request->IsHttpError()) +
-                              " NetworkError=" + SdkLog::Flag(request->IsNetworkError());
+                const std::string error = RequestError(*request);
                 return "GameSdkManagerBase.DoPostData: error, " + error;
             });
     }

@@ -25,6 +25,11 @@
 #include <string_view>
 #include <vector>
 
+namespace engine
+{
+class WebRequest;
+}
+
 namespace GameSdk
 {
 
@@ -127,6 +132,8 @@ protected:
 
     /// The URL as a log may show it: the token segment masked.
     std::string LoggableUrl(std::string_view timestamp) const;
+    /// A failed request's error text, or its HTTP and network error flags when it has none.
+    static std::string RequestError(const engine::WebRequest& request);
 
     bool mInitStarted = false;
     bool mInitFinished = false;

@@ -394,15 +394,7 @@ void PhysicsWorld::Forget(RigidBody2D& body)
     if (!body._sync.body)
         return;
     // Its object is being freed: detach the colliders without looking at the tree.
-    for (Collider2D* collider : body._colliders)
-    {
-        collider->_fixtures.clear();
-        collider->_attached = nullptr;
-        collider->_placed = false;
-        EraseCollider(*collider);
-        QueueCollider(*collider);
-    }
-    body._colliders.clear();
+    DetachColliders(body);
     _world->DestroyBody(body._sync.body);
     body._sync.body = nullptr;
     EraseBody(body);
@@ -470,7 +462,7 @@ void PhysicsWorld::CreateBody(RigidBody2D& body)
             QueueCollider(*collider);
 }
 
-void PhysicsWorld::DestroyBody(RigidBody2D& body)
+void PhysicsWorld::DetachColliders(RigidBody2D& body)
 {
     // Box2D frees the fixtures with the body; the colliders look for another body (or make
     // one of their own) if they stay.
@@ -483,6 +475,11 @@ void PhysicsWorld::DestroyBody(RigidBody2D& body)
         QueueCollider(*collider);
     }
     body._colliders.clear();
+}
+
+void PhysicsWorld::DestroyBody(RigidBody2D& body)
+{
+    DetachColliders(body);
     WakeTouching(*body._sync.body);
     _world->DestroyBody(body._sync.body); // touching pairs hear an exit
     body._sync.body = nullptr;

@@ -107,6 +107,8 @@ private:
     void ReconcileCollider(Collider2D& collider);
     void CreateBody(RigidBody2D& body);
     void DestroyBody(RigidBody2D& body);
+    /// Takes every collider off `body` before its Box2D body goes; they are queued to find another.
+    void DetachColliders(RigidBody2D& body);
     void ApplyBodyType(RigidBody2D& body);
     void PlaceCollider(Collider2D& collider, RigidBody2D* target);
     void UnplaceCollider(Collider2D& collider);
