@@ -4,15 +4,11 @@
 #include "engine/core/debug_log.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
-#include "engine/audio/audio_system.h"
-#include "engine/gui/event_system.h"
-#include "engine/input/input.h"
 #include "engine/input/input_record.h"
 #include "engine/net/web_request.h"
-#include "engine/physics/physics_world.h"
 #include "engine/platform/platform.h"
 #include "engine/render/display.h"
-#include "engine/render/screen.h"
+#include "engine/runtime/runtime.h"
 #include "foundation/random_generator.h"
 #include "game/auto_player.h"
 #include "gamesdk/sdk_config.h"
@@ -124,37 +120,15 @@ int RunGame(const Options& options)
     int exitCode = 0;
     {
         engine::Engine engine;
-        engine.AddSystem(engine::FramePhase::Poll, "web", [](float) { engine::WebRequest::PollAll(); });
-        engine.AddSystem(engine::FramePhase::EndOfFrame, "prefs", [](float) { engine::Prefs::CommitFrame(); }, 1000);
-        engine.AddLifecycleListener([](engine::LifecycleEvent event) {
-            if (event == engine::LifecycleEvent::Paused || event == engine::LifecycleEvent::Quitting)
-                engine::Prefs::Save();
-        });
-
-        // Without drawing (a fast headless run) the screen keeps its size for the code that
-        // adapts to it, and nothing reads window events.
-        engine::Display* display = nullptr;
-        const bool draw = !options.noRender;
-        if (draw)
-        {
-            engine::RenderSettings render;
-            render.headless = options.headless;
-            render.width = options.width;
-            render.height = options.height;
-            render.keepLastFrame = !options.screenshot.empty();
-            display = &engine::Display::Install(engine, render);
-        }
-        else
-        {
-            engine::Screen::SetSize(options.width, options.height);
-        }
-        engine::Input& input = engine::Input::Install(engine, draw);
-        engine::AudioSettings audio;
-        audio.headless = options.headless || options.noRender;
-        engine::AudioSystem::Install(engine, audio);
-        engine::PhysicsWorld::Install(engine);
-        engine::EventSystem::Install(engine);
-        engine::Platform::AttachTo(engine);
+        engine::RuntimeSettings runtimeSettings;
+        runtimeSettings.draw = !options.noRender;
+        runtimeSettings.headless = options.headless;
+        runtimeSettings.width = options.width;
+        runtimeSettings.height = options.height;
+        runtimeSettings.keepLastFrame = !options.screenshot.empty();
+        const engine::Runtime runtime = engine::InstallRuntime(engine, runtimeSettings);
+        engine::Display* display = runtime.display;
+        engine::Input& input = *runtime.input;
         if (!options.inputFile.empty())
             engine.AddService<engine::InputPlayer>(engine, input, options.inputFile);
         if (!options.recordFile.empty())

@@ -2,16 +2,12 @@
  * Game benchmarks: one frame of physics and game logic with 100 fruits in the box, and the
  * same frame with headless rendering at 1080 × 1920 (the software renderer).
  */
-#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/transform.h"
-#include "engine/gui/event_system.h"
-#include "engine/input/input.h"
-#include "engine/physics/physics_world.h"
 #include "engine/platform/platform.h"
-#include "engine/render/display.h"
 #include "engine/resources/resources.h"
+#include "engine/runtime/runtime.h"
 #include "engine/store/prefs.h"
 #include "foundation/random_generator.h"
 #include "game/box_obj.h"
@@ -47,18 +43,9 @@ public:
         platform.dataDir = _dir;
         Platform::InstallDesktop(platform);
         _engine = std::make_unique<Engine>();
-        if (render)
-        {
-            RenderSettings settings;
-            settings.headless = true;
-            Display::Install(*_engine, settings);
-        }
-        Input::Install(*_engine, false);
-        AudioSettings audio;
-        audio.headless = true;
-        AudioSystem::Install(*_engine, audio);
-        PhysicsWorld::Install(*_engine);
-        EventSystem::Install(*_engine);
+        RuntimeSettings runtime;
+        runtime.draw = render;
+        InstallRuntime(*_engine, runtime);
         RandomGenerator::Shared().InitState(7);
         game::BoxObj::IsForceEnd = true;
         game::RegisterMyScene();

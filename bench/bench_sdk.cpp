@@ -16,6 +16,7 @@
 #include "engine/platform/desktop_host_application.h"
 #include "engine/platform/platform.h"
 #include "engine/resources/resources.h"
+#include "engine/runtime/runtime.h"
 #include "engine/store/prefs.h"
 #include "gamesdk/game_sdk_manager.h"
 #include "gamesdk/post_scheduler.h"
@@ -69,10 +70,9 @@ public:
         engine::Platform::SetHost(std::make_unique<engine::DesktopHostApplication>(host));
         engine::Platform::SetAttributionSdk(std::make_unique<engine::DesktopAttribution>());
         _engine = std::make_unique<engine::Engine>();
-        _engine->AddSystem(engine::FramePhase::Poll, "web", [](float) { engine::WebRequest::PollAll(); });
-        _engine->AddSystem(
-            engine::FramePhase::EndOfFrame, "prefs", [](float) { engine::Prefs::CommitFrame(); }, 1000);
-        engine::Platform::AttachTo(*_engine);
+        engine::RuntimeSettings runtime;
+        runtime.draw = false;
+        engine::InstallRuntime(*_engine, runtime);
 
         sdk = &GameSdk::GameSdkManager::Instance();
         sdk->Scheduler()->WaitForFileWork(std::chrono::seconds(10));

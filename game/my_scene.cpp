@@ -311,10 +311,9 @@ std::shared_ptr<AnimationClip> DeadlineClip()
 
 void BuildHud(Camera& camera, const SceneLayout& l, BoxClickArea*& clickAreaOut)
 {
-    SceneObject& canvasObj = CreateUIObject("Canvas");
-    auto& canvas = canvasObj.AddComponent<Canvas>();
-    canvas.SetRenderMode(Canvas::RenderMode::ScreenSpaceOverlay);
-    auto& scaler = canvasObj.AddComponent<CanvasScaler>();
+    // An overlay canvas with its graphic raycaster: without one, pointers hit nothing on it.
+    SceneObject& canvasObj = CreateCanvas("Canvas");
+    auto& scaler = *canvasObj.GetComponent<CanvasScaler>();
     scaler.SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
     scaler.SetReferenceResolution({1080, 1920});
     scaler.SetMatchWidthOrHeight(1.0f);

@@ -1,17 +1,16 @@
 #include "tests/game/game_world.h"
 
-#include "engine/audio/audio_system.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
-#include "engine/gui/event_system.h"
 #include "engine/input/input.h"
-#include "engine/physics/physics_world.h"
 #include "engine/platform/platform.h"
+#include "engine/net/web_request.h"
 #include "engine/render/animator.h"
-#include "engine/render/display.h"
+#include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/resources/resources.h"
+#include "engine/runtime/runtime.h"
 #include "engine/sched/time.h"
 #include "engine/store/prefs.h"
 #include "foundation/random_generator.h"
@@ -65,23 +64,15 @@ void TestWorld::Start(WorldOptions options)
     RandomGenerator::Shared().InitState(options.seed);
     _layout = game::SceneLayout::Load();
 
-    // The services as the app installs them, headless.
+    // The services as the app installs them, headless; reports go to a server of our own.
+    _stats = std::make_unique<testing_support::StatsPeer>();
+    _stats->UseConfig();
     _engine = std::make_unique<engine::Engine>();
-    _engine->AddSystem(
-        engine::FramePhase::EndOfFrame, "prefs", [](float) { engine::Prefs::CommitFrame(); }, 1000);
-    if (options.render)
-    {
-        engine::RenderSettings render;
-        render.headless = true;
-        engine::Display::Install(*_engine, render);
-    }
-    engine::Input::Install(*_engine, false);
-    engine::AudioSettings audio;
-    audio.headless = true;
-    engine::AudioSystem::Install(*_engine, audio);
-    engine::PhysicsWorld::Install(*_engine);
-    engine::EventSystem::Install(*_engine);
-    engine::Platform::AttachTo(*_engine);
+    engine::RuntimeSettings runtime;
+    runtime.draw = options.render;
+    runtime.width = options.width;
+    runtime.height = options.height;
+    engine::InstallRuntime(*_engine, runtime);
 
     game::RegisterMyScene();
     if (!engine::SceneManager::LoadSceneNow(game::GameCtrl::SCENE_NAME))
@@ -91,6 +82,8 @@ void TestWorld::Start(WorldOptions options)
 TestWorld::~TestWorld()
 {
     _engine.reset();
+    engine::WebRequest::ShutdownAll();
+    _stats.reset();
     engine::Prefs::Save();
     engine::Prefs::Close();
     game::BoxObj::IsForceEnd = false;
@@ -228,6 +221,58 @@ void TestWorld::ReloadScene()
     engine::SceneManager::LoadScene(game::GameCtrl::SCENE_NAME);
     StepFrames(1); // the load happens at the end of this frame
     StepFrames(1); // the new scene's start steps: the level is cloned and the board restored
+}
+
+engine::Vec2 TestWorld::ScreenPoint(float worldX, float worldY) const
+{
+    const engine::Camera* camera = engine::Camera::Main();
+    if (!camera)
+        throw std::logic_error("the scene has no main camera");
+    const engine::Vec3 p = camera->WorldToScreenPoint({worldX, worldY, 0.0f});
+    return {p.x, p.y};
+}
+
+void TestWorld::Tap(engine::Vec2 screen, int holdFrames)
+{
+    engine::Input& input = *engine::Input::Instance();
+    input.InjectPointer(0, screen, true);
+    StepFrames(holdFrames);
+    input.InjectPointer(0, screen, false);
+    StepFrames(1);
+}
+
+void TestWorld::Drag(engine::Vec2 from, engine::Vec2 to, int frames)
+{
+    engine::Input& input = *engine::Input::Instance();
+    input.InjectPointer(0, from, true);
+    StepFrames(1);
+    for (int i = 1; i <= frames; ++i)
+    {
+        const float t = static_cast<float>(i) / static_cast<float>(frames);
+        input.InjectPointer(0, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, true);
+        StepFrames(1);
+    }
+    input.InjectPointer(0, to, false);
+    StepFrames(1);
+}
+
+bool TestWorld::StepUntilReported(const std::string& event, std::size_t count, int maxFrames)
+{
+    for (int frame = 0; frame < maxFrames; ++frame)
+    {
+        if (ReportedCount(event) >= count)
+            return true;
+        StepFrames(1);
+        EXPECT_TRUE(testing_support::StatsPeer::AwaitSdkWork()) << "the queue file worker is stuck";
+    }
+    return ReportedCount(event) >= count;
+}
+
+std::size_t TestWorld::ReportedCount(const std::string& event) const
+{
+    statsd::ReportFilter filter;
+    filter.event = event;
+    return _stats->Server().Store().List(filter).size();
 }
 
 } // namespace game_test

@@ -2,8 +2,10 @@
  * `TestWorld`: the real game scene "MyScene" in an engine of the test's own, driven by
  * fixed-step frames. It opens stored settings in a data folder (a fresh temporary one, or
  * one the test keeps so that a second world on it is the app started again), finds the
- * shipped sheets and the build's generated art, installs the engine services headless as
- * the app does, and loads the scene. Helpers place fruits, step time and read the level.
+ * shipped sheets and the build's generated art, installs the engine services through the
+ * app's own assembly (headless), points the SDK at a statistics server of its own on
+ * 127.0.0.1, and loads the scene. Helpers press and drag through the input service as a
+ * finger does, place fruits, step time and read the level and the reports that arrived.
  */
 #pragma once
 
@@ -11,6 +13,7 @@
 #include "engine/core/math_types.h"
 #include "game/game_types.h"
 #include "game/scene_layout.h"
+#include "tests/support/stats_peer.h"
 #include "tests/support/test_support.h"
 
 #include <cstdint>
@@ -37,6 +40,9 @@ struct WorldOptions
     bool render = false;
     /// The shared random generator's seed (launcher levels).
     std::uint32_t seed = 7;
+    /// Render (screen) size in pixels: the size pointer positions are given in.
+    int width = 1080;
+    int height = 1920;
 };
 
 class TestWorld
@@ -94,9 +100,27 @@ public:
     /// Loads the scene again (what the result panel's restart does) and steps one frame.
     void ReloadScene();
 
+    // A finger on the screen, through the input service -----------------------------------
+    /// Screen pixels (bottom-left origin) of a world point, through the main camera.
+    engine::Vec2 ScreenPoint(float worldX, float worldY) const;
+    /// A touch pressed at `screen` and released `holdFrames` frames later.
+    void Tap(engine::Vec2 screen, int holdFrames = 2);
+    /// A touch pressed at `from`, moved in `frames` even steps to `to`, released there.
+    void Drag(engine::Vec2 from, engine::Vec2 to, int frames = 12);
+
+    // Reports --------------------------------------------------------------------------------
+    /// The statistics server of this world.
+    testing_support::StatsPeer& Stats() { return *_stats; }
+    /// Steps frames, each followed by the waits for the report queue and its posts, until
+    /// the server has stored `count` reports of event code `event`; false after `maxFrames`.
+    bool StepUntilReported(const std::string& event, std::size_t count, int maxFrames = 600);
+    /// The reports of event code `event` the server has stored.
+    std::size_t ReportedCount(const std::string& event) const;
+
 private:
     void Start(WorldOptions options);
 
+    std::unique_ptr<testing_support::StatsPeer> _stats;
     std::optional<testing_support::TempDir> _ownDir;
     std::filesystem::path _dataDir;
     std::vector<std::filesystem::path> _savedRoots;

@@ -10,6 +10,7 @@
 #include "engine/platform/desktop_attribution.h"
 #include "engine/platform/desktop_host_application.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/resources/resources.h"
 #include "engine/store/prefs.h"
 #include "gamesdk/cipher.h"
@@ -60,10 +61,9 @@ TEST(SdkKillChild, RunsUntilKilled)
     engine::Platform::SetAttributionSdk(std::make_unique<engine::DesktopAttribution>());
     GameSdk::SdkConfig::UseConfigFile(std::getenv(CHILD_CONFIG));
     engine::Engine engine;
-    engine.AddSystem(engine::FramePhase::Poll, "web", [](float) { engine::WebRequest::PollAll(); });
-    engine.AddSystem(
-        engine::FramePhase::EndOfFrame, "prefs", [](float) { engine::Prefs::CommitFrame(); }, 1000);
-    engine::Platform::AttachTo(engine);
+    engine::RuntimeSettings runtime;
+    runtime.draw = false;
+    engine::InstallRuntime(engine, runtime);
     GameSdk::GameSdkManager& sdk = GameSdk::GameSdkManager::Instance();
     for (int frame = 0;; ++frame)
     {

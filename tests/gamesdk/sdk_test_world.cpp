@@ -5,6 +5,7 @@
 #include "engine/platform/desktop_host_application.h"
 #include "engine/platform/platform.h"
 #include "engine/resources/resources.h"
+#include "engine/runtime/runtime.h"
 #include "engine/sched/clock.h"
 #include "engine/store/prefs.h"
 #include "gamesdk/post_scheduler.h"
@@ -23,17 +24,6 @@ namespace sdk_test
 namespace
 {
 constexpr auto FILE_WORK_LIMIT = std::chrono::seconds(10);
-/// Polls of the network per frame at most (each waits up to 10 ms for activity).
-constexpr int NETWORK_POLLS_PER_FRAME = 300;
-
-void PumpNetwork()
-{
-    for (int i = 0; i < NETWORK_POLLS_PER_FRAME && engine::WebRequest::PendingCount() > 0; ++i)
-    {
-        engine::WebRequest::WaitForNetwork(10);
-        engine::WebRequest::PollAll();
-    }
-}
 } // namespace
 
 SlowAdIdHost& InstallSlowHost(SdkWorld& world)
@@ -75,72 +65,40 @@ std::vector<std::string> Keys(const GameSdk::Json& object)
     return keys;
 }
 
-SdkWorld::SdkWorld(WorldSettings settings) : _settings(std::move(settings))
+namespace
 {
-    statsd::StatsServerOptions options;
-    options.port = 0;
-    options.database = _serverDir / "reports.sqlite";
-    options.desKey = _settings.serverDesKey.value_or(_settings.desKey);
-    options.project = PROJECT;
-    options.token = TOKEN;
-    options.abAccessKey = _settings.abAccessKey;
-    options.abDesKey = _settings.abDesKey;
-    if (_settings.abPlan)
-    {
-        options.planFile = _serverDir / "plan.json";
-        std::ofstream(*options.planFile, std::ios::binary | std::ios::trunc) << *_settings.abPlan;
-    }
-    _server = std::make_unique<statsd::StatsServer>(options);
-    _server->Start();
+testing_support::StatsPeerSettings PeerSettings(const WorldSettings& world)
+{
+    testing_support::StatsPeerSettings peer;
+    peer.encrypt = world.encrypt;
+    peer.desKey = world.desKey;
+    peer.serverDesKey = world.serverDesKey;
+    peer.abAccessKey = world.abAccessKey;
+    peer.abDesKey = world.abDesKey;
+    peer.sdkAbAccessKey = world.sdkAbAccessKey;
+    peer.sdkAbDesKey = world.sdkAbDesKey;
+    peer.abPlan = world.abPlan;
+    peer.showUnencrypted = world.showUnencrypted;
+    peer.multipleDataLimit = world.multipleDataLimit;
+    return peer;
+}
+} // namespace
 
-    _configFile = _serverDir / "sdk-config.json";
-    _config = GameSdk::Json::object();
-    _config["server"] = ServerUrl() + (_settings.encrypt ? "/e" : "");
-    _config["project"] = PROJECT;
-    _config["token"] = TOKEN;
-    _config["key"] = _settings.desKey;
-    _config["postTimeout"] = 5;
-    _config["googleAdIdTimeout"] = 3;
-    _config["multipleDataLimit"] = _settings.multipleDataLimit;
-    _config["androidLibraryRoot"] = "com.example.gamesdk";
-    _config["appsflyerDevKey"] = "dev-key-for-tests";
-    _config["appsflyerDebug"] = true;
-    _config["androidSdkPackageName"] = "";
-    _config["initBonanzaAuto"] = false;
-    _config["showGameSdkUnencryptedData"] = _settings.showUnencrypted;
-    _config["abtestServer"] = ServerUrl() + "/ab";
-    _config["abtestSid"] = "sid-7";
-    _config["abtestCid"] = "cid-3";
-    _config["abtestProdKey"] = "prod-key-9";
-    _config["abtestAccessKey"] = _settings.sdkAbAccessKey.value_or(_settings.abAccessKey);
-    _config["abtestDesKey"] = _settings.sdkAbDesKey.value_or(_settings.abDesKey);
-    WriteConfig();
+SdkWorld::SdkWorld(WorldSettings settings) : _settings(std::move(settings)), _peer(PeerSettings(_settings))
+{
     StartRun();
 }
 
 SdkWorld::~SdkWorld()
 {
     EndRun();
-    GameSdk::SdkConfig::UseConfigFile({});
     GameSdk::GameSdkManagerBase::SetHostBridgeEnabled(true);
     engine::Clock::SetOffsetSeconds(0);
-    _server->Stop();
-}
-
-std::string SdkWorld::ServerUrl() const
-{
-    return _server->BaseUrl() + "/stats";
-}
-
-void SdkWorld::WriteConfig()
-{
-    std::ofstream(_configFile, std::ios::binary | std::ios::trunc) << _config.dump(2);
 }
 
 void SdkWorld::SetConfigValue(const std::string& key, const GameSdk::Json& value)
 {
-    _config[key] = value;
-    WriteConfig();
+    _peer.SetConfigValue(key, value);
 }
 
 void SdkWorld::StartRun()
@@ -159,19 +117,19 @@ void SdkWorld::StartRun()
     attribution.deliveryDelaySeconds = _settings.attributionDelaySeconds;
     if (_settings.conversionData)
     {
-        const auto file = _serverDir / "conversion.json";
+        const auto file = _peer.Dir() / "conversion.json";
         std::ofstream(file, std::ios::binary | std::ios::trunc) << *_settings.conversionData;
         attribution.conversionFile = file;
     }
     engine::Platform::SetAttributionSdk(std::make_unique<engine::DesktopAttribution>(attribution));
     GameSdk::GameSdkManagerBase::SetHostBridgeEnabled(_settings.hostBridge);
-    GameSdk::SdkConfig::UseConfigFile(_configFile);
+    _peer.UseConfig();
 
+    // The game's services, headless and without drawing.
     _engine = std::make_unique<engine::Engine>();
-    _engine->AddSystem(engine::FramePhase::Poll, "web", [](float) { engine::WebRequest::PollAll(); });
-    _engine->AddSystem(
-        engine::FramePhase::EndOfFrame, "prefs", [](float) { engine::Prefs::CommitFrame(); }, 1000);
-    engine::Platform::AttachTo(*_engine);
+    engine::RuntimeSettings runtime;
+    runtime.draw = false;
+    engine::InstallRuntime(*_engine, runtime);
 }
 
 void SdkWorld::EndRun()
@@ -217,12 +175,7 @@ void SdkWorld::Frames(int count)
     for (int i = 0; i < count; ++i)
     {
         _engine->StepFrames(1);
-        if (GameSdk::GameSdkManager* sdk = GameSdk::GameSdkManager::InstanceIfAny(); sdk && sdk->Scheduler())
-        {
-            EXPECT_TRUE(sdk->Scheduler()->WaitForFileWork(FILE_WORK_LIMIT))
-                << "the queue file worker is stuck";
-        }
-        PumpNetwork();
+        EXPECT_TRUE(testing_support::StatsPeer::AwaitSdkWork()) << "the queue file worker is stuck";
     }
 }
 
@@ -239,7 +192,7 @@ bool SdkWorld::FramesUntil(const std::function<bool()>& done, int maxFrames)
 
 bool SdkWorld::UntilStored(std::size_t count, int maxFrames)
 {
-    return FramesUntil([&] { return static_cast<std::size_t>(_server->Store().ReportTotal()) >= count; },
+    return FramesUntil([&] { return static_cast<std::size_t>(Server().Store().ReportTotal()) >= count; },
                        maxFrames);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/platform/desktop_host_application.h"
 #include "engine/platform/host_application.h"
 #include "gamesdk/game_sdk_manager.h"
+#include "tests/support/stats_peer.h"
 #include "tests/support/test_support.h"
 #include "tools/statsd/stats_server.h"
 
@@ -60,8 +61,8 @@ inline WorldSettings Encrypted(bool encrypt)
 class SdkWorld
 {
 public:
-    static constexpr const char* PROJECT = "kelvaro-test";
-    static constexpr const char* TOKEN = "tok-3c1d9e";
+    static constexpr const char* PROJECT = testing_support::StatsPeer::PROJECT;
+    static constexpr const char* TOKEN = testing_support::StatsPeer::TOKEN;
 
     explicit SdkWorld(WorldSettings settings = {});
     ~SdkWorld();
@@ -90,8 +91,8 @@ public:
     /// Steps frames until the server has stored `count` reports.
     bool UntilStored(std::size_t count, int maxFrames = 1200);
 
-    statsd::StatsServer& Server() { return *_server; }
-    std::vector<statsd::StoredReport> Stored() const { return _server->Store().List(); }
+    statsd::StatsServer& Server() { return _peer.Server(); }
+    std::vector<statsd::StoredReport> Stored() const { return _peer.Server().Store().List(); }
     /// The stored reports' bodies parsed.
     std::vector<GameSdk::Json> StoredJson() const;
 
@@ -100,23 +101,18 @@ public:
     /// The queue file's lines (without their line feeds).
     std::vector<std::string> QueueLines() const;
     void WriteQueueFile(const std::string& text) const;
-    const std::filesystem::path& ConfigFile() const { return _configFile; }
+    const std::filesystem::path& ConfigFile() const { return _peer.ConfigFile(); }
     /// Rewrites the SDK configuration with one member changed (applies at the next run).
     void SetConfigValue(const std::string& key, const GameSdk::Json& value);
     const WorldSettings& Settings() const { return _settings; }
     /// The conversion data of the next runs (none: organic).
     void SetConversionData(std::optional<std::string> data) { _settings.conversionData = std::move(data); }
-    std::string ServerUrl() const;
+    std::string ServerUrl() const { return _peer.ServerUrl(); }
 
 private:
-    void WriteConfig();
-
     WorldSettings _settings;
     testing_support::TempDir _dataDir;
-    testing_support::TempDir _serverDir;
-    std::filesystem::path _configFile;
-    GameSdk::Json _config;
-    std::unique_ptr<statsd::StatsServer> _server;
+    testing_support::StatsPeer _peer;
     std::unique_ptr<engine::Engine> _engine;
 };
 
