@@ -2,6 +2,8 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
 #include "foundation/random_generator.h"
 #include "game/box_click_area.h"
 #include "game/box_obj.h"
@@ -15,8 +17,37 @@
 namespace game
 {
 
+void AutoPlayer::Press(engine::Vec2 screen)
+{
+    if (engine::Input* input = engine::Input::Instance())
+    {
+        input->InjectPointer(pointerId, screen, true);
+        _pressedAt = screen;
+        _holding = std::max(1, holdFrames);
+    }
+}
+
+void AutoPlayer::Release()
+{
+    if (engine::Input* input = engine::Input::Instance())
+        input->InjectPointer(pointerId, _pressedAt, false);
+    _holding = 0;
+}
+
+void AutoPlayer::OnDisable()
+{
+    if (_holding > 0)
+        Release();
+}
+
 void AutoPlayer::Update(float dt)
 {
+    if (_holding > 0)
+    {
+        if (--_holding == 0)
+            Release();
+        return;
+    }
     GameCtrl* ctrl = GameCtrl::sInstance.Get();
     LevelCtrl* level = ctrl ? ctrl->CurLevelCtrl() : nullptr;
     BoxObj* next = level ? level->CurrentThrowBoxObj() : nullptr;
@@ -34,7 +65,14 @@ void AutoPlayer::Update(float dt)
     _waited += dt;
     if (_waited < thinkTime)
         return;
-    area->OnClick(ChooseX(*level, *next));
+    const engine::Camera* camera = engine::Camera::Main();
+    if (!camera)
+        return;
+    // The finger goes down at the chosen x, halfway down the screen: over the box, below the
+    // launcher and away from the HUD's buttons at the top.
+    const float y = camera->GetTransform().Position().y;
+    const engine::Vec3 screen = camera->WorldToScreenPoint({ChooseX(*level, *next), y, 0.0f});
+    Press({screen.x, screen.y});
     _waited = 0.0f;
 }
 

@@ -5,30 +5,29 @@
 #include "engine/render/camera.h"
 #include "foundation/log.h"
 #include "game/box_obj.h"
-#include "game/game_ctrl.h"
 #include "game/level_ctrl.h"
 
 #include <algorithm>
 
 namespace game
 {
-namespace
-{
-void DropOnRunningLevel()
-{
-    if (GameCtrl* ctrl = GameCtrl::sInstance.Get())
-        if (LevelCtrl* level = ctrl->CurLevelCtrl())
-            level->DropNewBox();
-}
-} // namespace
-
 float BoxClickArea::WorldX(const engine::PointerEvent& event)
 {
     const engine::Camera* camera = engine::Camera::Main();
     return camera ? camera->ScreenToWorldPoint({event.position.x, event.position.y, 0.0f}).x : event.position.x;
 }
 
-void BoxClickArea::SetCurClickObj(BoxObj* box) { _curClickObj = box; }
+void BoxClickArea::SetCurClickObj(BoxObj* box, LevelCtrl& level)
+{
+    _curClickObj = box;
+    _level = &level;
+}
+
+void BoxClickArea::DropOnLevel()
+{
+    if (LevelCtrl* level = _level.Get())
+        level->DropNewBox();
+}
 
 BoxObj* BoxClickArea::CurClickObj() const { return _curClickObj.Get(); }
 
@@ -56,7 +55,7 @@ void BoxClickArea::OnClick(float worldX)
     if (!box)
         return;
     MoveTo(*box, worldX);
-    DropOnRunningLevel();
+    DropOnLevel();
     _curClickObj.Reset();
     _moving = false;
 }
@@ -79,7 +78,7 @@ void BoxClickArea::OnEndDrag()
 {
     _curClickObj.Reset();
     _moving = false;
-    DropOnRunningLevel();
+    DropOnLevel();
 }
 
 void BoxClickArea::RemapReferences(engine::ReferenceMap& map)

@@ -13,6 +13,7 @@ namespace game
 {
 
 class BoxObj;
+class LevelCtrl;
 
 class BoxClickArea : public engine::Component,
                      public engine::IPointerClickHandler,
@@ -24,8 +25,9 @@ public:
     engine::Handle<engine::SceneObject> leftPoint;
     engine::Handle<engine::SceneObject> rightPoint;
 
-    /// The launcher fruit under control (the level sets it at each refill).
-    void SetCurClickObj(BoxObj* box);
+    /// The launcher fruit under control and the level it drops into (the level sets both at
+    /// each refill).
+    void SetCurClickObj(BoxObj* box, LevelCtrl& level);
     BoxObj* CurClickObj() const;
     bool IsMoving() const;
 
@@ -45,9 +47,11 @@ private:
     /// The pointer's x in the play field's world (through the main camera).
     static float WorldX(const engine::PointerEvent& event);
     void MoveTo(BoxObj& box, float worldX);
+    void DropOnLevel();
 
     float _curX = 0.0f;
     engine::Handle<BoxObj> _curClickObj;
+    engine::Handle<LevelCtrl> _level;
     bool _moving = false;
 };
 

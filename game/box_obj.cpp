@@ -226,10 +226,13 @@ bool BoxObj::IsCanMerger() const
 {
     if (IsForceEnd || _currentLevel > MAX_LEVEL - 1 || _currentState != BoxState::Normal)
         return false;
-    GameCtrl* ctrl = GameCtrl::sInstance.Get();
-    LevelCtrl* level = ctrl ? ctrl->CurLevelCtrl() : nullptr;
+    const LevelCtrl* level = Level();
     return level && level->IsInGame();
 }
+
+void BoxObj::SetLevel(LevelCtrl& level) { _level = &level; }
+
+LevelCtrl* BoxObj::Level() const { return _level.Get(); }
 
 int BoxObj::GetNextLevel(const BoxObj& /*moveBox*/, const BoxObj& staticBox) { return staticBox._currentLevel + 1; }
 
@@ -272,8 +275,7 @@ void BoxObj::OnBeginMerger(BoxObj& otherBox)
     else
         moving = &otherBox, staying = this;
 
-    GameCtrl* ctrl = GameCtrl::sInstance.Get();
-    if (LevelCtrl* level = ctrl ? ctrl->CurLevelCtrl() : nullptr)
+    if (LevelCtrl* level = Level())
         level->StartRoutine(level->IMergerAni(Handle<BoxObj>(moving), Handle<BoxObj>(staying)));
 }
 

@@ -80,6 +80,11 @@ public:
     bool isNewObj() const { return _isNewObj; }
     bool isDropBoxObj() const { return _isDropBoxObj; }
 
+    /// The level that made this fruit (set by `LevelCtrl::InstantiateNewBoxObj`); merges run
+    /// on it and ask it whether the game is on.
+    void SetLevel(LevelCtrl& level);
+    LevelCtrl* Level() const;
+
     const std::shared_ptr<BoxData>& SaveData() const { return _saveData; }
     void SetSaveData(std::shared_ptr<BoxData> data) { _saveData = std::move(data); }
 
@@ -107,6 +112,7 @@ private:
     engine::Handle<engine::RigidBody2D> _rigidbody2D;
     engine::Handle<engine::CircleCollider2D> _circleCollider2D;
     std::shared_ptr<BoxData> _saveData = std::make_shared<BoxData>();
+    engine::Handle<LevelCtrl> _level;
     bool _isNewObj = false;
     bool _isDropBoxObj = false;
 };

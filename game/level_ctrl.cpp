@@ -86,7 +86,10 @@ BoxObj* LevelCtrl::InstantiateNewBoxObj(int level)
         return nullptr;
     SceneObject& clone = engine::Instantiate(*tmpl, root);
     clone.SetActive(true);
-    return clone.GetComponent<BoxObj>();
+    BoxObj* box = clone.GetComponent<BoxObj>();
+    if (box)
+        box->SetLevel(*this);
+    return box;
 }
 
 void LevelCtrl::ThrowNewBox()
@@ -118,13 +121,15 @@ void LevelCtrl::FillLauncher(int level)
     box->GetObject().SetName("throw");
     ChangeThrowObjLayer(engine::Layers::NameToLayer("Throw"));
     if (BoxClickArea* area = clickArea.Get())
-        area->SetCurClickObj(box);
+        area->SetCurClickObj(box, *this);
 }
 
 void LevelCtrl::DropNewBox()
 {
     BoxObj* box = CurrentThrowBoxObj();
-    if (!box || !box->GetObject().ActiveSelf())
+    // Once the game is over, the fruit still in the launcher stays there: dropped, it would
+    // enter the board that game over has just cleared and come back at the next start.
+    if (!box || !box->GetObject().ActiveSelf() || _levelState != LevelState::InGame)
         return;
     GameMain::Upload103("merge_move", "", "", "");
     ++GameStats::drops;

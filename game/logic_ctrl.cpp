@@ -113,7 +113,7 @@ void LogicCtrl::SetCurrentScore(int value)
     if (BestScore() < value)
         SetBestScore(value);
     if (_scoreChangedHook)
-        _scoreChangedHook();
+        _scoreChangedHook(value);
     engine::Prefs::SetInt(KEY_CURRENT_SCORE, value);
 }
 

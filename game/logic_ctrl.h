@@ -69,9 +69,9 @@ public:
     int PlayedCount();
     void SetPlayedCount(int value);
 
-    /// Called after each change of the current score, before it is stored: the main menu
-    /// refreshes its display. Empty for none.
-    void SetScoreChangedHook(std::function<void()> hook) { _scoreChangedHook = std::move(hook); }
+    /// Called with the new score after each change of the current score, before it is
+    /// stored: the main menu refreshes its display. Empty for none.
+    void SetScoreChangedHook(std::function<void(int score)> hook) { _scoreChangedHook = std::move(hook); }
 
     /// radius / 1000 of the fruit row at `level`.
     float GetFruitScale(int level) const;
@@ -105,7 +105,7 @@ private:
     std::vector<CDegreeData> _degreeDataList;
     std::vector<FruitData> _fruitDataList;
     std::vector<FruitSkin> _fruitSkinList;
-    std::function<void()> _scoreChangedHook;
+    std::function<void(int score)> _scoreChangedHook;
 };
 
 } // namespace game

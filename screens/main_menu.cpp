@@ -24,9 +24,9 @@ void MainMenu::Awake()
     sInstance = this;
     // The score display follows every change of the current score.
     engine::Handle<MainMenu> self(this);
-    LogicCtrl::Instance().SetScoreChangedHook([self] {
+    LogicCtrl::Instance().SetScoreChangedHook([self](int score) {
         if (MainMenu* menu = self.Get())
-            menu->UpdateUI();
+            menu->ShowScore(score);
     });
 }
 
@@ -65,8 +65,13 @@ bool MainMenu::CanClick() const
 
 void MainMenu::UpdateUI()
 {
+    ShowScore(LogicCtrl::Instance().CurrentScore());
+}
+
+void MainMenu::ShowScore(int score)
+{
     if (engine::Text* text = scoreText.Get())
-        text->SetText(std::to_string(LogicCtrl::Instance().CurrentScore()));
+        text->SetText(std::to_string(score));
 }
 
 void MainMenu::MoveWarningLines(engine::Vec3 p)

@@ -39,6 +39,8 @@ public:
     bool CanClick() const;
 
     void UpdateUI();
+    /// Shows `score` on the HUD.
+    void ShowScore(int score);
     void MoveWarningLines(engine::Vec3 failScreenPoint);
     void ShowDeadLine();
     void CloseDeadLine();

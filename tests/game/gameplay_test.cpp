@@ -834,13 +834,20 @@ TEST(GameplayFailLine, GameOverSetsTheBoardAside)
     EXPECT_TRUE(w.Board().SavedBoxDict.Empty());
     EXPECT_EQ(StoredIds(), std::set<std::string>{}) << "an empty board is stored, not an absent key";
 
-    // While the offer is open: no merge, and an emptied launcher is not refilled.
+    // While the offer is open: no merge, and a tap does not drop the fruit in the launcher
+    // (it would enter the cleared board and come back at the next start).
     auto [a, b] = SpawnTouchingPair(w, 1, 2.0f);
     const engine::Handle<BoxObj> pair[] = {a, b};
-    level.DropNewBox();
+    const engine::Handle<BoxObj> waiting(level.CurrentThrowBoxObj());
+    ASSERT_TRUE(waiting.Get());
+    const int drops = game::GameStats::drops;
+    w.Tap(w.ScreenPoint(0.0f, 0.0f));
     w.StepSeconds(2.0);
     EXPECT_TRUE(pair[0].Get() && pair[1].Get()) << "a pair merged during the revive offer";
-    EXPECT_EQ(level.CurrentThrowBoxObj(), nullptr);
+    EXPECT_EQ(level.CurrentThrowBoxObj(), waiting.Get()) << "the launcher fruit was dropped or replaced";
+    EXPECT_EQ(game::GameStats::drops, drops);
+    w.StepSeconds(5.5); // two board saves
+    EXPECT_EQ(StoredIds(), std::set<std::string>{}) << "the cleared board gained a fruit";
 }
 
 // A just-dropped fruit that passes the line while it falls does not count for its first second.

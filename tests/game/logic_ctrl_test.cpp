@@ -105,15 +105,16 @@ TEST_F(LogicCtrlTest, CurrentScoreRaisesTheBestScoreBeforeTheMenuHearsOfIt)
 
     struct Seen
     {
+        int score;
         int best;
         int storedBest;
         int storedCurrent;
     };
     std::vector<Seen> seen;
     logic.SetScoreChangedHook(
-        [&]
+        [&](int score)
         {
-            seen.push_back({LogicCtrl::Instance().BestScore(), Prefs::GetInt(LogicCtrl::KEY_BEST_SCORE),
+            seen.push_back({score, LogicCtrl::Instance().BestScore(), Prefs::GetInt(LogicCtrl::KEY_BEST_SCORE),
                             Prefs::GetInt(LogicCtrl::KEY_CURRENT_SCORE, -7)});
         });
 
@@ -122,6 +123,8 @@ TEST_F(LogicCtrlTest, CurrentScoreRaisesTheBestScoreBeforeTheMenuHearsOfIt)
     logic.SetCurrentScore(0); // the end of a game
 
     ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].score, 30) << "the listener is told the new score";
+    EXPECT_EQ(seen[2].score, 0);
     EXPECT_EQ(seen[0].best, 40) << "a score below the best leaves it";
     EXPECT_EQ(seen[0].storedCurrent, -7) << "the score is stored after the menu refresh";
     EXPECT_EQ(seen[1].best, 55);
