@@ -11,10 +11,11 @@
 
 namespace game
 {
-float BoxClickArea::WorldX(const engine::PointerEvent& event)
+float BoxClickArea::WorldX(engine::Vec2 screenPoint)
 {
+    // The surface lies on the HUD's screen-space canvas; the play field is the main camera's.
     const engine::Camera* camera = engine::Camera::Main();
-    return camera ? camera->ScreenToWorldPoint({event.position.x, event.position.y, 0.0f}).x : event.position.x;
+    return camera ? camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, 0.0f}).x : screenPoint.x;
 }
 
 void BoxClickArea::SetCurClickObj(BoxObj* box, LevelCtrl& level)

@@ -36,16 +36,18 @@ public:
     void OnDrag(float worldX);
     void OnEndDrag();
 
-    void OnPointerClick(engine::PointerEvent& event) override { OnClick(WorldX(event)); }
-    void OnBeginDrag(engine::PointerEvent& event) override { OnBeginDrag(WorldX(event)); }
-    void OnDrag(engine::PointerEvent& event) override { OnDrag(WorldX(event)); }
+    void OnPointerClick(engine::PointerEvent& event) override { OnClick(WorldX(event.position)); }
+    /// The drag starts where the finger went down, so the fruit follows the whole movement
+    /// (the drag itself begins only once the finger has moved past the drag threshold).
+    void OnBeginDrag(engine::PointerEvent& event) override { OnBeginDrag(WorldX(event.pressPosition)); }
+    void OnDrag(engine::PointerEvent& event) override { OnDrag(WorldX(event.position)); }
     void OnEndDrag(engine::PointerEvent& /*event*/) override { OnEndDrag(); }
 
     void RemapReferences(engine::ReferenceMap& map) override;
 
 private:
-    /// The pointer's x in the play field's world (through the main camera).
-    static float WorldX(const engine::PointerEvent& event);
+    /// The world x of a screen point of the pointer (through the main camera).
+    static float WorldX(engine::Vec2 screenPoint);
     void MoveTo(BoxObj& box, float worldX);
     void DropOnLevel();
 

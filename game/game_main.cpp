@@ -98,11 +98,12 @@ int GameMain::GetGameSecond()
     if (!dLastExitTime || dLastExitTime->empty())
         return 0;
     std::int64_t then = 0;
-    const std::string& text = *dLastExitTime;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), then);
+    const std::string text = *dLastExitTime;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), then);
+    const bool parsed = ec == std::errc{} && ptr == text.data() + text.size();
     const std::int64_t now = engine::Clock::NowTicks();
     dLastExitTime = std::to_string(now);
-    if (ec != std::errc{} || ptr != text.data() + text.size())
+    if (!parsed)
         return 0;
     return static_cast<int>((now - then) / engine::Clock::TICKS_PER_SECOND);
 }

@@ -121,6 +121,8 @@ void Engine::Frame(float realDt)
     RunPhase(FramePhase::Input, dt);
 
     _world->RunStarts();
+    if (_launchFocusPending)
+        SetFocus(true);
     _world->RunUpdate(dt);
     DelayedCalls::Main().Tick();
     _world->RunDelayedDestroys();
@@ -157,6 +159,7 @@ bool Engine::IsPaused() const { return Time::IsPaused(); }
 
 void Engine::SetFocus(bool focused)
 {
+    _launchFocusPending = false;
     if (_focused == focused)
         return;
     _focused = focused;

@@ -104,7 +104,10 @@ public:
     /// The app went to the background (or came back): game time stops, components hear it.
     void SetPaused(bool paused);
     bool IsPaused() const;
+    /// The app gained or lost the input focus. The launch counts as a gain: the first frame
+    /// announces it after the first start steps, unless the window said so already.
     void SetFocus(bool focused);
+    bool IsFocused() const { return _focused; }
     /// Tells every component and listener that the app quits, and asks the loop to end.
     void Quit();
     /// True once something asked the app to quit (the loop ends after the frame).
@@ -134,7 +137,9 @@ private:
     float _fixedAccumulator = 0.0f;
     bool _quitRequested = false;
     bool _quitDone = false;
-    bool _focused = true;
+    /// Not focused until the launch's (or the window's) focus gain has been announced.
+    bool _focused = false;
+    bool _launchFocusPending = true;
 };
 
 } // namespace engine

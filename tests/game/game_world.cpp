@@ -236,7 +236,8 @@ void TestWorld::Tap(engine::Vec2 screen, int holdFrames)
 {
     engine::Input& input = *engine::Input::Instance();
     input.InjectPointer(0, screen, true);
-    StepFrames(holdFrames);
+    if (holdFrames > 0)
+        StepFrames(holdFrames);
     input.InjectPointer(0, screen, false);
     StepFrames(1);
 }

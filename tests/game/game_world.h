@@ -103,7 +103,8 @@ public:
     // A finger on the screen, through the input service -----------------------------------
     /// Screen pixels (bottom-left origin) of a world point, through the main camera.
     engine::Vec2 ScreenPoint(float worldX, float worldY) const;
-    /// A touch pressed at `screen` and released `holdFrames` frames later.
+    /// A touch pressed at `screen` and released `holdFrames` frames later (0: in the same
+    /// frame), then one frame stepped for the release.
     void Tap(engine::Vec2 screen, int holdFrames = 2);
     /// A touch pressed at `from`, moved in `frames` even steps to `to`, released there.
     void Drag(engine::Vec2 from, engine::Vec2 to, int frames = 12);

@@ -11,6 +11,7 @@
 #include "engine/gui/rect_transform.h"
 #include "engine/gui/rect_transform_utility.h"
 #include "engine/gui/text.h"
+#include "engine/input/input.h"
 #include "engine/physics/circle_collider_2d.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/animator.h"
@@ -70,9 +71,10 @@ BoxObj& DropFromLauncher(TestWorld& w, int level, float x)
     if (!box)
         throw std::logic_error("the launcher is empty");
     box->SetCurrentLevel(level);
-    const Vec3 p = PositionOf(*box);
-    box->GetTransform().SetLocalPosition({x, p.y, p.z});
-    level_.DropNewBox();
+    // A quick tap at x (press and release within one frame), as a finger drops it.
+    w.Tap(w.ScreenPoint(x, 0.0f), 0);
+    if (box->CurrentState() != BoxState::Normal)
+        throw std::logic_error("the tap did not drop the launcher fruit");
     return *box;
 }
 
@@ -666,12 +668,16 @@ TEST(GameplayLauncher, SecondQuickDropDoesNothing)
 
     w.StepSeconds(1.4);
     ASSERT_NE(level.CurrentThrowBoxObj(), nullptr);
-    game::BoxClickArea& area = *level.clickArea;
-    area.OnClick(2.0f);
-    area.OnClick(-2.0f);
+    // Two fingers tap in the same frame, then a third taps and a fourth drags.
+    engine::Input& input = *engine::Input::Instance();
+    input.InjectPointer(0, w.ScreenPoint(2.0f, 0.0f), true);
+    input.InjectPointer(1, w.ScreenPoint(-2.0f, 0.0f), true);
     w.StepFrames(1);
-    area.OnClick(-3.0f);
-    area.OnEndDrag();
+    input.InjectPointer(0, w.ScreenPoint(2.0f, 0.0f), false);
+    input.InjectPointer(1, w.ScreenPoint(-2.0f, 0.0f), false);
+    w.StepFrames(1);
+    w.Tap(w.ScreenPoint(-3.0f, 0.0f));
+    w.Drag(w.ScreenPoint(-3.0f, 0.0f), w.ScreenPoint(1.0f, 0.0f));
     EXPECT_EQ(w.Fruits().size(), 2u);
     EXPECT_EQ(game::GameStats::drops, 2);
     EXPECT_NEAR(PositionOf(*w.Fruits()[1]).x, 2.0f, 0.05f) << "the first tap placed and dropped the fruit";
@@ -749,7 +755,7 @@ TEST(GameplayLauncher, FastComposePutsALevelSevenFruitIntoTheLauncher)
     w.StepFrames(1);
     EXPECT_FALSE(old.Get()) << "the old launcher fruit is destroyed";
     EXPECT_TRUE(w.Fruits().empty());
-    level.clickArea->OnClick(0.0f);
+    w.Tap(w.ScreenPoint(0.0f, 0.0f));
     ASSERT_EQ(w.Fruits().size(), 1u);
     EXPECT_EQ(w.Fruits()[0]->CurrentLevel(), 7);
 }

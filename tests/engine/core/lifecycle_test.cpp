@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@ protected:
     void Update(float) override { Note("Update"); }
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
+    void OnApplicationFocus(bool focused) override { Note(focused ? "Focus+" : "Focus-"); }
 
 private:
     void Note(const char* hook) { _journal->push_back(_label + "." + hook); }
@@ -53,7 +56,25 @@ TEST_F(LifecycleTest, CreationThenStartThenUpdate)
     obj.AddComponent<Recorder>(&journal);
     EXPECT_EQ(journal, (std::vector<std::string>{"R.Awake", "R.OnEnable"}));
     engine.StepFrames(2);
-    EXPECT_EQ(journal, (std::vector<std::string>{"R.Awake", "R.OnEnable", "R.Start", "R.Update", "R.Update"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"R.Awake", "R.OnEnable", "R.Start", "R.Focus+", "R.Update",
+                                                 "R.Update"}))
+        << "the launch is a focus gain, announced once, after the first start steps";
+}
+
+// The window's own focus events replace the launch's: no second gain, and a loss before the
+// first frame is a loss.
+TEST_F(LifecycleTest, WindowFocusBeforeTheFirstFrameReplacesTheLaunchGain)
+{
+    SceneObject& obj = SceneObject::Create("A");
+    obj.AddComponent<Recorder>(&journal);
+    engine.SetFocus(true);
+    engine.StepFrames(2);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "R.Focus+"), 1);
+    engine.SetFocus(false);
+    engine.StepFrames(1);
+    EXPECT_EQ(journal.back(), "R.Update");
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "R.Focus-"), 1);
+    EXPECT_FALSE(engine.IsFocused());
 }
 
 TEST_F(LifecycleTest, ActivateThenCallFindsCreationDone)
@@ -138,11 +159,11 @@ TEST_F(LifecycleTest, StartWaitsForEnable)
     auto& rec = obj.AddComponent<Recorder>(&journal);
     rec.SetEnabled(false);
     engine.StepFrames(2);
-    EXPECT_EQ(journal, (std::vector<std::string>{"R.Awake", "R.OnEnable", "R.OnDisable"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"R.Awake", "R.OnEnable", "R.OnDisable", "R.Focus+"}));
     rec.SetEnabled(true);
     engine.StepFrames(1);
-    EXPECT_EQ(journal, (std::vector<std::string>{"R.Awake", "R.OnEnable", "R.OnDisable", "R.OnEnable", "R.Start",
-                                                 "R.Update"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"R.Awake", "R.OnEnable", "R.OnDisable", "R.Focus+", "R.OnEnable",
+                                                 "R.Start", "R.Update"}));
 }
 
 TEST_F(LifecycleTest, HookExceptionsAreLoggedAndTheFrameGoesOn)

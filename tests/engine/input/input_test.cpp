@@ -187,6 +187,9 @@ TEST_F(InputTest, WindowEventsReachTheEngine)
 
     std::vector<LifecycleEvent> heard;
     engine_.AddLifecycleListener([&heard](LifecycleEvent ev) { heard.push_back(ev); });
+    engine_.StepFrames(1);
+    EXPECT_EQ(heard, (std::vector{LifecycleEvent::FocusGained})) << "the launch";
+    heard.clear();
     e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     input_.ProcessEvent(e);
     e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
