@@ -31,6 +31,38 @@ a, b = (json.load(open(p)) for p in sys.argv[1:])
 assert b["drops"] == 0 and b["fruits"] == a["fruits"], (a, b)
 PY
 
+# Replayed touches play like a finger: every tap and every drag drops one fruit, at the
+# reference size and at half of it, drawn and not drawn.
+for size in 1080x1920 540x960; do
+  python3 - "$size" "$DIR/gestures-$size.jsonl" <<'PY'
+import json, sys
+w, h = (int(v) for v in sys.argv[1].split("x"))
+lines, frame = [], 60
+def sample(x, down):
+    lines.append(json.dumps({"frame": frame, "id": 0, "x": x * w, "y": 0.5 * h, "down": down}))
+for i in range(8):
+    if i % 2 == 0:  # a tap
+        sample(0.2 + 0.08 * i, True); frame += 2; sample(0.2 + 0.08 * i, False)
+    else:  # a drag of a fifth of the screen's width, in six steps
+        start = 0.3 + 0.05 * i
+        for step in range(7):
+            sample(start + 0.2 * step / 6 * (-1 if i % 4 == 3 else 1), True); frame += 1
+        sample(start + 0.2 * (-1 if i % 4 == 3 else 1), False)
+    frame += 120
+open(sys.argv[2], "w").write("\n".join(lines) + "\n")
+PY
+  for render in --no-render ""; do
+    rm -rf "$DIR/replay"
+    "$GAME" --headless $render --size "$size" --fixed-dt 0.0166667 --seed 7 --seconds 19 --data-dir "$DIR/replay" \
+        --input "$DIR/gestures-$size.jsonl" --summary "$DIR/replay.json" 2>"$DIR/err-replay.txt"
+    python3 - "$DIR/replay.json" "$size $render" <<'PY'
+import json, sys
+s = json.load(open(sys.argv[1]))
+assert s["drops"] == 8, (sys.argv[2], "8 gestures replayed", s)
+PY
+  done
+done
+
 set +e
 "$GAME" --bogus-option >/dev/null 2>&1; test $? -eq 2 || { echo "unknown option: expected exit 2"; exit 1; }
 touch "$DIR/file"
