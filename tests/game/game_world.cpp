@@ -83,6 +83,8 @@ void TestWorld::Start(WorldOptions options)
     engine::EventSystem::Install(*_engine);
     engine::Platform::AttachTo(*_engine);
 
+    if (options.beforeLoad)
+        options.beforeLoad();
     game::RegisterMyScene();
     if (!engine::SceneManager::LoadSceneNow(game::GameCtrl::SCENE_NAME))
         throw std::runtime_error("the game scene did not load");

@@ -37,6 +37,9 @@ struct WorldOptions
     bool render = false;
     /// The shared random generator's seed (launcher levels).
     std::uint32_t seed = 7;
+    /// Runs after the engine services are installed and before the scene loads: a test puts
+    /// in its own platform stand-ins (clock, ad network) or stored settings here.
+    std::function<void()> beforeLoad;
 };
 
 class TestWorld
