@@ -25,6 +25,8 @@ constexpr std::int64_t TICKS_PER_SECOND = engine::Clock::TICKS_PER_SECOND;
 
 void LocalBonanza::Init()
 {
+    // A new ledger has no pending ask: an old answer callback would name the old ledger.
+    BonanzaHelper::Reset();
     s_instance = std::make_unique<LocalBonanza>();
     Log::printc("LocalBonanza Init");
 }
