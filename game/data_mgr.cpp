@@ -3,6 +3,7 @@
  */
 #include "game/data_mgr.h"
 
+#include "economy/prop_ctrl.h"
 #include "engine/resources/resources.h"
 
 #include <charconv>
@@ -90,6 +91,34 @@ std::int64_t DataMgr::GetLong(const Json& d)
 float DataMgr::GetFloat(const Json& d)
 {
     return ParseCell<float>(d, "a number");
+}
+
+void DataMgr::InitRewardPool()
+{
+    const Json sheet = LoadTableJsonData(SHEET_REWARD_POOL);
+    if (!sheet.is_array())
+        throw std::logic_error(std::string("data sheet \"") + SHEET_REWARD_POOL + "\" is not an array of rows");
+    if (sheet.size() > static_cast<std::size_t>(PropCtrl::REWARD_MAX_AMOUNT))
+        throw std::logic_error(std::string("data sheet \"") + SHEET_REWARD_POOL + "\" has more than " +
+                               std::to_string(PropCtrl::REWARD_MAX_AMOUNT) + " rows");
+    std::vector<CRewardPool> pools;
+    for (const Json& row : sheet)
+    {
+        CRewardPool pool;
+        pool.m_ID = GetInt(Cell(row, "id"));
+        pool.m_TypeID = GetInt(Cell(row, "pool_id"));
+        pool.m_DayLimit = GetInt(Cell(row, "day_limit"));
+        pool.m_LifeLimit = GetInt(Cell(row, "life_limit"));
+        pool.m_RewardType = GetInt(Cell(row, "reward_type"));
+        pool.m_Value = GetFloat(Cell(row, "value"));
+        pool.m_ActiveDay = GetInt(Cell(row, "active_day"));
+        // Pools are found by position and their counters by id: the two must agree.
+        if (pool.m_ID != static_cast<int>(pools.size()) + 1)
+            throw std::logic_error(std::string("data sheet \"") + SHEET_REWARD_POOL + "\" row " +
+                                   std::to_string(pools.size() + 1) + " has id " + std::to_string(pool.m_ID));
+        pools.push_back(pool);
+    }
+    s_RewardPoolList = std::move(pools);
 }
 
 const DataMgr::Json& DataMgr::Cell(const Json& row, std::string_view column)

@@ -7,14 +7,17 @@
  * column or a cell that does not hold the expected number is a fault of the shipped data and
  * throws std::logic_error with a plain message.
  *
- * The reward-pool sheet and its list belong to the economy and join this class with it.
+ * `Init` loads the reward-pool sheet "Tycora_Bonanza" into `s_RewardPoolList`.
  */
 #pragma once
+
+#include "economy/reward_pool.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace game
 {
@@ -26,6 +29,16 @@ public:
 
     /// Folder of the data sheets in the resources folder.
     static constexpr const char* JSON_DIR = "JsonFile/";
+    static constexpr const char* SHEET_REWARD_POOL = "Tycora_Bonanza";
+
+    /// The reward pools, in sheet order (row p holds pool id p).
+    static inline std::vector<CRewardPool> s_RewardPoolList;
+
+    /// Start-up: the reward pools.
+    static void Init() { InitRewardPool(); }
+    /// Reloads `s_RewardPoolList` from the sheet. Throws std::logic_error when the sheet is
+    /// not an array of rows with ids 1, 2, 3, ... in order, at most 110 of them.
+    static void InitRewardPool();
 
     /// The sheet "JsonFile/" + name, parsed.
     static Json LoadTableJsonData(std::string_view name);

@@ -7,6 +7,9 @@
 #include "engine/sched/time.h"
 #include "engine/store/prefs.h"
 #include "foundation/log.h"
+#include "economy/local_bonanza.h"
+#include "economy/prop_ctrl.h"
+#include "game/data_mgr.h"
 #include "game/logic_ctrl.h"
 #include "gamesdk/game_sdk_manager.h"
 
@@ -33,9 +36,12 @@ void GameMain::Awake()
     Log::printc("GameMain Init");
     engine::KeepAcrossLoads(GetObject());
 
-    // Process-wide services, strictly in this order. Localisation, the reward pools, the
-    // daily state and the cash ledger take their places in the list as they are built.
+    // Process-wide services, strictly in this order (localisation takes its place first
+    // when it is built).
     LogicCtrl::Init();
+    DataMgr::Init();
+    PropCtrl::InitData();
+    LocalBonanza::Init();
     InitSDK();
 }
 

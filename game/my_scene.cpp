@@ -27,6 +27,10 @@
 #include "engine/render/texture.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/resources/resources.h"
+#include "economy/bonanza_helper.h"
+#include "economy/local_bonanza.h"
+#include "economy/money_panel.h"
+#include "economy/money_text.h"
 #include "game/audio_mgr.h"
 #include "game/boom_effect.h"
 #include "game/box_click_area.h"
@@ -309,6 +313,70 @@ std::shared_ptr<AnimationClip> DeadlineClip()
     return clip;
 }
 
+/// The coin and cash buttons under the score panel, with their fly-in templates.
+void BuildMoneyPanel(SceneObject& parent)
+{
+    SceneObject& panelObj = MakeUI("MoneyPanel", &parent, {0, 1}, {0, 1}, {0, 0}, {0, 0});
+    auto& panel = panelObj.AddComponent<MoneyPanel>();
+    const LocalBonanza* ledger = LocalBonanza::Instance();
+
+    auto pill = [&](const char* name, float x, const char* icon, Color tint, const std::string& amount,
+                    Handle<Text>& textOut) -> Button& {
+        SceneObject& obj = MakeUI(name, &panelObj, {0, 1}, {0, 1}, {x, -262}, {300, 104});
+        auto& back = obj.AddComponent<Image>();
+        back.SetSprite(LoadSprite("UIRes/Panels/panel", 100.0f, {80, 80, 80, 80}));
+        back.SetType(Image::Type::Sliced);
+        back.SetColor(tint);
+        auto& button = obj.AddComponent<Button>();
+        button.SetTargetGraphic(&back);
+        SceneObject& iconObj = MakeUI("Icon", &obj, {0, 0.5f}, {0, 0.5f}, {56, 2}, {88, 88});
+        auto& iconImage = iconObj.AddComponent<Image>();
+        iconImage.SetSprite(LoadSprite(std::string("UIRes/Icons/icon_") + icon));
+        iconImage.SetRaycastTarget(false);
+        SceneObject& textObj = MakeUI("Amount", &obj, {0, 0}, {1, 1}, {52, 0}, {-124, -16});
+        auto& text = textObj.AddComponent<Text>();
+        text.SetText(amount);
+        text.SetFontSize(54);
+        text.SetFontStyle(FontStyle::Bold);
+        text.SetAlignment(TextAnchor::MiddleCenter);
+        text.SetColor(Color::FromBytes(120, 70, 40));
+        text.SetRaycastTarget(false);
+        textOut = text;
+        Handle<MoneyPanel> owner(panel);
+        button.onClick.AddListener([owner] {
+            if (MoneyPanel* p = owner.Get())
+                p->OnOpenBonanza();
+        });
+        return button;
+    };
+    // The texts show the balances as the scene loads; the panel itself does not rewrite them.
+    panel.coinBtn = pill("CoinBtn", 200, "coin", Color::FromBytes(255, 246, 214), MoneyPanel::GetMoneyStr(
+                             static_cast<float>(ledger ? ledger->GetCoin() : 0)), panel.coinText);
+    panel.cashBtn = pill("CashBtn", 520, "cash", Color::FromBytes(226, 250, 214),
+                         BonanzaHelper::GetMoneyFlag() + MoneyText::Fixed2(ledger ? ledger->GetCash() : 0.0f),
+                         panel.cashText);
+    panel.coinBtnPos = panel.coinBtn->GetObject().Child(0);
+    panel.cashBtnPos = panel.cashBtn->GetObject().Child(0);
+
+    // Fly-ins start mid-screen (where rewards are handed out) and land on the icons.
+    panel.startTrans = MakeUI("FlyStart", &parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {10, 10});
+    auto flyer = [&](const char* name, const char* icon) -> SceneObject& {
+        SceneObject& obj = MakeUI(name, &parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 96});
+        auto& image = obj.AddComponent<Image>();
+        image.SetSprite(LoadSprite(std::string("UIRes/Icons/icon_") + icon));
+        image.SetRaycastTarget(false);
+        SceneObject& glow = MakeUI("Glow", &obj, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {150, 150});
+        auto& glowImage = glow.AddComponent<Image>();
+        glowImage.SetSprite(LoadSprite("Effects/glow"));
+        glowImage.SetColor({1, 0.9f, 0.5f, 0.6f});
+        glowImage.SetRaycastTarget(false);
+        glow.GetTransform().SetLocalPosition({0, 0, 0});
+        return obj;
+    };
+    panel.flyCloneEffect = flyer("FlyCoin", "coin");
+    panel.flyCloneEffect2 = flyer("FlyCash", "cash");
+}
+
 void BuildHud(Camera& camera, const SceneLayout& l, BoxClickArea*& clickAreaOut)
 {
     // An overlay canvas with its graphic raycaster: without one, pointers hit nothing on it.
@@ -400,6 +468,8 @@ void BuildHud(Camera& camera, const SceneLayout& l, BoxClickArea*& clickAreaOut)
     menu.settingBtn = MakeIconButton("SettingBtn", &menuObj, {-100, -110}, "settings", "blue");
     menu.skinBtn = MakeIconButton("SkinBtn", &menuObj, {-270, -110}, "skin", "purple");
     menu.priceInfoBtn = MakeIconButton("PriceInfoBtn", &menuObj, {-440, -110}, "list", "orange");
+
+    BuildMoneyPanel(menuObj);
 }
 
 void BuildScene()

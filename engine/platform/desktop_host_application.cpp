@@ -129,7 +129,7 @@ std::string DesktopHostApplication::InternalStorage() const
 
 bool DesktopHostApplication::IsNetworkReachable() const
 {
-    return IsNetworkInterfaceUp();
+    return _settings.networkReachable ? _settings.networkReachable() : IsNetworkInterfaceUp();
 }
 
 bool DesktopHostApplication::IsOpenableUrl(std::string_view url)

@@ -35,6 +35,9 @@ struct HostSettings
     bool openLinks = true;
     /// Opens a checked link; `SDL_OpenURL` when empty. True when something took the link.
     std::function<bool(const std::string& url)> urlOpener;
+    /// Answers whether the device is online (tests of offline play); empty: a network
+    /// interface other than loopback is up.
+    std::function<bool()> networkReachable;
 
     /// The package id and version this build carries.
     static AppInfo DefaultApp();

@@ -74,6 +74,8 @@ void TestWorld::Start(WorldOptions options)
     runtime.height = options.height;
     engine::InstallRuntime(*_engine, runtime);
 
+    if (options.beforeLoad)
+        options.beforeLoad();
     game::RegisterMyScene();
     if (!engine::SceneManager::LoadSceneNow(game::GameCtrl::SCENE_NAME))
         throw std::runtime_error("the game scene did not load");

@@ -43,6 +43,9 @@ struct WorldOptions
     /// Render (screen) size in pixels: the size pointer positions are given in.
     int width = 1080;
     int height = 1920;
+    /// Runs after the engine services are installed and before the scene loads: a test puts
+    /// in its own platform stand-ins (clock, ad network) or stored settings here.
+    std::function<void()> beforeLoad;
 };
 
 class TestWorld

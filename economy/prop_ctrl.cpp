@@ -1,0 +1,267 @@
+#include "economy/prop_ctrl.h"
+
+#include "engine/core/debug_log.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/trusted_clock.h"
+#include "engine/sched/clock.h"
+#include "engine/store/prefs.h"
+#include "economy/money_text.h"
+#include "game/data_mgr.h"
+#include "game/game_main.h"
+#include "game/logic_ctrl.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace game
+{
+namespace
+{
+using engine::Prefs;
+
+std::string PoolKey(const char* prefix, int id) { return prefix + std::to_string(id); }
+
+int DayOfYear(std::int64_t ticks) { return engine::Clock::ToCivil(ticks).dayOfYear; }
+} // namespace
+
+std::size_t PropCtrl::Index(int rewardID)
+{
+    if (rewardID < 1 || rewardID > REWARD_MAX_AMOUNT)
+        throw std::out_of_range("reward pool id " + std::to_string(rewardID) + " is outside 1.." +
+                                std::to_string(REWARD_MAX_AMOUNT));
+    return static_cast<std::size_t>(rewardID - 1);
+}
+
+std::int64_t PropCtrl::ReadTicks(const char* key)
+{
+    return MoneyText::ParseInt64(Prefs::GetString(key, "0"), 0, key);
+}
+
+std::int64_t PropCtrl::NowTicks()
+{
+    return std::max(engine::Platform::TrustedTime().NowTicks(), s_LoginTime);
+}
+
+void PropCtrl::InitData()
+{
+    if (Prefs::GetInt(KEY_GAME_VERSION, 0) == 0)
+        Prefs::SetInt(KEY_GAME_VERSION, Prefs::GetInt(KEY_LOGIN_DAYS, 0) > 0 ? 1 : s_Version);
+    s_KeyItemAmount = Prefs::GetInt("key_item_amount", 0);
+    s_KeyMaxLevel = Prefs::GetInt("key_max_level", 0);
+    s_TaskStarAmount = Prefs::GetInt("task_star_amount", 0);
+    InitLogin();
+}
+
+void PropCtrl::InitLogin()
+{
+    InitRewardData();
+    CheckRefreshDay();
+}
+
+void PropCtrl::InitRewardData()
+{
+    s_TodayRewardPoolCount.clear();
+    s_LifeRewardPoolCount.clear();
+    for (int n = 1; n <= REWARD_MAX_AMOUNT; ++n)
+    {
+        s_TodayRewardPoolCount.push_back(Prefs::GetInt(PoolKey(todayStr, n), 0));
+        s_LifeRewardPoolCount.push_back(Prefs::GetInt(PoolKey(lifeStr, n), 0));
+    }
+}
+
+void PropCtrl::CheckRefreshDay()
+{
+    s_LoginTime = ReadTicks(KEY_LAST_LOGIN_TIME);
+    s_LoginDays = Prefs::GetInt(KEY_LOGIN_DAYS, 0);
+    s_LastRewardTime = ReadTicks(KEY_LAST_REWARD_TIME);
+    s_ActiveRewardPool = GetList(KEY_ACTIVE_POOLS);
+    s_SecondDay = false;
+    const std::int64_t now = NowTicks();
+
+    if (IsNewDay())
+    {
+        ++s_LoginDays;
+        s_RatingShowCount = 0;
+        Prefs::SetInt(KEY_LOGIN_DAYS, s_LoginDays);
+        Prefs::SetInt(KEY_RATING_SHOW_COUNT, s_RatingShowCount);
+        Prefs::SetInt(KEY_TODAY_WIN_COUNT, 0);
+        ActiveRewardPool();
+        ClearTodayRewardPool();
+        if (s_LoginDays == 1)
+            Prefs::SetInt(KEY_FIRST_DAY_OF_YEAR, DayOfYear(now));
+        else if (s_LoginDays == 2)
+            s_SecondDay = DayOfYear(now) - Prefs::GetInt(KEY_FIRST_DAY_OF_YEAR, 0) <= 1;
+        if (GameMain* main = GameMain::s_Instance.Get())
+            main->LogSecondDay();
+        if (LogicCtrl* logic = LogicCtrl::sInstance())
+            logic->RefreshDay();
+    }
+    else
+    {
+        s_RatingShowCount = Prefs::GetInt(KEY_RATING_SHOW_COUNT, 0);
+        ActiveRewardPool();
+    }
+    Prefs::SetString(KEY_LAST_LOGIN_TIME, std::to_string(now));
+    s_LoginTime = now;
+    Prefs::Save();
+}
+
+void PropCtrl::ForceRefreshDay()
+{
+    s_LoginTime = ReadTicks(KEY_LAST_LOGIN_TIME);
+    s_LoginDays = Prefs::GetInt(KEY_LOGIN_DAYS, 0);
+    s_LastRewardTime = ReadTicks(KEY_LAST_REWARD_TIME);
+    s_ActiveRewardPool = GetList(KEY_ACTIVE_POOLS);
+    s_SecondDay = false;
+    const std::int64_t now = NowTicks();
+
+    ++s_LoginDays;
+    s_RatingShowCount = 0;
+    Prefs::SetInt(KEY_LOGIN_DAYS, s_LoginDays);
+    Prefs::SetInt(KEY_RATING_SHOW_COUNT, s_RatingShowCount);
+    Prefs::SetInt(KEY_TODAY_WIN_COUNT, 0);
+    ActiveRewardPool();
+    ClearTodayRewardPool();
+    if (s_LoginDays == 2)
+        s_SecondDay = DayOfYear(now) == DayOfYear(s_LoginTime) + 1;
+    if (LogicCtrl* logic = LogicCtrl::sInstance())
+        logic->RefreshDay();
+    Prefs::SetString(KEY_LAST_LOGIN_TIME, std::to_string(now));
+    s_LoginTime = now;
+    Prefs::Save();
+}
+
+bool PropCtrl::IsNewDay()
+{
+    const std::int64_t now = NowTicks();
+    if ((now - s_LastRewardTime) / engine::Clock::TICKS_PER_SECOND < DAY_SECONDS)
+        return false;
+    s_LastRewardTime = now;
+    Prefs::SetString(KEY_LAST_REWARD_TIME, std::to_string(now));
+    return true;
+}
+
+std::int64_t PropCtrl::GetRewardLeftTime()
+{
+    const std::int64_t left =
+        s_LastRewardTime + DAY_SECONDS * engine::Clock::TICKS_PER_SECOND - NowTicks();
+    return std::max<std::int64_t>(0, left / engine::Clock::TICKS_PER_SECOND);
+}
+
+void PropCtrl::ActiveRewardPool()
+{
+    const auto& pools = DataMgr::s_RewardPoolList;
+    for (std::size_t i = 0; i < pools.size(); ++i)
+    {
+        const int position = static_cast<int>(i) + 1;
+        if (s_LoginDays >= pools[i].m_ActiveDay &&
+            std::find(s_ActiveRewardPool.begin(), s_ActiveRewardPool.end(), position) == s_ActiveRewardPool.end())
+            s_ActiveRewardPool.push_back(position);
+    }
+    SaveList(KEY_ACTIVE_POOLS, s_ActiveRewardPool);
+}
+
+void PropCtrl::ClearTodayRewardPool()
+{
+    s_TodayRewardPoolCount.resize(REWARD_MAX_AMOUNT, 0);
+    for (int n = 1; n <= REWARD_MAX_AMOUNT; ++n)
+    {
+        Prefs::SetInt(PoolKey(todayStr, n), 0);
+        s_TodayRewardPoolCount[Index(n)] = 0;
+        ClearRewardErrorAmount(n);
+    }
+}
+
+int PropCtrl::TodayCount(int rewardID)
+{
+    const std::size_t i = Index(rewardID);
+    return i < s_TodayRewardPoolCount.size() ? s_TodayRewardPoolCount[i] : 0;
+}
+
+int PropCtrl::LifeCount(int rewardID)
+{
+    const std::size_t i = Index(rewardID);
+    return i < s_LifeRewardPoolCount.size() ? s_LifeRewardPoolCount[i] : 0;
+}
+
+void PropCtrl::GetRewardID(int rewardID)
+{
+    const std::size_t i = Index(rewardID);
+    s_TodayRewardPoolCount.resize(REWARD_MAX_AMOUNT, 0);
+    s_LifeRewardPoolCount.resize(REWARD_MAX_AMOUNT, 0);
+    Prefs::SetInt(PoolKey(todayStr, rewardID), ++s_TodayRewardPoolCount[i]);
+    Prefs::SetInt(PoolKey(lifeStr, rewardID), ++s_LifeRewardPoolCount[i]);
+}
+
+void PropCtrl::AddErrorRewardID(int rewardID)
+{
+    Index(rewardID);
+    const std::string key = PoolKey(errorStr, rewardID);
+    const int c = Prefs::GetInt(key, 0);
+    // The fifth failure of a day also counts one blocked day (10000 each).
+    Prefs::SetInt(key, (c + 1) % 100 == 5 ? c + 10001 : c + 1);
+}
+
+bool PropCtrl::IsRewardInErrorState(int rewardID)
+{
+    Index(rewardID);
+    const int c = Prefs::GetInt(PoolKey(errorStr, rewardID), 0);
+    return c % 100 > 4 || c > 29999;
+}
+
+void PropCtrl::ClearRewardErrorAmount(int rewardID)
+{
+    Index(rewardID);
+    const std::string key = PoolKey(errorStr, rewardID);
+    Prefs::SetInt(key, Prefs::GetInt(key, 0) / 10000 * 10000);
+}
+
+void PropCtrl::SaveList(std::string_view key, const std::vector<int>& list)
+{
+    std::string text;
+    for (int value : list)
+        text += std::to_string(value) + ";";
+    Prefs::SetString(key, text);
+}
+
+std::vector<int> PropCtrl::GetList(std::string_view key)
+{
+    std::vector<int> list;
+    const std::string text = Prefs::GetString(key, "");
+    std::size_t start = 0;
+    while (start <= text.size())
+    {
+        const std::size_t end = std::min(text.find(';', start), text.size());
+        const std::string_view piece(text.data() + start, end - start);
+        if (!piece.empty())
+        {
+            const std::int64_t value = MoneyText::ParseInt64(piece, INT64_MIN, key);
+            if (value >= INT32_MIN && value <= INT32_MAX)
+                list.push_back(static_cast<int>(value));
+        }
+        start = end + 1;
+    }
+    return list;
+}
+
+void PropCtrl::OnShowRatingPanel()
+{
+    ++s_RatingShowCount;
+    Prefs::SetInt(KEY_RATING_SHOW_COUNT, s_RatingShowCount);
+    Prefs::Save();
+}
+
+void PropCtrl::AddPlayAdCounts()
+{
+    const int c = Prefs::GetInt(KEY_AD_PLAY_COUNTS, 0);
+    Prefs::SetInt(KEY_AD_PLAY_COUNTS, c + 1);
+    Prefs::Save();
+    if (c == 44)
+        GameMain::Upload103("knife_ad_45", "", "", "");
+    else if (c == 14 && s_LoginDays == 1)
+        GameMain::Upload103("knife_ad_15", "", "", "");
+}
+
+bool PropCtrl::IsSuperVersion2() { return Prefs::GetInt(KEY_GAME_VERSION, 0) > 1; }
+
+} // namespace game
