@@ -9,6 +9,7 @@
 #include "gamesdk/cipher.h"
 #include "gamesdk/conversion_data.h"
 #include "gamesdk/key.h"
+#include "gamesdk/protocol19_helper.h"
 #include "gamesdk/protocol104_helper.h"
 #include "gamesdk/sdk_config.h"
 #include "gamesdk/sdk_json.h"
@@ -98,6 +99,27 @@ void GameSdkManager::AddInitFinishedListener(std::function<void()> listener)
     mOnInitFinishedListener.push_back(std::move(listener));
     if (mInitFinished)
         OnSdkInitFinished();
+}
+
+StartOfRunProtocols GameSdkManager::MakeStartOfRunProtocols()
+{
+    StartOfRunProtocols protocols;
+    protocols.retention104 = []
+    {
+        Protocol104Helper& helper = Protocol104Helper::Instance();
+        helper.Protocol104ForRetention();
+        helper.RecordProtocol104Time(-1);
+        helper.StartPolling();
+    };
+    protocols.protocol19 = [this]
+    {
+        Protocol19();
+        Protocol19Helper& helper = Protocol19Helper::Instance();
+        helper.RecordProtocol19Time(-1);
+        helper.StartPolling();
+    };
+    protocols.protocol45 = [this](const std::string& conversionData) { Protocol45(conversionData); };
+    return protocols;
 }
 
 void GameSdkManager::OnSdkInitFinished()
