@@ -413,7 +413,18 @@ engine::Routine GameSdkManager::AbTestRequest(std::string url, std::string signa
     request->SetRequestHeader("X-Signature", signature);
     request->SetTimeout(mPostDataTimeoutSeconds);
     request->Send();
-    SdkLog::Info([&] { return "GameSdkManager.AbTestRequest: start... url=" + url; });
+    SdkLog::Info(
+        [&]
+        {
+            // The product key is a configuration secret: the line shows where it goes, not it.
+            std::string shown = url;
+            if (const auto at = shown.find("prodkey="); at != std::string::npos)
+            {
+                const auto end = shown.find('&', at);
+                shown.replace(at + 8, end == std::string::npos ? std::string::npos : end - at - 8, "***");
+            }
+            return "GameSdkManager.AbTestRequest: start... url=" + shown;
+        });
     // The awaiter is a named local: GCC 12 destroys a non-trivial temporary inside a
     // co_await operand twice, which would drop the request's last reference early.
     auto requestDone = engine::WaitUntil([request] { return request->IsDone(); });

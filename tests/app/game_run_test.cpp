@@ -294,7 +294,7 @@ TEST(GameRun, ADataFolderOwnedByAnotherProcessIsRefused)
 }
 
 // `--log` shows the framework log on standard error: a post the server refuses can be seen,
-// while the token stays out of every line.
+// while the token and the A/B product key stay out of every line.
 TEST(GameRun, TheLogSwitchShowsARefusedPostWithTheTokenMasked)
 {
     httplib::Server server;
@@ -309,6 +309,8 @@ TEST(GameRun, TheLogSwitchShowsARefusedPostWithTheTokenMasked)
         ReadText(testing_support::SourceDir() / "data" / "GameSDK" / "Resources" / "config.json"));
     config["server"] = "http://127.0.0.1:" + std::to_string(port);
     config["token"] = "tok-5ecret-77";
+    config["abtestServer"] = "http://127.0.0.1:" + std::to_string(port) + "/abtest";
+    config["abtestProdKey"] = "prod-5ecret-88";
     std::ofstream(tmp / "config.json") << config.dump();
 
     // Real-time frames, so that the answer arrives within the run.
@@ -327,6 +329,7 @@ TEST(GameRun, TheLogSwitchShowsARefusedPostWithTheTokenMasked)
     EXPECT_NE(r.err.find("WRONG_TOKEN"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("success=False"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("tok-5ecret-77"), std::string::npos) << "the token is masked";
+    EXPECT_EQ(r.err.find("prod-5ecret-88"), std::string::npos) << "the product key is masked";
 }
 
 } // namespace
