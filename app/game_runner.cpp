@@ -102,12 +102,6 @@ int RunGame(const Options& options)
         (!options.attribution.empty() &&
          !ReadOptionFile("--attribution", options.attribution, engine::SETTINGS_FILE_LIMIT, std::cerr)))
         return 2;
-    if (!options.recordFile.empty())
-        if (const auto problem = engine::WriteProblem(options.recordFile))
-        {
-            std::cerr << "kelvaro: --record " << options.recordFile.string() << ": " << *problem << "\n";
-            return 2;
-        }
     if (!options.config.empty())
     {
         if (const auto problem = GameSdk::SdkConfig::CheckConfigFile(options.config))
@@ -117,6 +111,13 @@ int RunGame(const Options& options)
         }
         GameSdk::SdkConfig::UseConfigFile(options.config);
     }
+    // Last of the checks: it creates the record file when it is missing.
+    if (!options.recordFile.empty())
+        if (const auto problem = engine::WriteProblem(options.recordFile))
+        {
+            std::cerr << "kelvaro: --record " << options.recordFile.string() << ": " << *problem << "\n";
+            return 2;
+        }
 
     engine::DebugLog::SetDebugEnabled(options.verbose);
     Log::SetOpenLog(options.log);
