@@ -5,17 +5,15 @@
  * the framework log on standard error.
  */
 #include "app/data_folder.h"
-
 #include "tests/support/test_support.h"
-
-#include <gtest/gtest.h>
-#include <httplib.h>
-#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
@@ -74,10 +72,11 @@ RunResult RunGame(const std::vector<std::string>& args, const std::function<void
 }
 
 /// A short headless run on `dataDir` with `extra` options.
-std::vector<std::string> ShortRun(const fs::path& dataDir, std::vector<std::string> extra, const char* seconds = "0.5")
+std::vector<std::string> ShortRun(const fs::path& dataDir, std::vector<std::string> extra,
+                                  const char* seconds = "0.5")
 {
-    std::vector<std::string> args = {"--headless", "--fixed-dt", "0.0166667", "--seed", "3", "--seconds", seconds,
-                                     "--data-dir", dataDir.string()};
+    std::vector<std::string> args = {"--headless", "--fixed-dt", "0.0166667",  "--seed",        "3",
+                                     "--seconds",  seconds,      "--data-dir", dataDir.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
 }
@@ -93,8 +92,10 @@ std::string ReadText(const fs::path& file)
 /// A data folder with a stored best score from an earlier run.
 void StoreBestScore(const fs::path& dataDir, int score)
 {
-    ASSERT_EQ(RunGame({"prefs", "set", "user_best_score", std::to_string(score), "--data-dir", dataDir.string()}).code,
-              0);
+    ASSERT_EQ(
+        RunGame({"prefs", "set", "user_best_score", std::to_string(score), "--data-dir", dataDir.string()})
+            .code,
+        0);
 }
 
 void ExpectBestScore(const fs::path& dataDir, int score)
@@ -154,8 +155,8 @@ TEST(GameRun, FilesThatCannotBeUsedAreCommandLineErrors)
 TEST(GameRun, AFixedFrameTooShortIsRefused)
 {
     testing_support::TempDir data;
-    const RunResult r = RunGame({"--headless", "--no-render", "--fixed-dt", "1e-30", "--seconds", "2", "--data-dir",
-                                 data.Path().string()});
+    const RunResult r = RunGame({"--headless", "--no-render", "--fixed-dt", "1e-30", "--seconds", "2",
+                                 "--data-dir", data.Path().string()});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("--fixed-dt"), std::string::npos) << r.err;
 }
@@ -314,8 +315,9 @@ TEST(GameRun, TheLogSwitchShowsARefusedPostWithTheTokenMasked)
     std::ofstream(tmp / "config.json") << config.dump();
 
     // Real-time frames, so that the answer arrives within the run.
-    const std::vector<std::string> args = {"--headless", "--no-render", "--seconds", "1.5", "--data-dir",
-                                           (tmp / "data").string(), "--config", (tmp / "config.json").string()};
+    const std::vector<std::string> args = {
+        "--headless", "--no-render",           "--seconds", "1.5",
+        "--data-dir", (tmp / "data").string(), "--config",  (tmp / "config.json").string()};
     RunResult quiet = RunGame(args);
     std::vector<std::string> logged = args;
     logged.push_back("--log");
