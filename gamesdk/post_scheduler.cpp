@@ -460,7 +460,7 @@ void PostScheduler::Post()
     SdkLog::Info([&] { return "PostScheduler.Post: " + head.text; });
     const int seq = head.seq;
     mTransport.PostData(head.text,
-                      [this, seq](const std::optional<std::string>& posted) { OnPosted(seq, posted); });
+                        [this, seq](const std::optional<std::string>& posted) { OnPosted(seq, posted); });
 }
 
 void PostScheduler::OnPosted(int seq, const std::optional<std::string>& posted)

@@ -22,7 +22,8 @@ inline constexpr std::size_t SETTINGS_FILE_LIMIT = std::size_t{4} << 20;
 inline constexpr std::size_t INPUT_RECORD_LIMIT = std::size_t{64} << 20;
 
 /// The bytes of `file`, or none with the reason in `error` ("is a folder", the system's
-/// reason, "larger than N bytes"). Reads at most `limit` + 1 bytes whatever the file is.
+/// reason, "larger than N bytes"). Stops reading within 64 KiB past `limit`, whatever the
+/// file is.
 std::optional<std::string> ReadFileWithLimit(const std::filesystem::path& file, std::size_t limit,
                                              std::string& error);
 
