@@ -41,7 +41,7 @@ std::string Usage()
     return "usage: kelvaro [--data-dir DIR] [--headless] [--size WxH] [--seed N] [--fixed-dt DT] [--seconds S]\n"
            "               [--autoplay] [--input FILE] [--record FILE] [--screenshot PATH] [--summary FILE]\n"
            "               [--no-render] [--config FILE] [--ads FILE] [--attribution FILE] [--lang CODE]\n"
-           "               [--clock-offset-hours H] [--verbose]\n"
+           "               [--clock-offset-hours H] [--verbose] [--log]\n"
            "       kelvaro prefs dump|get KEY|set KEY VALUE [--type int|float|string]|delete KEY [--data-dir DIR]\n";
 }
 
@@ -108,6 +108,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
             o.noRender = true;
         else if (a == "--verbose")
             o.verbose = true;
+        else if (a == "--log")
+            o.log = true;
         else if (a == "--size")
         {
             if (!value(v) || !ParseSize(v, o.width, o.height))
@@ -125,8 +127,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
         }
         else if (a == "--fixed-dt")
         {
-            if (!value(v) || !ParseFloat(v, o.fixedDt) || o.fixedDt <= 0.0f || o.fixedDt > 1.0f)
-                return fail("--fixed-dt takes seconds per frame, above 0 and at most 1");
+            if (!value(v) || !ParseFloat(v, o.fixedDt) || o.fixedDt < MIN_FIXED_DT || o.fixedDt > 1.0f)
+                return fail("--fixed-dt takes seconds per frame, from 0.0001 to 1");
         }
         else if (a == "--seconds")
         {

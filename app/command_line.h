@@ -14,6 +14,10 @@
 namespace app
 {
 
+/// Shortest frame `--fixed-dt` takes, in seconds: below it a run of a few seconds would take
+/// billions of frames.
+inline constexpr float MIN_FIXED_DT = 1e-4f;
+
 struct Options
 {
     std::filesystem::path dataDir; ///< empty: the user's default data folder
@@ -21,8 +25,8 @@ struct Options
     int width = 1080;  ///< render size in pixels
     int height = 1920;
     std::optional<unsigned> seed;
-    float fixedDt = 0.0f;  ///< seconds per frame; 0 = real time at the target frame rate
-    float seconds = 0.0f;  ///< stop after this much engine time; 0 = run until closed
+    float fixedDt = 0.0f;  ///< seconds per frame (MIN_FIXED_DT to 1); 0 = real time at the target frame rate
+    float seconds = 0.0f;  ///< stop after this much engine time; 0 = run until closed or stopped by a signal
     bool autoplay = false;
     bool noRender = false;
     std::filesystem::path inputFile;
@@ -35,6 +39,7 @@ struct Options
     std::string lang;
     double clockOffsetHours = 0.0;
     bool verbose = false;
+    bool log = false; ///< the framework log to standard error
 
     // The prefs tool.
     bool prefsCommand = false;

@@ -2,8 +2,12 @@
 
 #include "engine/resources/resources.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <ostream>
+#include <string>
+#include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -33,6 +37,40 @@ std::optional<std::filesystem::path> PrepareDataFolder(const std::filesystem::pa
         return std::nullopt;
     }
     return dir;
+}
+
+std::unique_ptr<DataFolderLock> DataFolderLock::Acquire(const std::filesystem::path& dir, std::ostream& err)
+{
+    const std::filesystem::path file = dir / FILE_NAME;
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+    {
+        err << "kelvaro: cannot use data folder " << dir.string() << ": cannot open " << file.string() << ": "
+            << std::strerror(errno) << "\n";
+        return nullptr;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        char text[32] = {};
+        const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+        const std::string pid = n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string("?");
+        err << "kelvaro: " << dir.string() << ": the data folder is in use by another Kelvaro (pid "
+            << pid.substr(0, pid.find('\n')) << ")\n";
+        ::close(fd);
+        return nullptr;
+    }
+    // The pid is only for the message above; the lock itself is what holds the folder.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    // On a full disk the folder is still ours; a second start's message then lacks the pid.
+    const bool named =
+        ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+    (void)named;
+    return std::unique_ptr<DataFolderLock>(new DataFolderLock(fd));
+}
+
+DataFolderLock::~DataFolderLock()
+{
+    ::close(_fd);
 }
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/data_folder.h"
 #include "engine/core/debug_log.h"
+#include "engine/core/file_io.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/input/input_record.h"
@@ -9,6 +10,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/display.h"
 #include "engine/runtime/runtime.h"
+#include "foundation/log.h"
 #include "foundation/random_generator.h"
 #include "game/auto_player.h"
 #include "gamesdk/sdk_config.h"
@@ -23,6 +25,8 @@
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include <optional>
+#include <vector>
 #include <thread>
 
 namespace app
@@ -60,12 +64,62 @@ private:
 };
 } // namespace
 
+/// The text of the file that `option` names, or none after a clear error on `err`.
+std::optional<std::string> ReadOptionFile(const char* option, const std::filesystem::path& file, std::size_t limit,
+                                          std::ostream& err)
+{
+    std::string error;
+    auto text = engine::ReadFileWithLimit(file, limit, error);
+    if (!text)
+        err << "kelvaro: " << option << " " << file.string() << ": " << error << "\n";
+    return text;
+}
+
 int RunGame(const Options& options)
 {
     const auto dataDir = PrepareDataFolder(options.dataDir, std::cerr);
     if (!dataDir)
         return 1;
+    const auto folderLock = DataFolderLock::Acquire(*dataDir, std::cerr);
+    if (!folderLock)
+        return 1;
+
+    // Files named on the command line are checked before anything is stored.
+    std::optional<std::vector<engine::PointerSample>> replay;
+    if (!options.inputFile.empty())
+    {
+        const auto text = ReadOptionFile("--input", options.inputFile, engine::INPUT_RECORD_LIMIT, std::cerr);
+        if (!text)
+            return 2;
+        replay = engine::InputPlayer::ParseText(*text);
+    }
+    // Their contents are checked as the platform reads them.
+    if ((!options.ads.empty() && !ReadOptionFile("--ads", options.ads, engine::SETTINGS_FILE_LIMIT, std::cerr)) ||
+        (!options.attribution.empty() &&
+         !ReadOptionFile("--attribution", options.attribution, engine::SETTINGS_FILE_LIMIT, std::cerr)))
+        return 2;
+    if (!options.config.empty())
+    {
+        if (const auto problem = GameSdk::SdkConfig::CheckConfigFile(options.config))
+        {
+            std::cerr << "kelvaro: --config " << options.config.string() << ": " << *problem << "\n";
+            return 2;
+        }
+        GameSdk::SdkConfig::UseConfigFile(options.config);
+    }
+    // Last of the checks: it creates the record file when it is missing.
+    if (!options.recordFile.empty())
+        if (const auto problem = engine::WriteProblem(options.recordFile))
+        {
+            std::cerr << "kelvaro: --record " << options.recordFile.string() << ": " << *problem << "\n";
+            return 2;
+        }
+
     engine::DebugLog::SetDebugEnabled(options.verbose);
+    Log::SetOpenLog(options.log);
+    Log::SetConsoleToStandardError(options.log);
+    // A file-size limit (ulimit -f) then fails the write with a reason instead of killing us.
+    std::signal(SIGXFSZ, SIG_IGN);
     engine::AppPaths::SetPersistentDataPath(*dataDir);
     if (!engine::Resources::AddDefaultRoots())
         engine::DebugLog::LogWarning("no resources folder found; set KELVARO_DATA to the data folder");
@@ -75,17 +129,6 @@ int RunGame(const Options& options)
     {
         std::cerr << "kelvaro: cannot use data folder " << dataDir->string() << ": the stored settings cannot be opened\n";
         return 1;
-    }
-
-    if (!options.config.empty())
-    {
-        if (const auto problem = GameSdk::SdkConfig::CheckConfigFile(options.config))
-        {
-            std::cerr << "kelvaro: --config " << options.config.string() << ": " << *problem << "\n";
-            engine::Prefs::Close();
-            return 2;
-        }
-        GameSdk::SdkConfig::UseConfigFile(options.config);
     }
 
     engine::PlatformOptions platformOptions;
@@ -129,8 +172,8 @@ int RunGame(const Options& options)
         const engine::Runtime runtime = engine::InstallRuntime(engine, runtimeSettings);
         engine::Display* display = runtime.display;
         engine::Input& input = *runtime.input;
-        if (!options.inputFile.empty())
-            engine.AddService<engine::InputPlayer>(engine, input, options.inputFile);
+        if (replay)
+            engine.AddService<engine::InputPlayer>(engine, input, std::move(*replay));
         if (!options.recordFile.empty())
             engine.AddService<engine::InputRecorder>(input, options.recordFile);
 

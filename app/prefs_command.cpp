@@ -7,7 +7,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <ostream>
+#include <string>
 
 namespace app
 {
@@ -24,6 +26,13 @@ nlohmann::ordered_json ToJson(const engine::Prefs::Value& value)
         return *f;
     }
     return std::get<std::string>(value);
+}
+
+/// JSON text of `json`; bytes of keys or texts that are not UTF-8 (written by another program,
+/// or by `prefs set`) print as U+FFFD instead of stopping the dump.
+std::string PrintJson(const nlohmann::ordered_json& json, int indent)
+{
+    return json.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 /// Stores `text` as the type asked for, or the narrowest type that reads it whole.
@@ -70,6 +79,15 @@ int RunPrefsCommand(const Options& options, std::ostream& out, std::ostream& err
     const auto dir = PrepareDataFolder(options.dataDir, err);
     if (!dir)
         return 1;
+    // Reading works beside a running game (the store takes readers and one writer); a change
+    // would be overwritten by the game's own writes, so it needs the folder to itself.
+    std::unique_ptr<DataFolderLock> lock;
+    if (options.prefsAction == "set" || options.prefsAction == "delete")
+    {
+        lock = DataFolderLock::Acquire(*dir, err);
+        if (!lock)
+            return 1;
+    }
     if (!engine::Prefs::Open(*dir))
     {
         err << "kelvaro: cannot open the stored settings in " << dir->string() << "\n";
@@ -83,7 +101,7 @@ int RunPrefsCommand(const Options& options, std::ostream& out, std::ostream& err
         nlohmann::ordered_json all = nlohmann::ordered_json::object();
         for (const auto& entry : engine::Prefs::All())
             all[entry.key] = ToJson(entry.value);
-        out << all.dump(2) << "\n";
+        out << PrintJson(all, 2) << "\n";
     }
     else if (action == "get")
     {
@@ -95,7 +113,7 @@ int RunPrefsCommand(const Options& options, std::ostream& out, std::ostream& err
         }
         else
         {
-            out << ToJson(*value).dump() << "\n";
+            out << PrintJson(ToJson(*value), -1) << "\n";
         }
     }
     else if (action == "set")

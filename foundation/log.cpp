@@ -2,6 +2,7 @@
 
 #include "engine/sched/clock.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 Log::Log(std::string fileName, int capacity) : RecyclerFile(std::move(fileName), capacity)
@@ -93,6 +94,13 @@ std::string_view Log::LevelColor(LogLevel level)
 
 void Log::SendToConsole(LogLevel logLevel, std::string_view text)
 {
+    if (bConsoleToStandardError)
+    {
+        const std::string_view label = LevelLabel(logLevel);
+        std::fprintf(stderr, "%.*s%.*s\n", static_cast<int>(label.size()), label.data(),
+                     static_cast<int>(text.size()), text.data());
+        return;
+    }
     switch (logLevel)
     {
     case LogLevel::Error:

@@ -30,6 +30,10 @@ public:
     /// Developer setting: false in the shipped game, where nothing is logged.
     static void SetOpenLog(bool open) { bOpenLog = open; }
     static bool IsOpenLog() { return bOpenLog; }
+    /// Console lines go to standard error as plain text ("I/ " and the values, no colour tags)
+    /// instead of the engine's debug console: the `--log` switch, so a logged failure shows
+    /// without the engine's own debug lines.
+    static void SetConsoleToStandardError(bool on) { bConsoleToStandardError = on; }
 
     /// As `GetFile`, but the object is a Log that writes a "Log Open." item at each open.
     /// Throws std::logic_error when a plain RecyclerFile holds the name.
@@ -165,7 +169,7 @@ private:
         const bool toFile =
             outputOption == LogOutputOption::FileAndConsole || outputOption == LogOutputOption::File;
         if (toConsole)
-            ConsoleLog(logLevel, LevelColor(logLevel), args...);
+            ConsoleLog(logLevel, bConsoleToStandardError ? std::string_view() : LevelColor(logLevel), args...);
         if (toFile)
             FileLog(!hideTime, LevelLabel(logLevel), args...);
     }
@@ -174,6 +178,7 @@ private:
     static void AppendClockTime(std::string& out);
 
     static inline bool bOpenLog = false;
+    static inline bool bConsoleToStandardError = false;
 
     std::optional<std::string> mTag;
     std::optional<std::string> mColor;

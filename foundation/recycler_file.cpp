@@ -1,6 +1,7 @@
 #include "foundation/recycler_file.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/file_io.h"
 #include "engine/resources/resources.h"
 #include "engine/sched/clock.h"
 #include "foundation/utf8_text.h"
@@ -27,6 +28,10 @@ std::vector<char>& sLargeBuffer()
     static std::vector<char> buffer(LARGE_BUFFER_SIZE);
     return buffer;
 }
+
+/// Bytes a file may hold beyond its capacity when it is read back: the one item that wrapped
+/// it (a log item is a line or a few; this is far beyond any).
+constexpr std::size_t MAX_READ_OVERSHOOT = std::size_t{16} << 20;
 
 void Warn(const std::string& what, const fs::path& path, int error)
 {
@@ -329,13 +334,15 @@ std::vector<std::string> RecyclerFile::ReadAllItems()
         return items;
     CloseFileStream();
 
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    // The file never grows past its capacity by more than one item; a larger one is not ours.
+    std::string error;
+    const auto read = engine::ReadFileWithLimit(path, static_cast<std::size_t>(mCapacity) + MAX_READ_OVERSHOOT, error);
+    if (!read)
     {
-        Warn("cannot read", path, errno);
+        engine::DebugLog::LogWarning("RecyclerFile: cannot read " + path.string() + ": " + error);
         return items;
     }
+    const std::string& bytes = *read;
     const std::string text = Utf8Text::ReplaceInvalid(bytes);
 
     std::size_t markerCount = 0;

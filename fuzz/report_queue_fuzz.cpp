@@ -23,6 +23,7 @@
 #include "gamesdk/game_sdk_manager.h"
 #include "gamesdk/key.h"
 #include "gamesdk/post_scheduler.h"
+#include "gamesdk/sdk_json.h"
 #include "gamesdk/sdk_config.h"
 
 #include <algorithm>
@@ -157,10 +158,13 @@ Expected Expect(std::string_view input)
         if (seq <= POSTED)
             continue;
         const std::string_view data = Trim(line.substr(mark + 1));
+        // A plain line must be a JSON array, an encrypted one whole blocks that decrypt under
+        // the (usable) key; anything else is a cut line or damage, and is dropped.
         const bool complete =
-            (!data.empty() && data.back() == ']') ||
+            (!data.empty() && data.front() == '[' && data.back() == ']' &&
+             GameSdk::ParseReceivedJson<nlohmann::json>(data).is_array()) ||
             (Cipher::IsBase64OfDesBlocks(data) &&
-             (terminated || !Cipher::DecryptDES(Cipher::BytesFromBase64String(data), DES_KEY).empty()));
+             !Cipher::DecryptDES(Cipher::BytesFromBase64String(data), DES_KEY).empty());
         if (complete)
             kept.push_back({seq, std::string(data)});
     }

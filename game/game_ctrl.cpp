@@ -44,8 +44,8 @@ void GameCtrl::LoadSaveData()
     {
         engine::Handle<LevelCtrl> h(level);
         loaded = save->LoadSavedBoxData([h](const std::shared_ptr<BoxData>& data) {
-            if (LevelCtrl* l = h.Get())
-                l->LoadSaveBox(data);
+            LevelCtrl* l = h.Get();
+            return l && l->LoadSaveBox(data);
         });
     }
     if (!loaded)

@@ -1,6 +1,7 @@
 #include "game/game_stats.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/file_io.h"
 #include "engine/core/scene_object.h"
 #include "engine/sched/time.h"
 #include "game/box_obj.h"
@@ -10,7 +11,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 
 namespace game
 {
@@ -37,11 +37,10 @@ bool GameStats::WriteSummary(const std::filesystem::path& file)
     j["game_over"] = gameOver;
     j["seconds"] = engine::Time::GameTime();
 
-    std::ofstream out(file, std::ios::trunc);
-    out << j.dump(2) << "\n";
-    if (!out)
+    std::string error;
+    if (!engine::WriteFileChecked(file, j.dump(2) + "\n", error))
     {
-        engine::DebugLog::LogError("cannot write the summary to " + file.string());
+        engine::DebugLog::LogError("cannot write the summary to " + file.string() + ": " + error);
         return false;
     }
     return true;

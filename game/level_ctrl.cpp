@@ -26,6 +26,33 @@
 
 namespace game
 {
+namespace
+{
+/// Metres from the fruit root beyond which a saved place lies far outside the box (the box is
+/// under 10 m wide and 13 m high; a fruit that left it is collected well inside this).
+constexpr float SAVED_PLACE_LIMIT = 50.0f;
+
+/// Why a saved record cannot become a fruit, or null. One fruit with a place or rotation that
+/// is not a finite number poisons the physics of every body it touches.
+const char* SavedFruitProblem(const BoxData& data)
+{
+    if (data.level < 0 || data.level > MAX_LEVEL)
+        return "level outside 0..10";
+    const float place[] = {data.posX, data.posY, data.posZ};
+    const float rotation[] = {data.rotX, data.rotY, data.rotZ, data.rotW};
+    for (const float r : rotation)
+        if (!std::isfinite(r))
+            return "rotation not finite";
+    for (const float p : place)
+    {
+        if (!std::isfinite(p))
+            return "position not finite";
+        if (std::abs(p) > SAVED_PLACE_LIMIT)
+            return "position far outside the box";
+    }
+    return nullptr;
+}
+} // namespace
 
 using engine::Handle;
 using engine::SceneObject;
@@ -230,7 +257,7 @@ void LevelCtrl::OnMergeNewBox(BoxObj& newBoxObj)
     ++GameStats::merges;
     GameStats::maxLevel = std::max(GameStats::maxLevel, level);
     LogicCtrl& logic = LogicCtrl::Instance();
-    logic.SetCurrentScore(logic.CurrentScore() + level + 1);
+    logic.AddCurrentScore(level + 1);
     if (level >= 7)
         if (MainMenu* menu = MainMenu::sInstance.Get())
             if (engine::SpriteRenderer* sprite = newBoxObj.SpriteRenderer())
@@ -239,18 +266,18 @@ void LevelCtrl::OnMergeNewBox(BoxObj& newBoxObj)
 
 void LevelCtrl::LoadSaveBoxData() { Invoke("ActiveSaveBox", 0.1); }
 
-void LevelCtrl::LoadSaveBox(const std::shared_ptr<BoxData>& data)
+bool LevelCtrl::LoadSaveBox(const std::shared_ptr<BoxData>& data)
 {
     if (!data)
-        return;
-    if (data->level < 0 || data->level > MAX_LEVEL)
+        return false;
+    if (const char* problem = SavedFruitProblem(*data))
     {
-        engine::DebugLog::LogWarning("saved fruit with level " + std::to_string(data->level) + " skipped");
-        return;
+        engine::DebugLog::LogWarning("saved fruit " + data->id + " skipped: " + problem);
+        return false;
     }
     BoxObj* box = InstantiateNewBoxObj(data->level);
     if (!box)
-        return;
+        return false;
     engine::Transform& t = box->GetTransform();
     t.SetLocalPosition({data->posX, data->posY, data->posZ});
     t.SetLocalRotation({data->rotX, data->rotY, data->rotZ, data->rotW});
@@ -258,6 +285,7 @@ void LevelCtrl::LoadSaveBox(const std::shared_ptr<BoxData>& data)
     box->SetCurrentState(BoxState::Create);
     box->SetSaveData(data);
     AddNewBox(*box);
+    return true;
 }
 
 void LevelCtrl::ActiveSaveBox()

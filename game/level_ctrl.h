@@ -57,7 +57,10 @@ public:
     void PlayBoomEffect(engine::Vec3 pos, float size, engine::Color colorType);
     void OnMergeNewBox(BoxObj& newBoxObj);
     void LoadSaveBoxData();
-    void LoadSaveBox(const std::shared_ptr<BoxData>& data);
+    /// Rebuilds one saved fruit, held still until `ActiveSaveBox`; false (with a warning) for
+    /// a record no fruit can have: a level outside 0..10, a number that is not finite, a
+    /// place far outside the box.
+    bool LoadSaveBox(const std::shared_ptr<BoxData>& data);
     void ActiveSaveBox();
     void GameOver();
     void ReviveGame();

@@ -3,11 +3,13 @@
  */
 #include "game/logic_ctrl.h"
 
+#include "engine/core/debug_log.h"
 #include "engine/store/prefs.h"
 #include "foundation/math_util.h"
 #include "game/data_mgr.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -76,6 +78,17 @@ int LogicCtrl::ReadThrough(int& cache, const char* key)
     return cache;
 }
 
+int LogicCtrl::ReadScore(int& cache, const char* key)
+{
+    if (cache != -1)
+        return cache;
+    const int stored = engine::Prefs::GetInt(key, 0);
+    if (stored < 0)
+        engine::DebugLog::LogError(std::string("negative score under ") + key + " read as 0");
+    cache = std::max(stored, 0);
+    return cache;
+}
+
 void LogicCtrl::WriteThrough(int& cache, const char* key, int value)
 {
     cache = value;
@@ -94,7 +107,7 @@ void LogicCtrl::SetCurrentGold(int value)
 
 int LogicCtrl::BestScore()
 {
-    return ReadThrough(_bestScore, KEY_BEST_SCORE);
+    return ReadScore(_bestScore, KEY_BEST_SCORE);
 }
 
 void LogicCtrl::SetBestScore(int value)
@@ -104,7 +117,7 @@ void LogicCtrl::SetBestScore(int value)
 
 int LogicCtrl::CurrentScore()
 {
-    return ReadThrough(_currentScore, KEY_CURRENT_SCORE);
+    return ReadScore(_currentScore, KEY_CURRENT_SCORE);
 }
 
 void LogicCtrl::SetCurrentScore(int value)
@@ -115,6 +128,12 @@ void LogicCtrl::SetCurrentScore(int value)
     if (_scoreChangedHook)
         _scoreChangedHook(value);
     engine::Prefs::SetInt(KEY_CURRENT_SCORE, value);
+}
+
+void LogicCtrl::AddCurrentScore(int points)
+{
+    const long long sum = static_cast<long long>(CurrentScore()) + points;
+    SetCurrentScore(static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<int>::max())));
 }
 
 int LogicCtrl::EquippedSkin()

@@ -63,6 +63,9 @@ public:
     /// Caches the score, raises the best score when the new score is above it, tells the
     /// main menu (the score hook), then stores the score.
     void SetCurrentScore(int value);
+    /// Adds a merge's points to the current score; the score stops at the largest 32-bit
+    /// value instead of wrapping to a negative one.
+    void AddCurrentScore(int points);
     int EquippedSkin();
     /// Clamped to 0 .. SKIN_COUNT - 1, then cached and stored.
     void SetEquippedSkin(int value);
@@ -94,6 +97,9 @@ private:
     /// The cached value, read from `key` on first use (-1 = not read yet).
     static int ReadThrough(int& cache, const char* key);
     static void WriteThrough(int& cache, const char* key, int value);
+    /// As `ReadThrough` for a score: a negative stored score reads as 0 (with an error; the
+    /// stored value stays until the next write).
+    static int ReadScore(int& cache, const char* key);
 
     static inline std::unique_ptr<LogicCtrl> s_instance;
 

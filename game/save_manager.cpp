@@ -114,9 +114,23 @@ bool SaveManager::LoadSavedBoxData(const LoadSaveBoxFn& loadSaveBox)
     // The rebuild may add or remove records (a rebuilt fruit enters the board): hand over a
     // stable list.
     const BoxDataDict toLoad = SavedBoxDict;
+    bool rebuilt = false;
+    bool dropped = false;
     for (const auto& [key, record] : toLoad)
-        loadSaveBox(record);
-    return true;
+    {
+        if (loadSaveBox(record))
+        {
+            rebuilt = true;
+            continue;
+        }
+        // A record no fruit holds would be written back every 5 s and refused again at every
+        // start; only the refused record itself goes (the rebuild may have reused its id).
+        if (SavedBoxDict.Find(key) == record)
+            dropped = SavedBoxDict.Remove(key) || dropped;
+    }
+    if (dropped)
+        SaveBoxData();
+    return rebuilt;
 }
 
 void SaveManager::SaveBoxData()

@@ -63,15 +63,17 @@ public:
     static constexpr double FIRST_SAVE_DELAY = 1.0;
     static constexpr double SAVE_INTERVAL = 5.0;
 
-    /// Rebuilds one fruit of the saved board (the running level's `LoadSaveBox`).
-    using LoadSaveBoxFn = std::function<void(const std::shared_ptr<BoxData>&)>;
+    /// Rebuilds one fruit of the saved board (the running level's `LoadSaveBox`); false when
+    /// the record cannot be a fruit (a level, position or rotation no fruit can have).
+    using LoadSaveBoxFn = std::function<bool(const std::shared_ptr<BoxData>&)>;
 
     /// The live component of the scene, set at its creation.
     static inline engine::Handle<SaveManager> sInstance;
 
     /// Reads the stored board into `SavedBoxDict` and calls `loadSaveBox` for each record in
-    /// the map's order; true when at least one record was handed over. A stored value that is
-    /// not Base64 is ignored (and kept); one that does not decode is deleted with a warning.
+    /// the map's order; true when at least one fruit was rebuilt. A record the level refuses
+    /// leaves the map (and the stored board) at once. A stored value that is not Base64 is
+    /// ignored (and kept); one that does not decode is deleted with a warning.
     bool LoadSavedBoxData(const LoadSaveBoxFn& loadSaveBox);
     /// Writes `SavedBoxDict` into stored settings.
     void SaveBoxData();

@@ -1,5 +1,6 @@
 #include "gamesdk/apps_flyer_tracker_callbacks.h"
 
+#include "engine/core/debug_log.h"
 #include "engine/core/handle.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/attribution.h"
@@ -47,6 +48,13 @@ AppsFlyerTrackerCallbacks& AppsFlyerTrackerCallbacks::CreateObject()
 
 void AppsFlyerTrackerCallbacks::onConversionDataSuccess(const std::string& conversionData)
 {
+    if (conversionData.size() > ConversionData::MaxConversionDataBytes)
+    {
+        engine::DebugLog::LogError("GameSdk: conversion data of " + std::to_string(conversionData.size()) +
+                                   " bytes refused (at most " +
+                                   std::to_string(ConversionData::MaxConversionDataBytes) + ")");
+        return;
+    }
     SdkLog::Info(
         [&]
         {

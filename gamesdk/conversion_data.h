@@ -8,6 +8,7 @@
  */
 #pragma once
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ class ConversionData
 {
 public:
     using Json = nlohmann::ordered_json;
+
+    /// Bytes of conversion data taken when it arrives: real attribution data is a few hundred
+    /// bytes; a larger text is refused so it can never become a report that no server takes.
+    static constexpr std::size_t MaxConversionDataBytes = 256 * 1024;
 
     /// The text parsed as an object; an empty object (and a warning) when it is not one.
     static Json Parse(std::string_view text);

@@ -9,6 +9,7 @@
 #include "gamesdk/cipher.h"
 #include "gamesdk/conversion_data.h"
 #include "gamesdk/key.h"
+#include "gamesdk/protocol19_helper.h"
 #include "gamesdk/protocol104_helper.h"
 #include "gamesdk/sdk_config.h"
 #include "gamesdk/sdk_json.h"
@@ -98,6 +99,27 @@ void GameSdkManager::AddInitFinishedListener(std::function<void()> listener)
     mOnInitFinishedListener.push_back(std::move(listener));
     if (mInitFinished)
         OnSdkInitFinished();
+}
+
+StartOfRunProtocols GameSdkManager::MakeStartOfRunProtocols()
+{
+    StartOfRunProtocols protocols;
+    protocols.retention104 = []
+    {
+        Protocol104Helper& helper = Protocol104Helper::Instance();
+        helper.Protocol104ForRetention();
+        helper.RecordProtocol104Time(-1);
+        helper.StartPolling();
+    };
+    protocols.protocol19 = [this]
+    {
+        Protocol19();
+        Protocol19Helper& helper = Protocol19Helper::Instance();
+        helper.RecordProtocol19Time(-1);
+        helper.StartPolling();
+    };
+    protocols.protocol45 = [this](const std::string& conversionData) { Protocol45(conversionData); };
+    return protocols;
 }
 
 void GameSdkManager::OnSdkInitFinished()
@@ -391,7 +413,18 @@ engine::Routine GameSdkManager::AbTestRequest(std::string url, std::string signa
     request->SetRequestHeader("X-Signature", signature);
     request->SetTimeout(mPostDataTimeoutSeconds);
     request->Send();
-    SdkLog::Info([&] { return "GameSdkManager.AbTestRequest: start... url=" + url; });
+    SdkLog::Info(
+        [&]
+        {
+            // The product key is a configuration secret: the line shows where it goes, not it.
+            std::string shown = url;
+            if (const auto at = shown.find("prodkey="); at != std::string::npos)
+            {
+                const auto end = shown.find('&', at);
+                shown.replace(at + 8, end == std::string::npos ? std::string::npos : end - at - 8, "***");
+            }
+            return "GameSdkManager.AbTestRequest: start... url=" + shown;
+        });
     // The awaiter is a named local: GCC 12 destroys a non-trivial temporary inside a
     // co_await operand twice, which would drop the request's last reference early.
     auto requestDone = engine::WaitUntil([request] { return request->IsDone(); });

@@ -92,6 +92,7 @@ public:
 
 protected:
     void OnSdkInitFinished() override;
+    StartOfRunProtocols MakeStartOfRunProtocols() override;
     void OnDestroy() override;
 
 private:

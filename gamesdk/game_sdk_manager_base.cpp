@@ -112,7 +112,7 @@ void GameSdkManagerBase::Init()
     // The SDK keeps posting while the app is in the background: its timers count real time,
     // and the engine's loop keeps running frames while paused.
     mInitStarted = true;
-    mScheduler = std::make_unique<PostScheduler>(*this);
+    mScheduler = std::make_unique<PostScheduler>(*this, MakeStartOfRunProtocols());
     CheckInstallInfo();
     GetConfig();
     OnInit();
@@ -387,6 +387,13 @@ void GameSdkManagerBase::SchedulePostData(const Json& json)
         // Only a key that cannot encrypt gets here (reported as a configuration error): an
         // empty body can never be accepted, and would hold up every report behind it.
         engine::DebugLog::LogError("GameSdk: a report cannot be encrypted and is not queued");
+        return;
+    }
+    if (data.size() > PostScheduler::MaxLineBytes)
+    {
+        // The queue drops a stored line this long as damage: it is never written.
+        engine::DebugLog::LogError("GameSdk: a report of " + std::to_string(data.size()) +
+                                   " bytes is longer than any the queue takes and is not queued");
         return;
     }
     if (mScheduler)

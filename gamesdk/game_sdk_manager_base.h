@@ -16,6 +16,7 @@
 
 #include "engine/core/component.h"
 #include "engine/sched/routine.h"
+#include "gamesdk/post_transport.h"
 
 #include <functional>
 #include <memory>
@@ -37,11 +38,10 @@ class PostScheduler;
 
 using Json = nlohmann::ordered_json;
 
-class GameSdkManagerBase : public engine::Component
+class GameSdkManagerBase : public engine::Component, public PostTransport
 {
 public:
-    /// Receives the posted text on success, none on failure.
-    using PostCallback = std::function<void(const std::optional<std::string>&)>;
+    using PostCallback = PostTransport::PostCallback;
 
     /// Name of the SDK's scene object: the host sends its answers to it.
     static constexpr const char* ObjectName = "GameSdkManager";
@@ -102,7 +102,7 @@ public:
     std::string EncryptData(const std::string& data) const;
     /// Posts a request text; `callback` hears the outcome on a later frame. A failed post
     /// (network or HTTP error, or no confirmed "SUCCESS") reports its failure after a pause.
-    void PostData(std::string data, PostCallback callback);
+    void PostData(std::string data, PostCallback callback) override;
     /// Logs a curl command line that posts `json` (the token is masked).
     void LogCurlCommand(const Json& json) const;
     void CheckSpecialProtocols();
@@ -115,7 +115,7 @@ public:
     const Json& BaseInfo() const { return mBaseInfo; }
     const std::string& GoogleId() const { return mGoogleId; }
     bool IsEncrypting() const;
-    const std::string& DesKey() const { return mDesKey; }
+    const std::string& DesKey() const override { return mDesKey; }
     int PostDataTimeoutSeconds() const { return mPostDataTimeoutSeconds; }
     bool ShowUnencryptedData() const { return mShowGameSdkUnencryptedData; }
     PostScheduler* Scheduler() const { return mScheduler.get(); }
@@ -126,6 +126,8 @@ protected:
     /// The base information, the advertising id and attribution, in that order.
     virtual void OnInit();
     virtual void OnSdkInitFinished() {}
+    /// The start-of-run protocols the report queue sends; none in the bare SDK core.
+    virtual StartOfRunProtocols MakeStartOfRunProtocols() { return {}; }
 
     void Update(float dt) override;
     void OnDestroy() override;

@@ -4,10 +4,8 @@
 #include "engine/store/prefs.h"
 #include "foundation/utf8_text.h"
 #include "gamesdk/cipher.h"
-#include "gamesdk/game_sdk_manager.h"
 #include "gamesdk/key.h"
-#include "gamesdk/protocol104_helper.h"
-#include "gamesdk/protocol19_helper.h"
+#include "gamesdk/sdk_json.h"
 #include "gamesdk/sdk_log.h"
 
 #include <algorithm>
@@ -15,8 +13,6 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace GameSdk
@@ -49,14 +45,20 @@ std::string ErrnoText()
     return std::strerror(errno);
 }
 
-/// Writes all of `text` and pushes it to the system; false on any failure.
-bool WriteAll(std::FILE* file, const std::string& text)
+/// Writes all of `text` and pushes it to the system (and to the disk when `sync`); false on
+/// any failure.
+bool WriteAll(std::FILE* file, const std::string& text, bool sync = false)
 {
-    return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0 &&
+           (!sync || ::fsync(fileno(file)) == 0);
 }
+
+/// Bytes of a damaged line shown in its error: enough to find it in the file.
+constexpr std::size_t SHOWN_DAMAGE_BYTES = 80;
 } // namespace
 
-PostScheduler::PostScheduler(GameSdkManagerBase& manager) : mManager(manager)
+PostScheduler::PostScheduler(PostTransport& transport, StartOfRunProtocols protocols)
+    : mTransport(transport), mProtocols(std::move(protocols))
 {
     mScheduleCount = engine::Prefs::GetInt(Key::PrefScheduledCount, 0);
     mPostedCount = engine::Prefs::GetInt(Key::PrefPostedCount, 0);
@@ -120,24 +122,49 @@ void PostScheduler::RunFileWorker()
 
 void PostScheduler::ReadFile()
 {
-    std::ifstream in(mFilePath, std::ios::binary);
+    std::FILE* in = std::fopen(mFilePath.c_str(), "rb");
     if (!in)
         return; // first run: no file yet
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-    std::size_t start = 0;
-    while (start < text.size())
+    // Line by line in pieces: a line longer than any report keeps only its start, so a damaged
+    // file of any size costs no more memory than its real reports.
+    StoredLine line;
+    bool open = false;
+    std::vector<char> buffer(64 * 1024);
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
     {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
+        std::string_view chunk(buffer.data(), n);
+        while (!chunk.empty())
         {
-            mReadLines.push_back(text.substr(start));
-            mLastLineTerminated = false;
-            break;
+            const std::size_t end = chunk.find('\n');
+            const std::string_view piece = chunk.substr(0, end);
+            line.bytes += piece.size();
+            open = true;
+            if (!line.overlong)
+            {
+                if (line.bytes > MaxLineBytes)
+                {
+                    line.overlong = true;
+                    line.text.append(piece.substr(0, SHOWN_DAMAGE_BYTES));
+                    line.text.resize(std::min(line.text.size(), SHOWN_DAMAGE_BYTES));
+                    line.text.shrink_to_fit();
+                }
+                else
+                    line.text.append(piece);
+            }
+            if (end == std::string_view::npos)
+                break;
+            mReadLines.push_back(std::move(line));
+            line = StoredLine();
+            open = false;
+            chunk.remove_prefix(end + 1);
         }
-        mReadLines.push_back(text.substr(start, end - start));
-        start = end + 1;
+    }
+    std::fclose(in);
+    if (open)
+    {
+        mReadLines.push_back(std::move(line));
+        mLastLineTerminated = false;
     }
 }
 
@@ -180,7 +207,7 @@ void PostScheduler::SaveFile(const WriteJob& job)
                 error = "cannot open " + mFilePath.string() + ": " + ErrnoText();
         }
     }
-    else if (!mFileStream || !WriteAll(mFileStream, job.text))
+    else if (!mFileStream || !WriteAll(mFileStream, job.text, job.sync))
     {
         error = "cannot append to " + mFilePath.string() + ": " + ErrnoText();
         if (mFileStream)
@@ -231,43 +258,48 @@ void PostScheduler::DoSchedule()
         TakeOverReadLines();
     LogWriteErrors();
 
-    if (!mSaving.load(std::memory_order_acquire) && !mWriteQueue.empty())
-    {
-        std::string batch;
-        const int count = std::min<int>(MaxWriteLinesOnce, static_cast<int>(mWriteQueue.size()));
-        for (int i = 0; i < count; ++i)
-        {
-            if (mScheduleCount == INT_MAX)
-            {
-                // No number is left (a damaged file can bring the counter here). The pending
-                // reports are numbered again from 1 in queue order and the posted counter starts
-                // again from 0, both stored before the file is rewritten with the new numbers,
-                // so a kill in between can only send a report twice, never lose one. Not while
-                // a post is in flight: its answer names the report by its number.
-                if (mPosting)
-                    break;
-                int seq = 0;
-                for (PendingReport& report : mPostQueue)
-                    report.seq = ++seq;
-                mScheduleCount = seq;
-                mPostedCount = 0;
-                engine::Prefs::SetInt(Key::PrefPostedCount, mPostedCount);
-                engine::Prefs::SetInt(Key::PrefScheduledCount, mScheduleCount);
-                engine::Prefs::Save();
-                mStreamOpen.store(false, std::memory_order_release); // the write below rewrites the file
-            }
-            std::string text = std::move(mWriteQueue.front());
-            mWriteQueue.pop_front();
-            ++mScheduleCount;
-            batch += LineOf(mScheduleCount, text);
-            mPostQueue.push_back({mScheduleCount, std::move(text)});
-        }
-        engine::Prefs::SetInt(Key::PrefScheduledCount, mScheduleCount);
-        WriteLines(std::move(batch), mScheduleCount);
-    }
+    if (!mSaving.load(std::memory_order_acquire))
+        WriteWaitingReports(MaxWriteLinesOnce, false);
 
     if (!mPosting && !mPostQueue.empty())
         Post();
+}
+
+void PostScheduler::WriteWaitingReports(std::size_t maxCount, bool sync)
+{
+    if (mWriteQueue.empty())
+        return;
+    std::string batch;
+    const std::size_t count = std::min(maxCount, mWriteQueue.size());
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (mScheduleCount == INT_MAX)
+        {
+            // No number is left (a damaged file can bring the counter here). The pending
+            // reports are numbered again from 1 in queue order and the posted counter starts
+            // again from 0, both stored before the file is rewritten with the new numbers,
+            // so a kill in between can only send a report twice, never lose one. Not while
+            // a post is in flight: its answer names the report by its number.
+            if (mPosting)
+                break;
+            int seq = 0;
+            for (PendingReport& report : mPostQueue)
+                report.seq = ++seq;
+            mScheduleCount = seq;
+            mPostedCount = 0;
+            engine::Prefs::SetInt(Key::PrefPostedCount, mPostedCount);
+            engine::Prefs::SetInt(Key::PrefScheduledCount, mScheduleCount);
+            engine::Prefs::Save();
+            mStreamOpen.store(false, std::memory_order_release); // the write below rewrites the file
+        }
+        std::string text = std::move(mWriteQueue.front());
+        mWriteQueue.pop_front();
+        ++mScheduleCount;
+        batch += LineOf(mScheduleCount, text);
+        mPostQueue.push_back({mScheduleCount, std::move(text)});
+    }
+    engine::Prefs::SetInt(Key::PrefScheduledCount, mScheduleCount);
+    WriteLines(std::move(batch), mScheduleCount, sync);
 }
 
 void PostScheduler::TakeOverReadLines()
@@ -278,10 +310,10 @@ void PostScheduler::TakeOverReadLines()
     int highest = 0;
     for (std::size_t i = 0; i < mReadLines.size(); ++i)
     {
-        const std::string& line = mReadLines[i];
+        const StoredLine& line = mReadLines[i];
         const bool terminated = i + 1 < mReadLines.size() || mLastLineTerminated;
-        if (const auto mark = line.find('>'); mark != std::string::npos)
-            highest = std::max(highest, ParseSequence(std::string_view(line).substr(0, mark)));
+        if (const auto mark = line.text.find('>'); mark != std::string::npos)
+            highest = std::max(highest, ParseSequence(std::string_view(line.text).substr(0, mark)));
         HandleDataLine(line, terminated, kept);
     }
     mReadLines.clear();
@@ -323,25 +355,50 @@ void PostScheduler::TakeOverReadLines()
     WriteLines({}, 0);
 }
 
-bool PostScheduler::HandleDataLine(const std::string& line, bool terminated, std::vector<PendingReport>& kept)
+bool PostScheduler::HandleDataLine(const StoredLine& stored, bool terminated, std::vector<PendingReport>& kept)
 {
+    const std::string& line = stored.text;
     const auto mark = line.find('>');
-    if (mark == std::string::npos)
+    if (mark == std::string::npos && !stored.overlong)
         return false;
-    const int seq = ParseSequence(std::string_view(line).substr(0, mark));
+    const int seq = mark == std::string::npos ? 0 : ParseSequence(std::string_view(line).substr(0, mark));
     if (mPostedCount >= seq)
         return false; // posted already (or no number: treated as posted)
+
+    const auto dropDamaged = [&](const char* why)
+    {
+        SdkLog::Error(
+            [&]
+            {
+                return "PostScheduler.HandleDataLine: damaged line dropped (" + std::string(why) + ", " +
+                       std::to_string(stored.bytes) + " bytes): " + line.substr(0, SHOWN_DAMAGE_BYTES);
+            });
+        return false;
+    };
+    if (stored.overlong)
+        return dropDamaged("longer than any report");
 
     const std::string_view data = TrimAscii(std::string_view(line).substr(mark + 1));
     bool complete = false;
     if (!data.empty() && data.back() == ']')
+    {
+        if (data.front() != '[' || !ParseReceivedJson<nlohmann::json>(data).is_array())
+            return dropDamaged("not a JSON array");
         complete = true;
+    }
     else if (Cipher::IsBase64OfDesBlocks(data))
     {
         // Any Base64 text cut at a group boundary can still be whole blocks; the last line
-        // without its line feed is where a kill cuts, so it must also decrypt.
-        complete =
-            terminated || !Cipher::DecryptDES(Cipher::BytesFromBase64String(data), mManager.DesKey()).empty();
+        // without its line feed is where a kill cuts. With a usable key every line must
+        // decrypt; one that does not is damage unless a kill can have cut it.
+        // Without a usable key (a configuration error, reported as such) nothing can be told
+        // apart, and every whole line is kept.
+        if (!Cipher::DesKeyProblem(mTransport.DesKey()).empty())
+            complete = terminated;
+        else if (Decrypts(data))
+            complete = true;
+        else if (terminated)
+            return dropDamaged("not whole encrypted blocks under the key");
     }
     if (!complete)
     {
@@ -352,9 +409,14 @@ bool PostScheduler::HandleDataLine(const std::string& line, bool terminated, std
     return true;
 }
 
-void PostScheduler::WriteLines(std::string lines, int lastSeq)
+bool PostScheduler::Decrypts(std::string_view data) const
 {
-    WriteJob job{std::move(lines), false, lastSeq};
+    return !Cipher::DecryptDES(Cipher::BytesFromBase64String(data), mTransport.DesKey()).empty();
+}
+
+void PostScheduler::WriteLines(std::string lines, int lastSeq, bool sync)
+{
+    WriteJob job{std::move(lines), false, lastSeq, sync};
     if (!mStreamOpen.load(std::memory_order_acquire))
     {
         // No open file (start-up, or the last write failed): the file is rewritten with every
@@ -397,8 +459,8 @@ void PostScheduler::Post()
     const PendingReport& head = mPostQueue.front();
     SdkLog::Info([&] { return "PostScheduler.Post: " + head.text; });
     const int seq = head.seq;
-    mManager.PostData(head.text,
-                      [this, seq](const std::optional<std::string>& posted) { OnPosted(seq, posted); });
+    mTransport.PostData(head.text,
+                        [this, seq](const std::optional<std::string>& posted) { OnPosted(seq, posted); });
 }
 
 void PostScheduler::OnPosted(int seq, const std::optional<std::string>& posted)
@@ -413,15 +475,36 @@ void PostScheduler::OnPosted(int seq, const std::optional<std::string>& posted)
     mPosting = false;
 }
 
+void PostScheduler::WaitForWorker()
+{
+    std::unique_lock lock(mMutex);
+    mIdle.wait(lock, [this] { return !mSaving.load(std::memory_order_acquire); });
+}
+
 void PostScheduler::CloseFileStream()
 {
+    // Reports scheduled in the last frames are still waiting for their batch: they go to the
+    // file, all of them and synced, before it closes, so a normal exit loses none.
+    WaitForWorker();
+    if (!mWriteQueue.empty())
     {
-        std::unique_lock lock(mMutex);
-        mIdle.wait(lock, [this] { return !mSaving.load(std::memory_order_acquire); });
+        {
+            std::unique_lock lock(mMutex);
+            mIdle.wait(lock, [this] { return mRead.load(std::memory_order_acquire); });
+        }
+        if (!mTakenOver)
+        {
+            TakeOverReadLines();
+            WaitForWorker();
+        }
+        WriteWaitingReports(mWriteQueue.size(), true);
+        WaitForWorker();
+        LogWriteErrors();
     }
     if (mFileStream)
     {
         std::fflush(mFileStream);
+        ::fsync(fileno(mFileStream));
         std::fclose(mFileStream);
         mFileStream = nullptr;
     }
@@ -430,28 +513,25 @@ void PostScheduler::CloseFileStream()
 
 void PostScheduler::CheckSpecialProtocols()
 {
-    auto* sdk = dynamic_cast<GameSdkManager*>(&mManager);
-    if (!sdk)
+    // A queue whose owner builds no protocols (the bare SDK core) leaves their flags alone.
+    if (!mProtocols.retention104 && !mProtocols.protocol19 && !mProtocols.protocol45)
         return;
     if (!mUploaded104)
     {
-        Protocol104Helper& helper = Protocol104Helper::Instance();
-        helper.Protocol104ForRetention();
-        helper.RecordProtocol104Time(-1);
+        if (mProtocols.retention104)
+            mProtocols.retention104();
         mUploaded104 = true;
-        helper.StartPolling();
     }
     if (!mUploaded19)
     {
-        sdk->Protocol19();
+        if (mProtocols.protocol19)
+            mProtocols.protocol19();
         mUploaded19 = true;
-        Protocol19Helper& helper = Protocol19Helper::Instance();
-        helper.RecordProtocol19Time(-1);
-        helper.StartPolling();
     }
     if (engine::Prefs::GetInt(Key::PrefNeedUpload45, 0) == 1 && mUploaded19)
     {
-        sdk->Protocol45(engine::Prefs::GetString(Key::PrefAppsFlyerData));
+        if (mProtocols.protocol45)
+            mProtocols.protocol45(engine::Prefs::GetString(Key::PrefAppsFlyerData));
         engine::Prefs::SetInt(Key::PrefNeedUpload45, 0);
     }
 }

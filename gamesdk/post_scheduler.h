@@ -13,12 +13,22 @@
  * counter, and the posted counter follows the confirmed reports in queue order, so at the next
  * start every line numbered at or below the posted counter is known to be delivered.
  *
+ * Damage: a stored line the game could never have written (longer than any report, a plain
+ * text that is not a JSON array, Base64 that does not decrypt under the key) would be retried
+ * for ever and hold up every report behind it; at take-over it is dropped with an error. A
+ * line the game wrote is never dropped: no longer report is queued at all.
+ *
+ * The queue reaches its owner only through a `PostTransport` (post a text, the DES key) and
+ * the `StartOfRunProtocols` the owner supplies.
+ *
  * Threads: file reading and writing run on one file worker of the scheduler's own, never on
  * the main thread. The main thread hands it one job at a time (a rewrite or an append) and
  * starts the next only after the worker has flushed the previous one, so the stream has one
  * user at a time. Everything else is main-thread only.
  */
 #pragma once
+
+#include "gamesdk/post_transport.h"
 
 #include <atomic>
 #include <chrono>
@@ -36,8 +46,6 @@
 namespace GameSdk
 {
 
-class GameSdkManagerBase;
-
 class PostScheduler
 {
 public:
@@ -46,9 +54,14 @@ public:
     static constexpr const char* TempFileSuffix = ".tmp";
     /// New reports written to the file per frame at most.
     static constexpr int MaxWriteLinesOnce = 10;
+    /// Bytes of the longest request text queued: the largest report the game builds is
+    /// protocol 45 with the longest conversion data taken (256 KiB, up to six times as long
+    /// once escaped in JSON, a third longer again in Base64), well under this.
+    static constexpr std::size_t MaxLineBytes = std::size_t{4} << 20;
 
     /// Reads the counters and starts reading the queue file in the persistent data folder.
-    explicit PostScheduler(GameSdkManagerBase& manager);
+    /// `protocols` are sent by `CheckSpecialProtocols` (none: it sends nothing).
+    explicit PostScheduler(PostTransport& transport, StartOfRunProtocols protocols = {});
     /// Waits for a running write, closes the file and ends the file worker.
     ~PostScheduler();
     PostScheduler(const PostScheduler&) = delete;
@@ -61,7 +74,8 @@ public:
     /// Sends the start-of-run protocols: the first retention 104 and protocol 19 of the run,
     /// then a waiting protocol 45.
     void CheckSpecialProtocols();
-    /// Waits for a running write, then flushes and closes the file.
+    /// The quit step: reports still waiting for their batch are written and synced (the file
+    /// read first if it was not yet), then the file is closed.
     void CloseFileStream();
 
     // --- State, for the SDK and its tests ---
@@ -94,6 +108,14 @@ private:
         std::string text;
         bool rewrite;
         int lastSeq;
+        bool sync = false; ///< pushed to the disk as well (the last write before quitting)
+    };
+    /// One line of the file as read: its text, or only the start of one too long for a report.
+    struct StoredLine
+    {
+        std::string text;
+        std::size_t bytes = 0;
+        bool overlong = false;
     };
 
     void RunFileWorker();
@@ -101,11 +123,18 @@ private:
     void SaveFile(const WriteJob& job);
     /// Keeps the report of a stored line when it is pending and complete; `terminated` is
     /// false for a last line without its line feed (cut by a kill during an append).
-    bool HandleDataLine(const std::string& line, bool terminated, std::vector<PendingReport>& kept);
+    bool HandleDataLine(const StoredLine& line, bool terminated, std::vector<PendingReport>& kept);
+    /// Whether stored Base64 text decrypts under the transport's key.
+    bool Decrypts(std::string_view data) const;
     void TakeOverReadLines();
+    /// Numbers up to `maxCount` waiting reports, moves them to the post queue and hands them
+    /// to the file worker as one batch.
+    void WriteWaitingReports(std::size_t maxCount, bool sync);
+    /// Waits until no write is pending.
+    void WaitForWorker();
     /// Hands a batch to the file worker: appended to the open file, or, when no file is
     /// open, the file rewritten with every pending report.
-    void WriteLines(std::string lines, int lastSeq);
+    void WriteLines(std::string lines, int lastSeq, bool sync = false);
     void Post();
     void OnPosted(int seq, const std::optional<std::string>& posted);
     void LogWriteErrors();
@@ -119,7 +148,8 @@ private:
     int mReadLineCount = 0;
     bool mTakenOver = false;
     bool mPosting = false;
-    GameSdkManagerBase& mManager;
+    PostTransport& mTransport;
+    StartOfRunProtocols mProtocols;
     std::deque<PendingReport> mPostQueue;
     std::deque<std::string> mWriteQueue;
 
@@ -130,7 +160,7 @@ private:
     std::atomic<bool> mSaving{false};
     std::atomic<bool> mStreamOpen{false};
     std::atomic<int> mDurableCount{0};
-    std::vector<std::string> mReadLines;
+    std::vector<StoredLine> mReadLines;
     bool mLastLineTerminated = true;
     std::FILE* mFileStream = nullptr;
 

@@ -1,6 +1,7 @@
 #include "gamesdk/sdk_config.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/file_io.h"
 #include "engine/resources/resources.h"
 #include "gamesdk/cipher.h"
 #include "gamesdk/sdk_json.h"
@@ -26,16 +27,9 @@ std::set<std::string>& Reported()
     return names;
 }
 
-std::optional<std::string> ReadFile(const std::filesystem::path& file)
+std::optional<std::string> ReadFile(const std::filesystem::path& file, std::string& error)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return text.str();
+    return engine::ReadFileWithLimit(file, engine::SETTINGS_FILE_LIMIT, error);
 }
 } // namespace
 
@@ -55,9 +49,10 @@ const std::optional<std::filesystem::path>& SdkConfig::ConfigFile()
 
 std::optional<std::string> SdkConfig::CheckConfigFile(const std::filesystem::path& file)
 {
-    const auto text = ReadFile(file);
+    std::string error;
+    const auto text = ReadFile(file, error);
     if (!text)
-        return "cannot read the SDK configuration " + file.string();
+        return "cannot read the SDK configuration " + file.string() + ": " + error;
     const auto parsed = ParseReceivedJson<nlohmann::json>(*text);
     if (parsed.is_discarded() || !parsed.is_object())
         return "the SDK configuration " + file.string() + " is not a JSON object";
@@ -67,7 +62,10 @@ std::optional<std::string> SdkConfig::CheckConfigFile(const std::filesystem::pat
 std::optional<std::string> SdkConfig::LoadText()
 {
     if (ReplacingFile())
-        return ReadFile(*ReplacingFile());
+    {
+        std::string error;
+        return ReadFile(*ReplacingFile(), error);
+    }
     return engine::Resources::LoadText(RESOURCE_PATH);
 }
 

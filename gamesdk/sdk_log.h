@@ -29,6 +29,13 @@ void Warning(Build&& build)
         Log::W(std::string(build()));
 }
 
+template <class Build>
+void Error(Build&& build)
+{
+    if (Log::IsOpenLog())
+        Log::E(std::string(build()));
+}
+
 /// "True" or "False", as the log writes flags.
 inline const char* Flag(bool value)
 {

@@ -1,5 +1,7 @@
 #include "engine/platform/ad_simulation_settings.h"
 
+#include "engine/core/file_io.h"
+
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -156,14 +158,13 @@ AdSimulationSettings AdSimulationSettings::FromJson(std::string_view text)
 
 AdSimulationSettings AdSimulationSettings::FromFile(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("ads settings " + file.string() + ": cannot be read");
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
+    std::string error;
+    const auto text = ReadFileWithLimit(file, SETTINGS_FILE_LIMIT, error);
+    if (!text)
+        throw std::runtime_error("ads settings " + file.string() + ": cannot be read: " + error);
     try
     {
-        return FromJson(buffer.str());
+        return FromJson(*text);
     }
     catch (const std::invalid_argument& e)
     {

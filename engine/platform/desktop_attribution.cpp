@@ -1,6 +1,7 @@
 #include "engine/platform/desktop_attribution.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/file_io.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -19,12 +20,11 @@ struct ConversionRead
 
 ConversionRead ReadConversionFile(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return {false, "cannot read the conversion data file " + file.string()};
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
+    std::string error;
+    auto read = ReadFileWithLimit(file, SETTINGS_FILE_LIMIT, error);
+    if (!read)
+        return {false, "cannot read the conversion data file " + file.string() + ": " + error};
+    std::string text = std::move(*read);
     const auto parsed = nlohmann::json::parse(text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object())
         return {false, "the conversion data file " + file.string() + " is not a JSON object"};

@@ -29,12 +29,15 @@ std::string Trim(std::string s)
     return s;
 }
 
+/// The first line of a short text file, from its first 4 KiB at most (a file without a line
+/// end, or a device, is never read whole).
 std::string FirstLine(const fs::path& file)
 {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return Trim(line);
+    std::ifstream in(file, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return Trim(head.substr(0, head.find('\n')));
 }
 
 /// PRETTY_NAME of /etc/os-release (quotes removed), or empty.

@@ -1,6 +1,7 @@
 #include "engine/render/display.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/file_io.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
@@ -14,12 +15,48 @@
 #include <SDL_image.h>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace engine
 {
 namespace
 {
+/// The PNG bytes of `surface`, encoded in memory so that the file write can be checked whole
+/// (the image library does not report every failed write of its own file).
+std::optional<std::string> EncodePng(SDL_Surface* surface)
+{
+    std::string bytes;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw)
+        return std::nullopt;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &bytes;
+    rw->size = [](SDL_RWops* self) -> Sint64
+    { return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size()); };
+    rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64
+    {
+        // Append only: the encoder may ask where it is, never move.
+        const auto size = static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+        return offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END) ? size : -1;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t
+    {
+        static_cast<std::string*>(self->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int
+    {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    if (IMG_SavePNG_RW(surface, rw, 1) != 0)
+        return std::nullopt;
+    return bytes;
+}
+
 std::uint64_t g_nextSerial = 1;
 
 /// A copy of `surface` in RGBA byte order with rows from the bottom.
@@ -406,9 +443,16 @@ bool Display::Screenshot(const std::filesystem::path& path)
     std::error_code ec;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);
-    if (IMG_SavePNG(surface, path.string().c_str()) != 0)
+    const auto png = EncodePng(surface);
+    if (!png)
     {
-        DebugLog::LogError("screenshot: cannot write " + path.string() + ": " + IMG_GetError());
+        DebugLog::LogError("screenshot: cannot encode " + path.string() + ": " + IMG_GetError());
+        return false;
+    }
+    std::string error;
+    if (!WriteFileChecked(path, *png, error))
+    {
+        DebugLog::LogError("screenshot: cannot write " + path.string() + ": " + error);
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 using app::ParseCommandLine;
@@ -30,6 +31,7 @@ TEST(CommandLineTest, BadCommandLinesAreRefusedWithAReason)
 {
     const std::vector<std::vector<std::string>> bad = {
         {"--bogus"},          {"--fixed-dt"},          {"--fixed-dt", "0"},       {"--fixed-dt", "abc"},
+        {"--fixed-dt", "1e-30"}, {"--fixed-dt", "0.00009"},
         {"--size", "100"},    {"--size", "0x10"},      {"--seed", "-1"},          {"--seconds", "nan"},
         {"prefs"},            {"prefs", "get"},        {"prefs", "set", "k"},     {"prefs", "frob", "k"},
         {"prefs", "dump", "--headless"}, {"prefs", "set", "k", "v", "--type", "bool"},
@@ -73,4 +75,35 @@ TEST(PrefsCommandTest, SetGetDumpDelete)
     EXPECT_EQ(out, "\"12\"\n");
     EXPECT_EQ(run({"prefs", "delete", "name"}), 0);
     EXPECT_EQ(run({"prefs", "get", "name"}), 1);
+}
+
+// Keys and texts that are not UTF-8 (from `prefs set`, or written into the store by another
+// program) print as U+FFFD: the dump stays JSON and nothing aborts.
+TEST(PrefsCommandTest, TextThatIsNotUtf8PrintsReplaced)
+{
+    testing_support::TempDir dir;
+    auto run = [&](std::vector<std::string> args, std::string* out = nullptr) {
+        args.push_back("--data-dir");
+        args.push_back(dir.Path().string());
+        const auto parsed = ParseCommandLine(args);
+        EXPECT_TRUE(parsed.options) << parsed.error;
+        std::ostringstream o, e;
+        const int code = app::RunPrefsCommand(*parsed.options, o, e);
+        if (out)
+            *out = o.str();
+        return code;
+    };
+    const std::string bad = "\xff\xfe\xc0";
+    EXPECT_EQ(run({"prefs", "set", "badkey", bad}), 0);
+    EXPECT_EQ(run({"prefs", "set", "key" + bad, "plain", "--type", "string"}), 0);
+
+    std::string out;
+    EXPECT_EQ(run({"prefs", "dump"}, &out), 0);
+    const auto dumped = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_TRUE(dumped.is_object()) << out;
+    EXPECT_EQ(dumped["badkey"], "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(dumped["key\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"], "plain");
+    EXPECT_EQ(run({"prefs", "get", "badkey"}, &out), 0);
+    EXPECT_EQ(out, "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"\n");
+    EXPECT_EQ(run({"prefs", "get", "key" + bad}, &out), 0);
 }

@@ -5,6 +5,7 @@
  * refill timing, the fail line and its warning, revive, and the board surviving a scene
  * reload and a restart of the app.
  */
+#include "engine/core/debug_log.h"
 #include "engine/core/layers.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -33,8 +34,10 @@
 #include "tests/game/game_world.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -541,6 +544,8 @@ TEST(GameplayScore, MergeAddsNewLevelPlusOneAndRaisesTheBest)
         {5, 10, 100, 17, 100},  // level 6 scores 7; the best stays above
         {6, 95, 100, 103, 103}, // level 7 scores 8 and passes the best
         {9, 0, 0, 11, 11},      // level 10 scores 11
+        {0, INT_MAX, INT_MAX, INT_MAX, INT_MAX},     // the top score stays the top
+        {3, INT_MAX - 2, 100, INT_MAX, INT_MAX},     // a merge past the top stops there
     };
     for (const ScoreCase& c : cases)
     {
@@ -1086,6 +1091,70 @@ TEST(GameplayBoard, SurvivesARestartOfTheApp)
     EXPECT_EQ(LogicCtrl::Instance().CurrentScore(), 4) << "the score of the merge survives too";
     w.StepFrames(1);
     ExpectRestored(w, saved);
+}
+
+// One stored record that no fruit can have (a level outside 0..10, a place or rotation that
+// is not a finite number, a place far outside the box) is skipped with a warning; the six
+// valid fruits come back, stay put, and the next write stores exactly them.
+TEST(GameplayBoard, ARecordNoFruitCanHaveIsSkippedAndTheOthersComeBack)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct BadCase
+    {
+        const char* name;
+        void (*spoil)(game::BoxData&, float, float);
+    };
+    const BadCase cases[] = {
+        {"level 11", [](game::BoxData& b, float, float) { b.level = 11; }},
+        {"level -1", [](game::BoxData& b, float, float) { b.level = -1; }},
+        {"NaN x", [](game::BoxData& b, float n, float) { b.posX = n; }},
+        {"infinite y", [](game::BoxData& b, float, float i) { b.posY = i; }},
+        {"-infinite z", [](game::BoxData& b, float, float i) { b.posZ = -i; }},
+        {"NaN rotation", [](game::BoxData& b, float n, float) { b.rotZ = n; }},
+        {"far outside", [](game::BoxData& b, float, float) { b.posX = 1e6f; }},
+    };
+    for (const BadCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir dataDir;
+        game::BoxRecords board;
+        std::set<std::string> validIds;
+        const int levels[] = {0, 1, 2, 3, 0, 1};
+        for (int i = 0; i < 6; ++i)
+        {
+            game::BoxData b;
+            b.id = "00000000-0000-4000-8000-00000000000" + std::to_string(i);
+            b.level = levels[i];
+            b.posX = -3.75f + 1.5f * static_cast<float>(i);
+            b.posY = -6.5f;
+            board.emplace_back(b.id, b);
+            validIds.insert(b.id);
+        }
+        game::BoxData bad;
+        bad.id = "00000000-0000-4000-8000-0000000000ff";
+        bad.level = 2;
+        bad.posY = -2.0f;
+        c.spoil(bad, nan, inf);
+        board.insert(board.begin() + 3, {bad.id, bad});
+        ASSERT_TRUE(engine::Prefs::Open(dataDir.Path()));
+        engine::Prefs::SetString(game::SaveManager::SAVE_NAME,
+                                 GameSdk::Cipher::BytesToBase64String(game::BoardCodec::Encode(board)));
+        ASSERT_TRUE(engine::Prefs::Save());
+        engine::Prefs::Close();
+
+        engine::LogCapture log;
+        TestWorld w(dataDir.Path());
+        w.StepSeconds(3.0);
+        EXPECT_TRUE(log.Contains("saved fruit " + bad.id + " skipped"));
+        EXPECT_EQ(IdsInPlay(w), validIds);
+        for (BoxObj* box : w.Fruits())
+        {
+            EXPECT_TRUE(std::isfinite(PositionOf(*box).x) && std::isfinite(PositionOf(*box).y));
+            EXPECT_LT(std::abs(PositionOf(*box).x), 5.0f);
+        }
+        EXPECT_EQ(StoredIds(), validIds) << "the skipped record is gone from the stored board";
+    }
 }
 
 // The app closed while the revive offer is open finds an empty board at the next start.

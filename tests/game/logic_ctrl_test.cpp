@@ -8,6 +8,7 @@
 #include "game/logic_ctrl.h"
 #include "tests/game/game_test_env.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -52,6 +53,29 @@ TEST_F(LogicCtrlTest, AFreshInstallReadsZeroForEveryProgressValue)
     EXPECT_EQ(logic.EquippedSkin(), 0);
     EXPECT_EQ(logic.PlayedCount(), 0);
     EXPECT_FALSE(Prefs::HasKey(LogicCtrl::KEY_GOLD)) << "reading stores nothing";
+}
+
+// A damaged negative score reads as 0 and is left stored until the next write; scores stop at
+// the largest 32-bit value instead of wrapping.
+TEST_F(LogicCtrlTest, ScoresNeverReadNegativeAndSaturateAtTheTop)
+{
+    Prefs::SetInt(LogicCtrl::KEY_BEST_SCORE, -5);
+    Prefs::SetInt(LogicCtrl::KEY_CURRENT_SCORE, INT_MIN);
+    LogicCtrl::Init();
+    LogicCtrl& logic = LogicCtrl::Instance();
+    EXPECT_EQ(logic.BestScore(), 0);
+    EXPECT_EQ(logic.CurrentScore(), 0);
+    EXPECT_EQ(Prefs::GetInt(LogicCtrl::KEY_BEST_SCORE), -5) << "left until the next write";
+    logic.AddCurrentScore(3);
+    EXPECT_EQ(logic.CurrentScore(), 3);
+    EXPECT_EQ(Prefs::GetInt(LogicCtrl::KEY_BEST_SCORE), 3);
+
+    logic.SetCurrentScore(INT_MAX - 1);
+    logic.AddCurrentScore(11);
+    EXPECT_EQ(logic.CurrentScore(), INT_MAX);
+    EXPECT_EQ(logic.BestScore(), INT_MAX);
+    logic.AddCurrentScore(1);
+    EXPECT_EQ(Prefs::GetInt(LogicCtrl::KEY_CURRENT_SCORE), INT_MAX);
 }
 
 TEST_F(LogicCtrlTest, ValuesAreReadOnFirstUseThenCachedAndWrittenThrough)

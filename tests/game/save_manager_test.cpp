@@ -75,7 +75,7 @@ struct SaveManagerTest : ::testing::Test
     {
         std::vector<std::shared_ptr<BoxData>> loaded;
         const bool any =
-            store.LoadSavedBoxData([&](const std::shared_ptr<BoxData>& r) { loaded.push_back(r); });
+            store.LoadSavedBoxData([&](const std::shared_ptr<BoxData>& r) { loaded.push_back(r); return true; });
         if (result)
             *result = any;
         return loaded;
@@ -279,10 +279,36 @@ TEST_F(SaveManagerTest, TheRebuildMayChangeTheMapWhileItRuns)
             seen.push_back(r->id);
             store.RemoveBoxData(r); // a rebuilt fruit that leaves at once
             store.AddBoxData(Record(ID_C, 0, 0, 0));
+            return true;
         }));
     EXPECT_EQ(seen, (std::vector<std::string>{ID_A, ID_B}));
     ASSERT_EQ(store.SavedBoxDict.Count(), 1u);
     EXPECT_TRUE(store.SavedBoxDict.ContainsKey(ID_C));
+}
+
+// A record the level cannot rebuild leaves the map and the stored board at once: it is not
+// written back every 5 s, not refused again at the next start, and a board of nothing but
+// such records rebuilt nothing.
+TEST_F(SaveManagerTest, ARecordTheLevelRefusesLeavesTheBoard)
+{
+    Prefs::SetString(SaveManager::SAVE_NAME, StoredFormOf({{ID_A, *Record(ID_A, 11, 0, 0)},
+                                                            {ID_B, *Record(ID_B, 2, 1, 0)},
+                                                            {ID_C, *Record(ID_C, -1, 0, 0)}}));
+    const auto rebuildValid = [](const std::shared_ptr<BoxData>& r) { return r->level >= 0 && r->level <= 10; };
+    SaveManager& store = NewStore();
+    EXPECT_TRUE(store.LoadSavedBoxData(rebuildValid));
+    ASSERT_EQ(store.SavedBoxDict.Count(), 1u);
+    EXPECT_TRUE(store.SavedBoxDict.ContainsKey(ID_B));
+    ASSERT_TRUE(StoredBoard());
+    ASSERT_EQ(StoredBoard()->size(), 1u);
+    EXPECT_EQ(StoredBoard()->front().first, ID_B);
+
+    Prefs::SetString(SaveManager::SAVE_NAME, StoredFormOf({{ID_A, *Record(ID_A, 11, 0, 0)}}));
+    SaveManager& next = NewStore();
+    EXPECT_FALSE(next.LoadSavedBoxData(rebuildValid)) << "nothing was rebuilt";
+    EXPECT_TRUE(next.SavedBoxDict.Empty());
+    ASSERT_TRUE(StoredBoard());
+    EXPECT_TRUE(StoredBoard()->empty());
 }
 
 TEST_F(SaveManagerTest, LoadingWithoutTheLevelsRebuildIsAPlainError)

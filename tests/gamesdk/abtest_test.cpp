@@ -6,6 +6,7 @@
 #include "engine/core/debug_log.h"
 #include "engine/sched/clock.h"
 #include "engine/store/prefs.h"
+#include "foundation/log.h"
 #include "gamesdk/cipher.h"
 #include "gamesdk/key.h"
 #include "gamesdk/protocol104_helper.h"
@@ -133,6 +134,20 @@ TEST(SdkAbTest, TheRequestIsSignedAndTheAnswerDecoded)
     EXPECT_EQ(reports[1]["ac"], "dev-filter");
     EXPECT_EQ(reports[1]["tb"], "dev-abtest");
     EXPECT_EQ(reports[1]["at"], "dev-abtest") << "every report now carries the group";
+}
+
+// The request's log line shows its query with the product key masked.
+TEST(SdkAbTest, TheLoggedRequestMasksTheProductKey)
+{
+    Log::SetOpenLog(true);
+    engine::LogCapture log;
+    SdkWorld world;
+    StartSdk(world);
+    ASSERT_TRUE(AskPlan(world).datas.has_value());
+    Log::SetOpenLog(false);
+    EXPECT_TRUE(log.Contains("GameSdkManager.AbTestRequest: start... url="));
+    EXPECT_TRUE(log.Contains("&prodkey=***&campaign="));
+    EXPECT_FALSE(log.Contains("prod-key-9"));
 }
 
 TEST(SdkAbTest, TheParametersOfTheFirstRequestServeTheRun)

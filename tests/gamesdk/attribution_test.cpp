@@ -222,3 +222,24 @@ TEST(SdkAttribution, ACampaignReplacesOrganicOnceAndNothingElseIsSentAgain)
     EXPECT_EQ(Prefs::GetString(Key::PrefAppsFlyerData), GOOGLE);
 }
 } // namespace
+
+// Conversion data longer than any real attribution is refused when it arrives: it is not
+// stored and never becomes a protocol 45 that the queue would carry.
+TEST(SdkAttribution, ConversionDataLargerThanTheLimitIsRefused)
+{
+    WorldSettings settings;
+    settings.conversionData =
+        Json{{"af_status", "Non-organic"}, {"media_source", std::string(ConversionData::MaxConversionDataBytes, 'm')}}
+            .dump();
+    settings.attributionDelaySeconds = 0.0;
+    engine::LogCapture log;
+    SdkWorld world(settings);
+    GameSdkManager& sdk = world.Sdk();
+    ASSERT_TRUE(world.FramesUntil([&] { return sdk.initFinished(); }, 10));
+    ASSERT_TRUE(world.UntilStored(1));
+    world.Frames(30);
+    EXPECT_TRUE(log.Contains("conversion data of "));
+    EXPECT_FALSE(GameSdkManager::DidReceiveAppsFlyerData());
+    EXPECT_EQ(Prefs::GetInt(Key::PrefNeedUpload45), 0);
+    EXPECT_TRUE(Stored45(world).empty());
+}

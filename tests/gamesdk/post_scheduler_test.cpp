@@ -4,15 +4,23 @@
  * file, and the pause after failed posts.
  */
 #include "engine/core/debug_log.h"
+#include "engine/resources/resources.h"
 #include "engine/store/prefs.h"
 #include "foundation/log.h"
 #include "gamesdk/cipher.h"
 #include "gamesdk/key.h"
 #include "gamesdk/post_scheduler.h"
+#include "gamesdk/post_transport.h"
 #include "tests/gamesdk/sdk_test_world.h"
+#include "tests/support/test_support.h"
 
+#include <chrono>
+#include <deque>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #include <set>
 
 using namespace sdk_test;
@@ -351,3 +359,196 @@ TEST(PostScheduler, ANetworkFailureIsTriedAgainAfterThePause)
     EXPECT_EQ(world.Queue().PostedCount(), 0);
 }
 } // namespace
+
+// ---- The queue alone, over a fake transport stepped by frames ----------------------------
+
+namespace
+{
+/// A transport that keeps every post until the test answers it.
+struct FakeTransport : GameSdk::PostTransport
+{
+    struct Post
+    {
+        std::string data;
+        PostCallback callback;
+    };
+    std::string key = "k3lv4r0!";
+    std::deque<Post> posts;
+    std::vector<std::string> delivered;
+
+    void PostData(std::string data, PostCallback callback) override
+    {
+        posts.push_back({std::move(data), std::move(callback)});
+    }
+    const std::string& DesKey() const override { return key; }
+
+    /// Answers the oldest post: confirmed, or failed.
+    void Answer(bool confirmed)
+    {
+        Post post = std::move(posts.front());
+        posts.pop_front();
+        if (confirmed)
+            delivered.push_back(post.data);
+        post.callback(confirmed ? std::optional<std::string>(post.data) : std::nullopt);
+    }
+};
+
+/// A data folder with stored settings and one queue over a fake transport; a frame is one
+/// `DoSchedule` followed by a (bounded) wait for the file worker.
+struct QueueRig
+{
+    testing_support::TempDir dir;
+    FakeTransport transport;
+    std::unique_ptr<PostScheduler> queue;
+
+    QueueRig()
+    {
+        engine::AppPaths::SetPersistentDataPath(dir.Path());
+        EXPECT_TRUE(engine::Prefs::Open(dir.Path()));
+    }
+    ~QueueRig()
+    {
+        queue.reset();
+        engine::Prefs::Close();
+    }
+    PostScheduler& Start()
+    {
+        queue = std::make_unique<PostScheduler>(transport);
+        EXPECT_TRUE(queue->WaitForFileWork(std::chrono::seconds(10)));
+        return *queue;
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            queue->DoSchedule();
+            EXPECT_TRUE(queue->WaitForFileWork(std::chrono::seconds(10)));
+        }
+    }
+    /// The app quits: the queue closes its file and goes; stored settings are committed.
+    void Quit()
+    {
+        queue->CloseFileStream();
+        queue.reset();
+        EXPECT_TRUE(engine::Prefs::Save());
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::ifstream in(dir.Path() / PostScheduler::DataFileName);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    void WriteFile(const std::string& text) const
+    {
+        std::ofstream(dir.Path() / PostScheduler::DataFileName, std::ios::binary) << text;
+    }
+};
+} // namespace
+
+// Reports scheduled in the last frames before quitting (more than one frame's batch, and some
+// before the file was even read) are written, all of them, when the queue closes its file.
+TEST(PostSchedulerQuit, ReportsOfTheLastFramesAreWrittenAtClose)
+{
+    {
+        QueueRig rig;
+        PostScheduler& queue = rig.Start();
+        rig.Frames(1);
+        for (int i = 1; i <= 25; ++i)
+            queue.SchedulePostData(Report("last-" + std::to_string(i)));
+        rig.Quit();
+        const auto lines = rig.Lines();
+        ASSERT_EQ(lines.size(), 25u);
+        EXPECT_EQ(lines.front(), "1>" + Report("last-1"));
+        EXPECT_EQ(lines.back(), "25>" + Report("last-25"));
+        EXPECT_EQ(engine::Prefs::GetInt(Key::PrefScheduledCount), 25);
+    }
+    {
+        // Quitting before the first frame took the file over: the pending line stays first.
+        QueueRig rig;
+        engine::Prefs::SetInt(Key::PrefScheduledCount, 4);
+        engine::Prefs::SetInt(Key::PrefPostedCount, 3);
+        rig.WriteFile("4>" + Report("pending") + "\n");
+        PostScheduler& queue = rig.Start();
+        queue.SchedulePostData(Report("first-frame"));
+        rig.Quit();
+        EXPECT_EQ(rig.Lines(), (std::vector<std::string>{"4>" + Report("pending"), "5>" + Report("first-frame")}));
+    }
+}
+
+// The same through the game's path: a report of the SDK in the frame before the run ends
+// reaches the next run and the server.
+TEST(PostSchedulerQuit, AReportOfTheLastFrameIsPostedInTheNextRun)
+{
+    SdkWorld world;
+    GameSdk::GameSdkManager& sdk = world.Sdk();
+    ASSERT_TRUE(world.FramesUntil([&] { return world.Queue().PendingPostCount() == 0 && sdk.initFinished(); }));
+    sdk.Protocol103(Protocol103Params().SetOpCode("queued").SetStatisticsObject("at-quit"));
+    world.Restart();
+    ASSERT_FALSE(world.QueueLines().empty());
+    EXPECT_NE(world.QueueLines().back().find("at-quit"), std::string::npos) << "written when the run ended";
+    world.Sdk();
+    ASSERT_TRUE(world.FramesUntil([&] { return StoredMarks(world).size() == 1; }));
+    EXPECT_EQ(StoredMarks(world), (std::vector<std::string>{"at-quit"}));
+}
+
+// Lines the game could never have written are dropped at take-over with an error, and the
+// reports behind them are posted; whole lines the game wrote (plain and encrypted) stay.
+TEST(PostSchedulerDamage, LinesTheGameCouldNotHaveWrittenAreDroppedWithAnError)
+{
+    struct DamageCase
+    {
+        const char* name;
+        std::string data;
+    };
+    const std::string noise = Cipher::BytesToBase64String(Cipher::GetBytes("0123456789abcdef"));
+    const DamageCase cases[] = {
+        {"not JSON", "this is not a report]"},
+        {"a JSON object", R"({"pn":4}])"},
+        {"two arrays", R"([{"pn":4}]][)" "]"},
+        {"Base64 of other blocks", noise},
+        {"longer than any report", "[\"" + std::string(PostScheduler::MaxLineBytes, 'x') + "\"]"},
+    };
+    for (const DamageCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogOn log;
+        QueueRig rig;
+        engine::Prefs::SetInt(Key::PrefScheduledCount, 4);
+        engine::Prefs::SetInt(Key::PrefPostedCount, 1);
+        rig.WriteFile("2>" + c.data + "\n3>" + Report("behind") + "\n4>" + EncryptedReport("encrypted") + "\n");
+        PostScheduler& queue = rig.Start();
+        rig.Frames(1);
+        EXPECT_EQ(rig.Lines(), (std::vector<std::string>{"3>" + Report("behind"), "4>" + EncryptedReport("encrypted")}));
+        EXPECT_TRUE(log.capture.Contains("PostScheduler.HandleDataLine: damaged line dropped"));
+        EXPECT_EQ(log.capture.Count(engine::LogChannel::Error), 1);
+        ASSERT_EQ(rig.transport.posts.size(), 1u) << "one post in flight";
+        EXPECT_EQ(rig.transport.posts.front().data, Report("behind"));
+        rig.transport.Answer(false);
+        rig.Frames(1);
+        rig.transport.Answer(true);
+        rig.Frames(1);
+        rig.transport.Answer(true);
+        EXPECT_EQ(rig.transport.delivered,
+                  (std::vector<std::string>{Report("behind"), EncryptedReport("encrypted")}));
+        EXPECT_EQ(queue.PostedCount(), 4);
+    }
+}
+
+// A report longer than the queue takes is refused when it is scheduled, so no line the game
+// writes is ever dropped as damage.
+TEST(PostSchedulerDamage, AReportLongerThanAnyLineIsNotQueued)
+{
+    SdkWorld world;
+    GameSdk::GameSdkManager& sdk = world.Sdk();
+    world.Frames(1);
+    engine::LogCapture log;
+    const std::size_t waiting = world.Queue().WaitingWriteCount();
+    sdk.SchedulePostData(Json::array({std::string(PostScheduler::MaxLineBytes, 'x')}));
+    EXPECT_EQ(world.Queue().WaitingWriteCount(), waiting);
+    EXPECT_TRUE(log.Contains("longer than any the queue takes"));
+    world.Frames(2);
+    for (const std::string& line : world.QueueLines())
+        EXPECT_LT(line.size(), PostScheduler::MaxLineBytes);
+}

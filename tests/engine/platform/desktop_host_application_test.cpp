@@ -226,6 +226,19 @@ TEST(InstallIdTest, IsMadeOnceAndKeptInTheDataFolder)
     EXPECT_EQ(InstallId::LoadOrCreate(dir.Path()), second);
 }
 
+// A file without a line end (here a link to /dev/zero) is read for its first few KiB only,
+// holds no id, and is replaced.
+TEST(InstallIdTest, AFileWithoutAnEndIsNotReadWhole)
+{
+    testing_support::TempDir dir;
+    fs::create_symlink("/dev/zero", dir / InstallId::FILE_NAME);
+    LogCapture log;
+    const std::string id = InstallId::LoadOrCreate(dir.Path());
+    EXPECT_TRUE(InstallId::IsWellFormed(id));
+    EXPECT_TRUE(log.Contains("holds no id"));
+    EXPECT_EQ(InstallId::LoadOrCreate(dir.Path()), id);
+}
+
 TEST(InstallIdTest, AnUnwritableFolderGivesAnIdForThisRunAndAnError)
 {
     testing_support::TempDir dir;

@@ -1,0 +1,337 @@
+/** @file
+ * The `kelvaro` executable run as a player or CI runs it, in a child process: files named on
+ * the command line that cannot be used, outputs to a full disk (a small tmpfs where the test
+ * may mount one, /dev/full, a file-size limit), a data folder owned by another process, and
+ * the framework log on standard error.
+ */
+#include "app/data_folder.h"
+#include "tests/support/test_support.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct RunResult
+{
+    int code = -1;
+    std::string err;
+};
+
+/// Runs the game with `args`; `inChild` runs in the child before the program starts (limits).
+RunResult RunGame(const std::vector<std::string>& args, const std::function<void()>& inChild = {})
+{
+    testing_support::TempDir io;
+    const fs::path errFile = io / "stderr.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(err, 2);
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (inChild)
+            inChild();
+        std::vector<char*> argv;
+        std::string exe = KELVARO_EXE;
+        argv.push_back(exe.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(exe.c_str(), argv.data());
+        ::_exit(127);
+    }
+    RunResult result;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream in(errFile);
+    std::ostringstream text;
+    text << in.rdbuf();
+    result.err = text.str();
+    return result;
+}
+
+/// A short headless run on `dataDir` with `extra` options.
+std::vector<std::string> ShortRun(const fs::path& dataDir, std::vector<std::string> extra,
+                                  const char* seconds = "0.5")
+{
+    std::vector<std::string> args = {"--headless", "--fixed-dt", "0.0166667",  "--seed",        "3",
+                                     "--seconds",  seconds,      "--data-dir", dataDir.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+std::string ReadText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// A data folder with a stored best score from an earlier run.
+void StoreBestScore(const fs::path& dataDir, int score)
+{
+    ASSERT_EQ(
+        RunGame({"prefs", "set", "user_best_score", std::to_string(score), "--data-dir", dataDir.string()})
+            .code,
+        0);
+}
+
+void ExpectBestScore(const fs::path& dataDir, int score)
+{
+    // The prefs tool prints to standard output, which the runs above send to /dev/null.
+    const fs::path out = dataDir.parent_path() / "best.txt";
+    const RunResult r = RunGame({"prefs", "get", "user_best_score", "--data-dir", dataDir.string()},
+                                [&]
+                                {
+                                    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                                    ::dup2(fd, 1);
+                                });
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadText(out), std::to_string(score) + "\n") << "what was stored before is kept";
+}
+
+// Every file named on the command line that cannot be used is a command-line error (exit 2,
+// the option, the path and the reason), found before anything is stored.
+TEST(GameRun, FilesThatCannotBeUsedAreCommandLineErrors)
+{
+    testing_support::TempDir tmp;
+    fs::create_directories(tmp / "folder");
+    struct FileCase
+    {
+        const char* option;
+        std::string path;
+        const char* reason;
+    };
+    const FileCase cases[] = {
+        {"--input", (tmp / "missing.jsonl").string(), "No such file or directory"},
+        {"--input", "/proc/x", "No such file or directory"},
+        {"--input", "/etc/passwd/x", "Not a directory"},
+        {"--input", (tmp / "folder").string(), "is a folder"},
+        {"--input", "/dev/zero", "larger than"},
+        {"--config", "/dev/zero", "larger than"},
+        {"--config", (tmp / "folder").string(), "is a folder"},
+        {"--attribution", "/dev/zero", "larger than"},
+        {"--ads", "/dev/zero", "larger than"},
+        {"--record", (tmp / "folder").string(), "is a folder"},
+        {"--record", (tmp / "no" / "parent.jsonl").string(), "No such file or directory"},
+        {"--record", "/proc/version", ""},
+    };
+    for (const FileCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.option) + " " + c.path);
+        testing_support::TempDir data;
+        const RunResult r = RunGame(ShortRun(data.Path(), {c.option, c.path}));
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find(c.option), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.path), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(data / "prefs.sqlite")) << "nothing is stored";
+    }
+}
+
+// A frame shorter than 0.1 ms would make a run of seconds last for ever.
+TEST(GameRun, AFixedFrameTooShortIsRefused)
+{
+    testing_support::TempDir data;
+    const RunResult r = RunGame({"--headless", "--no-render", "--fixed-dt", "1e-30", "--seconds", "2",
+                                 "--data-dir", data.Path().string()});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("--fixed-dt"), std::string::npos) << r.err;
+}
+
+/// The outputs of one run: the summary, or the screenshot (needs drawing).
+struct OutputCase
+{
+    const char* option;
+    bool draws;
+};
+const OutputCase OUTPUTS[] = {{"--summary", false}, {"--screenshot", true}};
+
+std::vector<std::string> RunWithOutput(const fs::path& dataDir, const OutputCase& c, const fs::path& file)
+{
+    std::vector<std::string> extra = {c.option, file.string(), "--size", "270x480"};
+    if (!c.draws)
+        extra.push_back("--no-render");
+    return ShortRun(dataDir, extra);
+}
+
+// A summary or screenshot that the disk does not take is a failure: exit 1 with the reason,
+// no partial file left, and the stored settings as they were.
+TEST(GameRun, OutputsToAFullDiskFailWithTheReason)
+{
+    for (const OutputCase& c : OUTPUTS)
+    {
+        SCOPED_TRACE(c.option);
+        testing_support::TempDir tmp;
+        const fs::path data = tmp / "data";
+        StoreBestScore(data, 4321);
+
+        // /dev/full refuses every write.
+        RunResult r = RunGame(RunWithOutput(data, c, "/dev/full"));
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+
+        ExpectBestScore(data, 4321);
+    }
+}
+
+// A file-size limit that the stored settings fit under and a full-size screenshot does not:
+// the write stops part-way, the part is removed, the run fails with the reason.
+TEST(GameRun, AScreenshotPastTheFileSizeLimitFailsAndLeavesNoPartialFile)
+{
+    testing_support::TempDir tmp;
+    const fs::path data = tmp / "data";
+    StoreBestScore(data, 4321);
+    const fs::path limited = tmp / "limited.png";
+    const RunResult r = RunGame(ShortRun(data, {"--screenshot", limited.string()}),
+                                []
+                                {
+                                    rlimit limit{96 * 1024, 96 * 1024}; // the picture has about 160 KiB
+                                    ::setrlimit(RLIMIT_FSIZE, &limit);
+                                });
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(limited)) << "the partial file is removed";
+    ExpectBestScore(data, 4321);
+}
+
+// The same on a real full file system: a 64 KiB tmpfs filled up, where the test may mount one.
+TEST(GameRun, OutputsToAFullTmpfsFailAndLeaveNoPartialFile)
+{
+    testing_support::TempDir tmp;
+    const fs::path disk = tmp / "disk";
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount
+    {
+        fs::path dir;
+        ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    {
+        // Fill it but for a few hundred bytes.
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        const std::string block(1024, 'x');
+        while (filler.write(block.data(), block.size()) && filler.flush())
+        {
+        }
+    }
+    fs::resize_file(disk / "filler", fs::file_size(disk / "filler") - 300);
+    for (const OutputCase& c : OUTPUTS)
+    {
+        SCOPED_TRACE(c.option);
+        const fs::path data = tmp / "data";
+        StoreBestScore(data, 77);
+        const fs::path out = disk / "out";
+        const RunResult r = RunGame(RunWithOutput(data, c, out));
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out));
+        ExpectBestScore(data, 77);
+    }
+}
+
+// A screenshot that is written is a whole PNG (it ends with its IEND chunk).
+TEST(GameRun, AWrittenScreenshotIsAWholePng)
+{
+    testing_support::TempDir tmp;
+    const RunResult r = RunGame(RunWithOutput(tmp / "data", OUTPUTS[1], tmp / "shot.png"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string png = ReadText(tmp / "shot.png");
+    ASSERT_GT(png.size(), 12u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
+}
+
+// One process owns a data folder: a second start refuses with the owner's pid; the prefs
+// tool still reads beside it, and refuses to change what the owner would overwrite.
+TEST(GameRun, ADataFolderOwnedByAnotherProcessIsRefused)
+{
+    testing_support::TempDir tmp;
+    const fs::path data = tmp / "data";
+    StoreBestScore(data, 12);
+    {
+        std::ostringstream err;
+        const auto owner = app::DataFolderLock::Acquire(data, err);
+        ASSERT_TRUE(owner) << err.str();
+        const std::string inUse =
+            "the data folder is in use by another Kelvaro (pid " + std::to_string(::getpid()) + ")";
+
+        RunResult r = RunGame(ShortRun(data, {"--no-render"}));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(inUse), std::string::npos) << r.err;
+
+        ExpectBestScore(data, 12);
+        r = RunGame({"prefs", "set", "user_best_score", "99", "--data-dir", data.string()});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(inUse), std::string::npos) << r.err;
+        ExpectBestScore(data, 12);
+    }
+    // The owner is gone (a killed owner lets go the same way): the folder is free again.
+    EXPECT_EQ(RunGame(ShortRun(data, {"--no-render"})).code, 0);
+    EXPECT_EQ(RunGame({"prefs", "set", "user_best_score", "99", "--data-dir", data.string()}).code, 0);
+}
+
+// `--log` shows the framework log on standard error: a post the server refuses can be seen,
+// while the token and the A/B product key stay out of every line.
+TEST(GameRun, TheLogSwitchShowsARefusedPostWithTheTokenMasked)
+{
+    httplib::Server server;
+    server.Post(".*", [](const httplib::Request&, httplib::Response& res)
+                { res.set_content(R"({"sc":"WRONG_TOKEN"})", "application/json"); });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+
+    testing_support::TempDir tmp;
+    nlohmann::json config = nlohmann::json::parse(
+        ReadText(testing_support::SourceDir() / "data" / "GameSDK" / "Resources" / "config.json"));
+    config["server"] = "http://127.0.0.1:" + std::to_string(port);
+    config["token"] = "tok-5ecret-77";
+    config["abtestServer"] = "http://127.0.0.1:" + std::to_string(port) + "/abtest";
+    config["abtestProdKey"] = "prod-5ecret-88";
+    std::ofstream(tmp / "config.json") << config.dump();
+
+    // Real-time frames, so that the answer arrives within the run.
+    const std::vector<std::string> args = {
+        "--headless", "--no-render",           "--seconds", "1.5",
+        "--data-dir", (tmp / "data").string(), "--config",  (tmp / "config.json").string()};
+    RunResult quiet = RunGame(args);
+    std::vector<std::string> logged = args;
+    logged.push_back("--log");
+    RunResult r = RunGame(logged);
+    server.stop();
+    serving.join();
+
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(quiet.err.find("DoPostData"), std::string::npos) << "the log is off without the switch";
+    EXPECT_NE(r.err.find("PostScheduler.Post: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("WRONG_TOKEN"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("success=False"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("tok-5ecret-77"), std::string::npos) << "the token is masked";
+    EXPECT_EQ(r.err.find("prod-5ecret-88"), std::string::npos) << "the product key is masked";
+}
+
+} // namespace
