@@ -7,6 +7,7 @@
 #include "engine/sched/time.h"
 #include "engine/store/prefs.h"
 #include "foundation/log.h"
+#include "ads/ad_ctrl.h"
 #include "economy/local_bonanza.h"
 #include "economy/prop_ctrl.h"
 #include "game/data_mgr.h"
@@ -55,16 +56,20 @@ void GameMain::InitSDK()
     catch (const std::exception& e)
     {
         engine::DebugLog::LogError(std::string("analytics SDK not started: ") + e.what());
-        return;
     }
-    sdk->AddInitFinishedListener([] {
-        const GameSdk::GameSdkManager* s = GameSdk::GameSdkManager::InstanceIfAny();
-        engine::DebugLog::Log(std::string(" GameSdk Init Finished initFinished = ") +
-                              (s && s->initFinished() ? "True" : "False"));
-    });
-    IsMoneyUser = !GameSdk::GameSdkManager::IsOrganicUser(true);
-    if (!IsMoneyUser)
-        StartRoutine(IUpdateChannel());
+    if (sdk)
+    {
+        sdk->AddInitFinishedListener([] {
+            const GameSdk::GameSdkManager* s = GameSdk::GameSdkManager::InstanceIfAny();
+            engine::DebugLog::Log(std::string(" GameSdk Init Finished initFinished = ") +
+                                  (s && s->initFinished() ? "True" : "False"));
+        });
+        IsMoneyUser = !GameSdk::GameSdkManager::IsOrganicUser(true);
+        if (!IsMoneyUser)
+            StartRoutine(IUpdateChannel());
+    }
+    // Ads do not depend on the analytics SDK: without it they still run, unreported.
+    engine::SceneObject::Create(AdCtrl::OBJECT_NAME).AddComponent<AdCtrl>();
 }
 
 engine::Routine GameMain::IUpdateChannel()
