@@ -267,8 +267,11 @@ TEST(AdCtrlOnTheSimulatedNetwork, LoadsThatNeverFillAreRetriedEverySixSeconds)
         s.net->WaitForEvents(50ms);
         s.world->StepFrames(1);
         EXPECT_EQ(failures, attempt - 1) << "no load before 6 s";
-        ASSERT_TRUE(s.Until([&] { return failures == attempt; }, 60));
-        EXPECT_NEAR(engine::Time::RealTime() - failedAt, 6.0, 0.1);
+        // The frame that reaches 6 s asks again; the network answers on its thread.
+        s.world->StepUntil([&] { return engine::Time::RealTime() - failedAt >= 6.0; }, 60);
+        ASSERT_TRUE(s.net->WaitForEvents(5000ms));
+        s.world->StepFrames(1);
+        EXPECT_EQ(failures, attempt);
     }
     const auto reports = QueuedAdReports(*s.world);
     EXPECT_EQ(CountReports(reports, "f_ad_r", REWARD), 4);
