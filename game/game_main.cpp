@@ -7,7 +7,9 @@
 #include "engine/sched/time.h"
 #include "engine/store/prefs.h"
 #include "foundation/log.h"
+#include "ads/ad_ctrl.h"
 #include "economy/local_bonanza.h"
+#include "economy/money_panel.h"
 #include "economy/prop_ctrl.h"
 #include "game/data_mgr.h"
 #include "game/logic_ctrl.h"
@@ -55,16 +57,55 @@ void GameMain::InitSDK()
     catch (const std::exception& e)
     {
         engine::DebugLog::LogError(std::string("analytics SDK not started: ") + e.what());
+    }
+    if (sdk)
+    {
+        sdk->AddInitFinishedListener([] {
+            const GameSdk::GameSdkManager* s = GameSdk::GameSdkManager::InstanceIfAny();
+            engine::DebugLog::Log(std::string(" GameSdk Init Finished initFinished = ") +
+                                  (s && s->initFinished() ? "True" : "False"));
+        });
+        IsMoneyUser = !GameSdk::GameSdkManager::IsOrganicUser(true);
+        if (!IsMoneyUser)
+            StartRoutine(IUpdateChannel());
+    }
+    // Ads do not depend on the analytics SDK: without it they still run, unreported.
+    engine::SceneObject::Create(AdCtrl::OBJECT_NAME).AddComponent<AdCtrl>();
+    if (sdk)
+        InitABTest();
+    LogicLog();
+}
+
+void GameMain::InitABTest()
+{
+    if (engine::Prefs::GetInt(KEY_AB_PLAN, -1) >= 0)
+        return;
+    if (!PropCtrl::IsSuperVersion2())
+    {
+        engine::Prefs::SetInt(KEY_AB_PLAN, 2);
         return;
     }
-    sdk->AddInitFinishedListener([] {
-        const GameSdk::GameSdkManager* s = GameSdk::GameSdkManager::InstanceIfAny();
-        engine::DebugLog::Log(std::string(" GameSdk Init Finished initFinished = ") +
-                              (s && s->initFinished() ? "True" : "False"));
-    });
-    IsMoneyUser = !GameSdk::GameSdkManager::IsOrganicUser(true);
-    if (!IsMoneyUser)
-        StartRoutine(IUpdateChannel());
+    if (GameSdk::GameSdkManager* sdk = GameSdk::GameSdkManager::InstanceIfAny())
+        sdk->AbTest(true, &GameMain::AbTestFinish);
+}
+
+void GameMain::AbTestFinish(const std::optional<nlohmann::ordered_json>& obj)
+{
+    const std::optional<std::string> value = GameSdk::GameSdkManager::GetABTestValue(obj);
+    Log::printc("abtest resule= ", value.value_or(""));
+    engine::Prefs::SetInt(KEY_AB_PLAN, value == "001b" ? 2 : 1);
+}
+
+int GameMain::CashInTenths(float cash)
+{
+    const float tenths = cash / 0.1f; // single precision, as the report has always counted
+    return static_cast<int>(tenths);
+}
+
+void GameMain::LogicLog()
+{
+    const LocalBonanza* ledger = LocalBonanza::Instance();
+    Upload103("merge_enter", std::to_string(CashInTenths(ledger ? ledger->GetCash() : 0.0f)), "", "");
 }
 
 engine::Routine GameMain::IUpdateChannel()
@@ -74,7 +115,11 @@ engine::Routine GameMain::IUpdateChannel()
         IsMoneyUser = !GameSdk::GameSdkManager::IsOrganicUser(true);
         Log::printc("money user", IsMoneyUser);
         if (IsMoneyUser)
+        {
+            if (MoneyPanel* panel = MoneyPanel::s_Instance.Get())
+                panel->UpdateUserType();
             co_return;
+        }
         co_await engine::WaitSeconds(0.5);
     }
 }
@@ -93,7 +138,7 @@ void GameMain::Upload103(const std::string& operationCode, const std::string& st
                          .SetTab(tabId));
 }
 
-bool GameMain::IsABPlanB() { return engine::Prefs::GetInt("ABPlan", 1) == 2; }
+bool GameMain::IsABPlanB() { return engine::Prefs::GetInt(KEY_AB_PLAN, 1) == 2; }
 
 void GameMain::LogSecondDay() { Invoke("LogSecondDayDelay", 5.0); }
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,7 @@ class GameMain : public engine::Component
 {
 public:
     static constexpr bool bOpenLog = false;
+    static constexpr const char* KEY_AB_PLAN = "ABPlan";
     static inline engine::Handle<GameMain> s_Instance;
     static inline bool IsMoneyUser = false;
     /// Local tick count (decimal) when the online-time measurement last started.
@@ -29,6 +31,9 @@ public:
                           const std::string& entrance, const std::string& tabId);
     static bool IsMoneyModel() { return IsMoneyUser; }
     static bool IsABPlanB();
+    /// The cash balance in tenths as the entrance report gives it: the single-precision
+    /// quotient by 0.1, truncated (1.5 gives 15).
+    static int CashInTenths(float cash);
     void LogSecondDay();
     static void ResetGameSecond();
     static int GetGameSecond();
@@ -39,6 +44,11 @@ protected:
 
 private:
     void InitSDK();
+    /// Decides the A/B plan once per install ("ABPlan": 1 = plan A, 2 = plan B).
+    void InitABTest();
+    static void AbTestFinish(const std::optional<nlohmann::ordered_json>& obj);
+    /// The entrance report "merge_enter" with the cash balance in tenths.
+    void LogicLog();
     engine::Routine IUpdateChannel();
     void LogSecondDayDelay() {}
 };

@@ -1,5 +1,6 @@
 #include "screens/main_menu.h"
 
+#include "economy/prop_ctrl.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/gui/button.h"
@@ -171,6 +172,8 @@ void MainMenu::FastCompose()
 }
 
 void MainMenu::FastFailed() { BoxObj::IsForceEnd = !BoxObj::IsForceEnd; }
+
+void MainMenu::RefreshDays() { PropCtrl::ForceRefreshDay(); }
 
 void MainMenu::RemapReferences(engine::ReferenceMap& map)
 {

@@ -57,6 +57,8 @@ public:
     void AddGold();
     void FastCompose();
     void FastFailed();
+    /// A test control: a new day at once.
+    void RefreshDays();
     void Adapt3DPosition() {}
     void AdaptTop() {}
 

@@ -23,6 +23,7 @@
 #include "game/logic_ctrl.h"
 #include "game/my_scene.h"
 #include "game/save_manager.h"
+#include "gamesdk/sdk_config.h"
 #include "screens/main_menu.h"
 
 #include <cmath>
@@ -64,9 +65,13 @@ void TestWorld::Start(WorldOptions options)
     RandomGenerator::Shared().InitState(options.seed);
     _layout = game::SceneLayout::Load();
 
-    // The services as the app installs them, headless; reports go to a server of our own.
-    _stats = std::make_unique<testing_support::StatsPeer>();
-    _stats->UseConfig();
+    // The services as the app installs them, headless; reports go to a server of our own
+    // unless the test has pointed the SDK at a server of its own.
+    if (!GameSdk::SdkConfig::ConfigFile())
+    {
+        _stats = std::make_unique<testing_support::StatsPeer>();
+        _stats->UseConfig();
+    }
     _engine = std::make_unique<engine::Engine>();
     engine::RuntimeSettings runtime;
     runtime.draw = options.render;
@@ -273,6 +278,8 @@ bool TestWorld::StepUntilReported(const std::string& event, std::size_t count, i
 
 std::size_t TestWorld::ReportedCount(const std::string& event) const
 {
+    if (!_stats)
+        throw std::logic_error("the test pointed the SDK at a server of its own");
     statsd::ReportFilter filter;
     filter.event = event;
     return _stats->Server().Store().List(filter).size();

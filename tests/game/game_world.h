@@ -113,7 +113,7 @@ public:
     void Drag(engine::Vec2 from, engine::Vec2 to, int frames = 12);
 
     // Reports --------------------------------------------------------------------------------
-    /// The statistics server of this world.
+    /// The statistics server of this world (none when the test brought its own).
     testing_support::StatsPeer& Stats() { return *_stats; }
     /// Steps frames, each followed by the waits for the report queue and its posts, until
     /// the server has stored `count` reports of event code `event`; false after `maxFrames`.
