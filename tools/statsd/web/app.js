@@ -161,7 +161,9 @@ function svg(name, attributes, text) {
 // Bars per minute for the last CHART_MINUTES minutes: reports below, refused stacked on top.
 function drawChart() {
   const chart = $('chart');
-  const W = 900, H = 160, left = 40, bottom = 22, top = 8;
+  // One unit of the drawing is one pixel of the page, so the text keeps its size.
+  const W = Math.max(300, chart.clientWidth || 900), H = 160, left = 40, bottom = 22, top = 8;
+  chart.setAttribute('viewBox', `0 0 ${W} ${H}`);
   const lastMinute = Math.floor(state.now / 60000) * 60000;
   const first = lastMinute - (CHART_MINUTES - 1) * 60000;
   const byMinute = new Map(state.minutes.map((m) => [m.minute_ms, m]));
@@ -233,6 +235,7 @@ async function poll() {
 document.addEventListener('DOMContentLoaded', () => {
   $('filter-protocol').addEventListener('change', applyFilters);
   $('filter-event').addEventListener('change', applyFilters);
+  window.addEventListener('resize', drawChart);
   drawChart();
   poll();
 });
