@@ -20,8 +20,9 @@ constexpr int HEIGHT = 780;
 constexpr SDL_Color INK{29, 35, 48, 255};
 constexpr SDL_Color MUTED{107, 115, 132, 255};
 constexpr SDL_Color GRID{226, 229, 234, 255};
-/// One colour per set: the first blue, the second orange.
+/// One colour per set: the first blue, the second orange; a darker shade marks its median.
 constexpr SDL_Color SET_COLORS[] = {{47, 111, 222, 255}, {224, 122, 31, 255}};
+constexpr SDL_Color MEDIAN_COLORS[] = {{16, 44, 110, 255}, {130, 62, 6, 255}};
 
 enum class Align
 {
@@ -240,8 +241,10 @@ std::string DrawLabChart(const std::vector<LabSummary>& sets, const std::vector<
     {
         const double at = sets[s].score.median / (width * static_cast<double>(buckets));
         const int x = scores.x + static_cast<int>(std::lround(at * scores.w));
-        for (int y = scores.y; y < scores.y + scores.h; y += 8)
-            p.Box(x, y, 2, 4, SET_COLORS[s % 2]);
+        for (int y = scores.y + 20 * static_cast<int>(s + 1); y < scores.y + scores.h; y += 8)
+            p.Box(x, y, 2, 4, MEDIAN_COLORS[s % 2]);
+        p.Write("median " + Format(sets[s].score.median), x + 5, scores.y + 20 * static_cast<int>(s), Align::Left,
+                MEDIAN_COLORS[s % 2]);
     }
     if (played == 0)
         p.Write("no round was played", WIDTH / 2, HEIGHT / 2, Align::Center, INK, true);
