@@ -6,6 +6,7 @@
 const POLL_MS = 250;
 const KEEP_ROWS = 1000;     // rows kept per table; older ones leave the page
 const CHART_MINUTES = 30;
+const FRESH_MS = 1500;      // a new row stands out this long
 
 const state = {
   after: { reports: 0, refused: 0, ab: 0 },
@@ -53,6 +54,7 @@ function bodyText(text) {
 // A row that opens (and closes) a detail row under it with `detail()`'s text.
 function addClickable(tr, columns, detail) {
   tr.classList.add('row', 'fresh');
+  setTimeout(() => tr.classList.remove('fresh'), FRESH_MS);
   tr.addEventListener('click', () => {
     const next = tr.nextElementSibling;
     if (next && next.classList.contains('detail')) {
