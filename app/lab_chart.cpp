@@ -5,7 +5,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -36,12 +35,13 @@ class Picture
 {
 public:
     Picture()
-        : _surface(SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_RGBA32), SDL_FreeSurface)
+        : _surface(SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_RGBA32),
+                   SDL_FreeSurface)
     {
         if (!_surface)
             return;
         SDL_FillRect(_surface.get(), nullptr, SDL_MapRGBA(_surface->format, 255, 255, 255, 255));
-        if (TTF_WasInit() == 0 && TTF_Init() != 0)
+        if (TTF_Init() != 0) // counted: each call is matched by one TTF_Quit
             return;
         _ttfStarted = true;
         if (const auto face = engine::Font::FindLatinFace())
@@ -89,7 +89,9 @@ public:
         SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, text.c_str(), color);
         if (!glyphs)
             return;
-        const int left = align == Align::Left ? x : align == Align::Center ? x - glyphs->w / 2 : x - glyphs->w;
+        const int left = align == Align::Left     ? x
+                         : align == Align::Center ? x - glyphs->w / 2
+                                                  : x - glyphs->w;
         SDL_Rect to{left, y, glyphs->w, glyphs->h};
         SDL_BlitSurface(glyphs, nullptr, _surface.get(), &to);
         SDL_FreeSurface(glyphs);
@@ -114,17 +116,10 @@ double NiceStep(double raw)
     return 10 * power;
 }
 
-std::string Format(double value, int decimals = 0)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 /// Bars of shares (0..1) per bucket, one bar per set in each bucket, with a y axis in percent.
 struct Histogram
 {
-    int x = 0, y = 0, w = 0, h = 0; ///< the plot area in pixels
+    int x = 0, y = 0, w = 0, h = 0;          ///< the plot area in pixels
     std::vector<std::vector<double>> shares; ///< [set][bucket]
     std::vector<std::string> labels;         ///< per bucket; "" draws none
     /// Labels name the buckets (levels) and stand under their middle; else they name the
@@ -147,7 +142,7 @@ void DrawHistogram(Picture& p, const Histogram& hist)
     {
         const int gy = hist.y + hist.h - static_cast<int>(std::lround(v / top * hist.h));
         p.Box(hist.x, gy, hist.w, 1, GRID);
-        p.Write(Format(v * 100, step < 0.01 ? 1 : 0) + " %", hist.x - 8, gy - 9, Align::Right, MUTED);
+        p.Write(FixedText(v * 100, step < 0.01 ? 1 : 0) + " %", hist.x - 8, gy - 9, Align::Right, MUTED);
     }
     const std::size_t buckets = hist.labels.size();
     const double slot = static_cast<double>(hist.w) / static_cast<double>(buckets);
@@ -163,7 +158,8 @@ void DrawHistogram(Picture& p, const Histogram& hist)
                   std::max(1, static_cast<int>(std::floor(bar)) - 1), height, SET_COLORS[s % 2]);
         }
         if (!hist.labels[b].empty() && hist.labelsCentred)
-            p.Write(hist.labels[b], left + static_cast<int>(slot / 2) - 2, hist.y + hist.h + 6, Align::Center, MUTED);
+            p.Write(hist.labels[b], left + static_cast<int>(slot / 2) - 2, hist.y + hist.h + 6, Align::Center,
+                    MUTED);
         else if (!hist.labels[b].empty())
             p.Write(hist.labels[b], left - 2, hist.y + hist.h + 6, Align::Left, MUTED);
     }
@@ -172,8 +168,8 @@ void DrawHistogram(Picture& p, const Histogram& hist)
 }
 } // namespace
 
-std::string DrawLabChart(const std::vector<LabSummary>& sets, const std::vector<std::vector<LabRound>>& rounds,
-                         const std::filesystem::path& file)
+std::string DrawLabChart(const std::vector<LabSummary>& sets,
+                         const std::vector<std::vector<LabRound>>& rounds, const std::filesystem::path& file)
 {
     Picture p;
     if (!p.Ok())
@@ -197,9 +193,9 @@ std::string DrawLabChart(const std::vector<LabSummary>& sets, const std::vector<
     for (std::size_t s = 0; s < sets.size(); ++s)
     {
         p.Box(legendX, 58, 14, 14, SET_COLORS[s % 2]);
-        const std::string text = sets[s].name + ": median score " + Format(sets[s].score.median) + ", level " +
-                                 Format(sets[s].maxLevel.median) + ", " + Format(sets[s].seconds.median) +
-                                 " s a round";
+        const std::string text = sets[s].name + ": median score " + FixedText(sets[s].score.median, 0) +
+                                 ", level " + FixedText(sets[s].maxLevel.median, 0) + ", " +
+                                 FixedText(sets[s].seconds.median, 0) + " s a round";
         p.Write(text, legendX + 20, 55, Align::Left, INK);
         legendX += 60 + p.Measure(text);
     }
@@ -207,12 +203,26 @@ std::string DrawLabChart(const std::vector<LabSummary>& sets, const std::vector<
     // Scores in about 20 buckets of a round width.
     const double width = NiceStep(highest / 20.0);
     const auto buckets = static_cast<std::size_t>(std::floor(highest / width)) + 1;
-    Histogram scores{90, 160, 760, 520, {}, {}, false, "Score distribution",
-                     "score (share of rounds per bucket of " + Format(width) + " points)"};
-    Histogram levels{960, 160, 410, 520, {}, {}, true, "Highest level reached",
+    Histogram scores{90,
+                     160,
+                     760,
+                     520,
+                     {},
+                     {},
+                     false,
+                     "Score distribution",
+                     "score (share of rounds per bucket of " + FixedText(width, 0) + " points)"};
+    Histogram levels{960,
+                     160,
+                     410,
+                     520,
+                     {},
+                     {},
+                     true,
+                     "Highest level reached",
                      "highest fruit level of the round (share of rounds)"};
     for (std::size_t b = 0; b < buckets; ++b)
-        scores.labels.push_back(b % 2 == 0 ? Format(b * width) : "");
+        scores.labels.push_back(b % 2 == 0 ? FixedText(b * width, 0) : "");
     for (int level = 0; level <= 10; ++level)
         levels.labels.push_back(std::to_string(level));
     for (const auto& set : rounds)
@@ -243,8 +253,8 @@ std::string DrawLabChart(const std::vector<LabSummary>& sets, const std::vector<
         const int x = scores.x + static_cast<int>(std::lround(at * scores.w));
         for (int y = scores.y + 20 * static_cast<int>(s + 1); y < scores.y + scores.h; y += 8)
             p.Box(x, y, 2, 4, MEDIAN_COLORS[s % 2]);
-        p.Write("median " + Format(sets[s].score.median), x + 5, scores.y + 20 * static_cast<int>(s), Align::Left,
-                MEDIAN_COLORS[s % 2]);
+        p.Write("median " + FixedText(sets[s].score.median, 0), x + 5, scores.y + 20 * static_cast<int>(s),
+                Align::Left, MEDIAN_COLORS[s % 2]);
     }
     if (played == 0)
         p.Write("no round was played", WIDTH / 2, HEIGHT / 2, Align::Center, INK, true);

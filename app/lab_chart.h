@@ -15,7 +15,7 @@ namespace app
 
 /// `rounds[i]` are the rounds of `sets[i]` (one or two sets). Returns "" when written, else
 /// what went wrong.
-std::string DrawLabChart(const std::vector<LabSummary>& sets, const std::vector<std::vector<LabRound>>& rounds,
-                         const std::filesystem::path& file);
+std::string DrawLabChart(const std::vector<LabSummary>& sets,
+                         const std::vector<std::vector<LabRound>>& rounds, const std::filesystem::path& file);
 
 } // namespace app

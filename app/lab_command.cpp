@@ -5,8 +5,6 @@
 #include "engine/resources/resources.h"
 #include "gamesdk/sdk_config.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -15,8 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <iostream>
-#include <map>
+#include <nlohmann/json.hpp>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -71,8 +68,8 @@ std::string SheetProblem(const fs::path& folder)
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
         return folder.string() + " is not a folder";
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         if (it->path().extension() == ".json")
             return {};
     return folder.string() + " holds no data sheet (.json), e.g. JsonFile/fruitData.json";
@@ -108,13 +105,6 @@ std::vector<char*> Pointers(std::vector<std::string>& words)
     return out;
 }
 
-std::string Text(double value, int decimals)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 /// The SDK configuration of the rounds: the game's own, reporting to `NOWHERE`.
 std::string WriteRoundConfig(const fs::path& file)
 {
@@ -132,7 +122,9 @@ std::string WriteRoundConfig(const fs::path& file)
 class Lab
 {
 public:
-    Lab(const LabOptions& options, std::ostream& out, std::ostream& err) : _o(options), _out(out), _err(err) {}
+    Lab(const LabOptions& options, std::ostream& out, std::ostream& err) : _o(options), _out(out), _err(err)
+    {
+    }
 
     int Run()
     {
@@ -190,11 +182,23 @@ private:
     bool Start(std::size_t set, int round)
     {
         const unsigned seed = _o.seed + static_cast<unsigned>(round);
-        std::vector<std::string> args = {
-            _exe.string(), "--headless", "--no-render", "--autoplay", "--stop-at-game-over",
-            "--fixed-dt", Text(_o.fixedDt, 7), "--seed", std::to_string(seed), "--seconds", Text(_o.seconds, 3),
-            "--data-dir", RoundFile(set, round, "").string(), "--summary", RoundFile(set, round, ".json").string(),
-            "--config", (_work / "sdk-config.json").string()};
+        std::vector<std::string> args = {_exe.string(),
+                                         "--headless",
+                                         "--no-render",
+                                         "--autoplay",
+                                         "--stop-at-game-over",
+                                         "--fixed-dt",
+                                         FixedText(_o.fixedDt, 7),
+                                         "--seed",
+                                         std::to_string(seed),
+                                         "--seconds",
+                                         FixedText(_o.seconds, 3),
+                                         "--data-dir",
+                                         RoundFile(set, round, "").string(),
+                                         "--summary",
+                                         RoundFile(set, round, ".json").string(),
+                                         "--config",
+                                         (_work / "sdk-config.json").string()};
         std::vector<std::string> env = ChildEnvironment(_sets[set].folder);
         auto argv = Pointers(args);
         auto envp = Pointers(env);
@@ -228,8 +232,9 @@ private:
         const fs::path log = RoundFile(child.set, child.round, ".log");
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         {
-            r.error = WIFEXITED(status) ? "the game ended with exit code " + std::to_string(WEXITSTATUS(status))
-                                        : "the game was ended by signal " + std::to_string(WTERMSIG(status));
+            r.error = WIFEXITED(status)
+                          ? "the game ended with exit code " + std::to_string(WEXITSTATUS(status))
+                          : "the game was ended by signal " + std::to_string(WTERMSIG(status));
             r.error += " (see " + log.string() + ")";
         }
         else
@@ -250,13 +255,14 @@ private:
 
     void ShowProgress(bool last)
     {
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - _started).count();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - _started).count();
         const int total = _o.games * static_cast<int>(_sets.size());
         const double rate = elapsed > 0 ? _done / elapsed : 0.0;
         std::string line = "lab: " + std::to_string(_done) + "/" + std::to_string(total) + " rounds, " +
-                           std::to_string(_running.size()) + " running, " + Text(rate, 1) + " rounds/s";
+                           std::to_string(_running.size()) + " running, " + FixedText(rate, 1) + " rounds/s";
         if (!last && rate > 0)
-            line += ", about " + Text((total - _done) / rate, 0) + " s left";
+            line += ", about " + FixedText((total - _done) / rate, 0) + " s left";
         if (_tty)
             _err << "\r" << line << "\x1b[K" << (last ? "\n" : "") << std::flush;
         else if (last || _done * 10 / std::max(1, total) != _lastTenth)
@@ -270,7 +276,8 @@ private:
     {
         _started = std::chrono::steady_clock::now();
         _tty = isatty(STDERR_FILENO) != 0;
-        const int jobs = _o.jobs > 0 ? _o.jobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+        const int jobs =
+            _o.jobs > 0 ? _o.jobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
         // The sets take turns, so a comparison cut short still compares like with like.
         std::vector<std::pair<std::size_t, int>> queue;
         for (int round = 0; round < _o.games; ++round)
@@ -347,9 +354,10 @@ private:
         std::ofstream(_o.out / "table.txt", std::ios::trunc) << table;
         _out << table;
         const int played = _o.games * static_cast<int>(_sets.size()) - failed;
-        _out << "\n" << played << " rounds in " << Text(_elapsed, 1) << " s: " << Text(played / std::max(_elapsed, 1e-9), 1)
-             << " rounds/s with " << (_o.jobs > 0 ? _o.jobs : static_cast<int>(std::thread::hardware_concurrency()))
-             << " jobs\n";
+        _out << "\n"
+             << played << " rounds in " << FixedText(_elapsed, 1)
+             << " s: " << FixedText(played / std::max(_elapsed, 1e-9), 1) << " rounds/s with "
+             << (_o.jobs > 0 ? _o.jobs : static_cast<int>(std::thread::hardware_concurrency())) << " jobs\n";
 
         const fs::path picture = _o.out / "lab.png";
         if (const std::string problem = DrawLabChart(summaries, rounds, picture); !problem.empty())
@@ -357,8 +365,8 @@ private:
             _err << "kelvaro lab: " << problem << "\n";
             return 1;
         }
-        _out << "rounds: " << (_o.out / "rounds.jsonl").string() << ", table: " << (_o.out / "table.txt").string()
-             << ", picture: " << picture.string() << "\n";
+        _out << "rounds: " << (_o.out / "rounds.jsonl").string()
+             << ", table: " << (_o.out / "table.txt").string() << ", picture: " << picture.string() << "\n";
         std::error_code ec;
         if (failed == 0)
             fs::remove_all(_work, ec);
@@ -387,13 +395,15 @@ private:
 
 std::string LabUsage()
 {
-    return "usage: kelvaro lab --games N [--jobs J] [--seconds S] [--seed BASE] [--sheets DIR] [--compare DIR2]\n"
+    return "usage: kelvaro lab --games N [--jobs J] [--seconds S] [--seed BASE] [--sheets DIR] [--compare "
+           "DIR2]\n"
            "                  [--out DIR] [--fixed-dt DT]\n"
            "  --games N      rounds per set of sheets\n"
            "  --jobs J       rounds played at once (default: one per core)\n"
            "  --seconds S    game seconds at most per round (default 1800)\n"
            "  --seed BASE    round i plays with seed BASE + i (default 1)\n"
-           "  --sheets DIR   data sheets to play with, laid out as the data folder (JsonFile/fruitData.json)\n"
+           "  --sheets DIR   data sheets to play with, laid out as the data folder "
+           "(JsonFile/fruitData.json)\n"
            "  --compare DIR2 the same seeds with these sheets too, side by side\n"
            "  --out DIR      rounds.jsonl, table.txt and lab.png go here (default lab-out)\n";
 }

@@ -25,9 +25,9 @@ namespace app
 struct LabOptions
 {
     int games = 0;
-    int jobs = 0;           ///< 0: one per core
+    int jobs = 0;            ///< 0: one per core
     float seconds = 1800.0f; ///< game seconds at most per round
-    unsigned seed = 1;      ///< round i plays with seed + i
+    unsigned seed = 1;       ///< round i plays with seed + i
     float fixedDt = 1.0f / 60.0f;
     std::filesystem::path sheets;  ///< empty: the game's own sheets
     std::filesystem::path compare; ///< empty: one set

@@ -1,10 +1,9 @@
 #include "app/lab_stats.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace app
@@ -20,23 +19,17 @@ Spread SpreadOf(const std::vector<LabRound>& rounds, double (*figure)(const LabR
     return {Quantile(values, 0.1), Quantile(values, 0.5), Quantile(values, 0.9)};
 }
 
-std::string Number(double value, int decimals)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 std::string SpreadText(const Spread& s, int decimals)
 {
-    return Number(s.median, decimals) + "  (" + Number(s.p10, decimals) + " – " + Number(s.p90, decimals) + ")";
+    return FixedText(s.median, decimals) + "  (" + FixedText(s.p10, decimals) + " – " +
+           FixedText(s.p90, decimals) + ")";
 }
 
 /// Width of a text in columns: UTF-8 continuation bytes take none.
 std::size_t Columns(const std::string& text)
 {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(),
-                                                  [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string Pad(const std::string& text, std::size_t width)
@@ -45,6 +38,13 @@ std::string Pad(const std::string& text, std::size_t width)
     return text + std::string(used < width ? width - used : 0, ' ');
 }
 } // namespace
+
+std::string FixedText(double value, int decimals)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
 
 double Quantile(std::vector<double> values, double q)
 {
@@ -60,9 +60,10 @@ double Quantile(std::vector<double> values, double q)
 void ReadRoundSummary(const std::string& text, LabRound& round)
 {
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    const auto number = [&j](const char* key) { return j.is_object() && j.contains(key) && j[key].is_number(); };
-    if (!number("score") || !number("drops") || !number("merges") || !number("max_level") || !number("seconds") ||
-        !j.contains("game_over") || !j["game_over"].is_boolean())
+    const auto number = [&j](const char* key)
+    { return j.is_object() && j.contains(key) && j[key].is_number(); };
+    if (!number("score") || !number("drops") || !number("merges") || !number("max_level") ||
+        !number("seconds") || !j.contains("game_over") || !j["game_over"].is_boolean())
     {
         round.ok = false;
         round.error = "the summary is not the game's summary object";
@@ -120,7 +121,7 @@ std::string FormatLabTable(const std::vector<LabSummary>& sets)
     row("highest level", [](const LabSummary& s) { return SpreadText(s.maxLevel, 0); });
     for (int level = 7; level <= 10; ++level)
         row("reached level " + std::to_string(level),
-            [level](const LabSummary& s) { return Number(100.0 * s.reached[level - 7], 1) + " %"; });
+            [level](const LabSummary& s) { return FixedText(100.0 * s.reached[level - 7], 1) + " %"; });
 
     std::size_t labelWidth = 0;
     std::vector<std::size_t> widths(sets.size(), 0);

@@ -56,6 +56,9 @@ void ReadRoundSummary(const std::string& text, LabRound& round);
 
 LabSummary Summarize(const std::string& name, const std::vector<LabRound>& rounds);
 
+/// `value` with `decimals` digits after the point ("." whatever the locale).
+std::string FixedText(double value, int decimals);
+
 /// The table of one or more sets side by side, one column per set, plain text.
 std::string FormatLabTable(const std::vector<LabSummary>& sets);
 

@@ -9,9 +9,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sstream>
@@ -66,8 +65,9 @@ TEST(LabStats, ReadsTheGamesSummaryAndRefusesAnythingElse)
     EXPECT_EQ(r.maxLevel, 7);
     EXPECT_TRUE(r.gameOver);
     EXPECT_DOUBLE_EQ(r.seconds, 88.5);
-    for (const char* bad : {"", "{", "[]", R"({"score":1})", R"({"score":"1","drops":1,"merges":1,"max_level":1,)"
-                                                             R"("game_over":true,"seconds":1})"})
+    for (const char* bad : {"", "{", "[]", R"({"score":1})",
+                            R"({"score":"1","drops":1,"merges":1,"max_level":1,)"
+                            R"("game_over":true,"seconds":1})"})
     {
         SCOPED_TRACE(bad);
         LabRound b;
@@ -134,8 +134,8 @@ TEST(LabStats, TheTablePutsSetsSideBySide)
 TEST(LabCommandLine, TakesItsOptionsAndRefusesBadOnes)
 {
     std::string error;
-    const auto good = ParseLabOptions({"--games", "20", "--jobs", "3", "--seconds", "90", "--seed", "7", "--sheets",
-                                       "a", "--compare", "b", "--out", "o"},
+    const auto good = ParseLabOptions({"--games", "20", "--jobs", "3", "--seconds", "90", "--seed", "7",
+                                       "--sheets", "a", "--compare", "b", "--out", "o"},
                                       error);
     ASSERT_TRUE(good) << error;
     EXPECT_EQ(good->games, 20);
@@ -145,9 +145,15 @@ TEST(LabCommandLine, TakesItsOptionsAndRefusesBadOnes)
     EXPECT_EQ(good->sheets, "a");
     EXPECT_EQ(good->compare, "b");
     EXPECT_EQ(good->out, "o");
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {}, {"--jobs", "2"}, {"--games", "0"}, {"--games", "many"}, {"--games", "5", "--jobs"},
-             {"--games", "5", "--seconds", "-1"}, {"--games", "5", "--bogus", "1"}, {"--games", "5", "--out", ""}})
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{},
+                                               {"--jobs", "2"},
+                                               {"--games", "0"},
+                                               {"--games", "many"},
+                                               {"--games", "5", "--jobs"},
+                                               {"--games", "5", "--seconds", "-1"},
+                                               {"--games", "5", "--bogus", "1"},
+                                               {"--games", "5", "--out", ""}})
     {
         std::string why;
         EXPECT_FALSE(ParseLabOptions(bad, why)) << bad.size();
@@ -199,6 +205,7 @@ TEST(LabChart, DrawsBothSetsIntoAPng)
     EXPECT_TRUE(colours.count(0xE07A1F)) << "the second set's bars";
 
     EXPECT_EQ(DrawLabChart({Summarize("none", {})}, {{}}, dir / "empty.png"), "") << "no rounds still draws";
-    EXPECT_NE(DrawLabChart(sets, rounds, dir / "lab" / "lab.png" / "x.png"), "") << "an unwritable file is an error";
+    EXPECT_NE(DrawLabChart(sets, rounds, dir / "lab" / "lab.png" / "x.png"), "")
+        << "an unwritable file is an error";
 }
 } // namespace

@@ -107,18 +107,20 @@ void LivePage::AddRoutes(httplib::Server& server)
                 res.set_content(reinterpret_cast<const char*>(f->data), f->size, ContentType(name));
             });
     };
-    server.Get("/", guarded([](const httplib::Request&, httplib::Response& res) { res.set_redirect("/live"); }));
+    server.Get("/",
+               guarded([](const httplib::Request&, httplib::Response& res) { res.set_redirect("/live"); }));
     server.Get("/live", file("index.html"));
     server.Get("/live/", file("index.html"));
     server.Get("/live/app.js", file("app.js"));
     server.Get("/live/style.css", file("style.css"));
-    server.Get("/live/api/feed", guarded(
-                                     [this](const httplib::Request& req, httplib::Response& res)
-                                     {
-                                         res.set_content(Feed(IdParam(req, "reports"), IdParam(req, "refused"),
-                                                              IdParam(req, "ab"), NowMs()),
-                                                         "application/json");
-                                     }));
+    server.Get("/live/api/feed",
+               guarded(
+                   [this](const httplib::Request& req, httplib::Response& res)
+                   {
+                       res.set_content(Feed(IdParam(req, "reports"), IdParam(req, "refused"),
+                                            IdParam(req, "ab"), NowMs()),
+                                       "application/json");
+                   }));
 }
 
 std::string LivePage::Feed(std::int64_t afterReport, std::int64_t afterRefused, std::int64_t afterAb,
