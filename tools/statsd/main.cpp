@@ -86,8 +86,7 @@ int Serve(const std::map<std::string, std::string>& args)
     std::signal(SIGTERM, OnStopSignal);
     server.Start();
     std::cout << "kelvaro-statsd: listening on " << server.BaseUrl() << " (live page " << server.BaseUrl()
-              << "/live, reports in "
-              << options.database.string()
+              << "/live, reports in " << options.database.string()
               << (options.desKey.empty() ? ", no report key" : ", report key set")
               << (options.abAccessKey.empty() ? ", no A/B keys" : ", A/B keys set") << ")" << std::endl;
     while (!g_stopRequested && server.IsRunning())

@@ -135,8 +135,8 @@ ReportStore::ReportStore(const std::filesystem::path& file, OpenMode mode)
     const int create = mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0;
     if (mode == OpenMode::MustExist && !std::filesystem::exists(file))
         throw std::runtime_error("statsd: " + file.string() + " does not exist (no reports stored there)");
-    if (sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | create | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | create | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK)
     {
         const std::string error = _db ? sqlite3_errmsg(_db) : "out of memory";
         sqlite3_close(_db);
@@ -222,13 +222,14 @@ bool ReportStore::AddRefused(const RefusedPost& post)
 std::vector<StoredReport> ReportStore::List(const ReportFilter& filter) const
 {
     std::lock_guard lock(_mutex);
-    Statement select(_db, filter.newestFirst
-                              ? "SELECT id, received_ms, url_ms, encrypted, protocol, pn, event, body FROM reports "
-                                "WHERE (?1 IS NULL OR protocol = ?1) AND (?2 IS NULL OR event = ?2) AND id > ?4 "
-                                "ORDER BY id DESC LIMIT ?3"
-                              : "SELECT id, received_ms, url_ms, encrypted, protocol, pn, event, body FROM reports "
-                                "WHERE (?1 IS NULL OR protocol = ?1) AND (?2 IS NULL OR event = ?2) AND id > ?4 "
-                                "ORDER BY id LIMIT ?3");
+    Statement select(
+        _db, filter.newestFirst
+                 ? "SELECT id, received_ms, url_ms, encrypted, protocol, pn, event, body FROM reports "
+                   "WHERE (?1 IS NULL OR protocol = ?1) AND (?2 IS NULL OR event = ?2) AND id > ?4 "
+                   "ORDER BY id DESC LIMIT ?3"
+                 : "SELECT id, received_ms, url_ms, encrypted, protocol, pn, event, body FROM reports "
+                   "WHERE (?1 IS NULL OR protocol = ?1) AND (?2 IS NULL OR event = ?2) AND id > ?4 "
+                   "ORDER BY id LIMIT ?3");
     if (filter.protocol)
         select.Bind(1, *filter.protocol);
     else
@@ -262,7 +263,8 @@ std::vector<ReportCount> ReportStore::Count() const
 std::vector<StoredAbRequest> ReportStore::AbRequests(std::int64_t afterId, int limit) const
 {
     std::lock_guard lock(_mutex);
-    Statement select(_db, Page("id, received_ms, query, signature_valid, status, plan", "ab_requests", limit).c_str());
+    Statement select(
+        _db, Page("id, received_ms, query, signature_valid, status, plan", "ab_requests", limit).c_str());
     select.Bind(1, afterId);
     select.Bind(2, limit);
     std::vector<StoredAbRequest> out;
@@ -275,8 +277,8 @@ std::vector<StoredAbRequest> ReportStore::AbRequests(std::int64_t afterId, int l
 std::vector<RefusedPost> ReportStore::Refused(std::int64_t afterId, int limit) const
 {
     std::lock_guard lock(_mutex);
-    Statement select(_db,
-                     Page("id, received_ms, path, status, reason, encrypted, body", "refused_posts", limit).c_str());
+    Statement select(
+        _db, Page("id, received_ms, path, status, reason, encrypted, body", "refused_posts", limit).c_str());
     select.Bind(1, afterId);
     select.Bind(2, limit);
     std::vector<RefusedPost> out;

@@ -201,8 +201,8 @@ Reply StatsServer::HandleReport(const std::string& path, const std::string& cont
     return reply;
 }
 
-Reply StatsServer::CheckAndStore(const std::string& path, const std::string& contentType, const std::string& body,
-                                 PostAttempt& attempt)
+Reply StatsServer::CheckAndStore(const std::string& path, const std::string& contentType,
+                                 const std::string& body, PostAttempt& attempt)
 {
     std::smatch match;
     if (!std::regex_match(path, match, ReportPath()))
@@ -284,7 +284,8 @@ Reply StatsServer::HandleAbTest(const std::string& target, const std::string& si
     return reply;
 }
 
-Reply StatsServer::AnswerAbTest(const std::string& query, const std::string& signature, StoredAbRequest& request)
+Reply StatsServer::AnswerAbTest(const std::string& query, const std::string& signature,
+                                StoredAbRequest& request)
 {
     if (_options.abAccessKey.empty())
         return {403, FailBody("this server has no A/B access key")};

@@ -10,9 +10,9 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 using GameSdk::Cipher;
 using namespace statsd;
@@ -84,7 +84,9 @@ TEST(ReportStore, TheReportCommandsOpenOnlyAFileThatExists)
         EXPECT_NE(std::string(e.what()).find("missing.sqlite does not exist"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "missing.sqlite")) << "no empty file made";
-    { ReportStore created(dir / "r.sqlite"); }
+    {
+        ReportStore created(dir / "r.sqlite");
+    }
     EXPECT_NO_THROW(ReportStore(dir / "r.sqlite", OpenMode::MustExist));
 }
 
@@ -94,12 +96,13 @@ TEST(ReportStore, AFileOfAnEarlierServerKeepsItsAbRequests)
     const auto file = dir / "old.sqlite";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE ab_requests(id INTEGER PRIMARY KEY AUTOINCREMENT, received_ms INTEGER "
-                           "NOT NULL, query TEXT NOT NULL, signature_valid INTEGER NOT NULL);"
-                           "INSERT INTO ab_requests(received_ms, query, signature_valid) VALUES(5, 'a=1', 1);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "CREATE TABLE ab_requests(id INTEGER PRIMARY KEY AUTOINCREMENT, received_ms INTEGER "
+                     "NOT NULL, query TEXT NOT NULL, signature_valid INTEGER NOT NULL);"
+                     "INSERT INTO ab_requests(received_ms, query, signature_valid) VALUES(5, 'a=1', 1);",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
 
     ReportStore store(file);
@@ -299,7 +302,8 @@ TEST(StatsServer, AnswersASignedAbRequestWithTheEncryptedPlan)
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_TRUE(requests[0].signatureValid);
     EXPECT_EQ(requests[0].status, 200);
-    EXPECT_EQ(nlohmann::json::parse(requests[0].plan)["datas"]["infos"]["abtest_id"], "A7") << "the plan served";
+    EXPECT_EQ(nlohmann::json::parse(requests[0].plan)["datas"]["infos"]["abtest_id"], "A7")
+        << "the plan served";
     EXPECT_FALSE(requests[1].signatureValid);
     EXPECT_EQ(requests[1].status, 403);
     EXPECT_EQ(requests[1].plan, "");
@@ -341,7 +345,8 @@ TEST(LivePage, ServesItsFilesAndTheFeedOnLoopbackNames)
     EXPECT_EQ(page->status, 200);
     EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
     EXPECT_NE(page->body.find("<script src=\"/live/app.js\""), std::string::npos);
-    EXPECT_NE(page->get_header_value("Content-Security-Policy").find("connect-src 'self'"), std::string::npos);
+    EXPECT_NE(page->get_header_value("Content-Security-Policy").find("connect-src 'self'"),
+              std::string::npos);
     for (const char* file : {"/live/app.js", "/live/style.css"})
     {
         auto got = client.Get(file);
@@ -352,7 +357,8 @@ TEST(LivePage, ServesItsFilesAndTheFeedOnLoopbackNames)
     EXPECT_EQ(client.Get("/live/missing.js")->status, 404);
 
     // A name that is not this machine's: a page elsewhere that made its name point here.
-    auto foreign = client.Get("/live/api/feed", {{"Host", "reports.example:" + std::to_string(server.Port())}});
+    auto foreign =
+        client.Get("/live/api/feed", {{"Host", "reports.example:" + std::to_string(server.Port())}});
     ASSERT_TRUE(foreign);
     EXPECT_EQ(foreign->status, 403);
     EXPECT_EQ(client.Get("/live", {{"Host", "localhost"}})->status, 200);
@@ -383,7 +389,8 @@ TEST(LivePage, TheFeedGivesWhatArrivedAfterTheIdsSeen)
     EXPECT_EQ(feed["refused"][0]["reason"], "the body is not a JSON array of reports");
     ASSERT_EQ(feed["ab"].size(), 1u);
     EXPECT_EQ(feed["ab"][0]["status"], 200);
-    EXPECT_EQ(nlohmann::json::parse(feed["ab"][0]["plan"].get<std::string>()), nlohmann::json::parse(StatsServer::DefaultPlan));
+    EXPECT_EQ(nlohmann::json::parse(feed["ab"][0]["plan"].get<std::string>()),
+              nlohmann::json::parse(StatsServer::DefaultPlan));
     int reports = 0, refusedPosts = 0; // in one minute, or two when a minute ended between the posts
     for (const auto& minute : feed["minutes"])
     {
