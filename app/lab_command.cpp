@@ -405,7 +405,8 @@ std::string LabUsage()
            "  --sheets DIR   data sheets to play with, laid out as the data folder "
            "(JsonFile/fruitData.json)\n"
            "  --compare DIR2 the same seeds with these sheets too, side by side\n"
-           "  --out DIR      rounds.jsonl, table.txt and lab.png go here (default lab-out)\n";
+           "  --out DIR      rounds.jsonl, table.txt and lab.png go here (default lab-out)\n"
+           "  --fixed-dt DT  game seconds per frame of the rounds (default 1/60)\n";
 }
 
 std::optional<LabOptions> ParseLabOptions(const std::vector<std::string>& args, std::string& error)
