@@ -62,17 +62,24 @@ std::string ReadText(const fs::path& file)
     return text.str();
 }
 
-/// A folder of sheets must exist and hold at least one data sheet.
+/// A folder of sheets must exist and hold at least one data sheet, each of them JSON.
 std::string SheetProblem(const fs::path& folder)
 {
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
         return folder.string() + " is not a folder";
+    int sheets = 0;
     for (auto it = fs::recursive_directory_iterator(folder, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->path().extension() == ".json")
-            return {};
-    return folder.string() + " holds no data sheet (.json), e.g. JsonFile/fruitData.json";
+    {
+        if (it->path().extension() != ".json")
+            continue;
+        ++sheets;
+        if (nlohmann::json::parse(ReadText(it->path()), nullptr, false).is_discarded())
+            return it->path().string() + " is not JSON";
+    }
+    return sheets > 0 ? std::string()
+                      : folder.string() + " holds no data sheet (.json), e.g. JsonFile/fruitData.json";
 }
 
 std::string SetName(const fs::path& folder)
@@ -241,7 +248,7 @@ private:
         {
             ReadRoundSummary(ReadText(summary), r);
             if (!r.ok)
-                r.error += " (" + summary.string() + ")";
+                r.error += " (see " + log.string() + " and " + summary.string() + ")";
         }
         std::error_code ec;
         fs::remove_all(RoundFile(child.set, child.round, ""), ec);

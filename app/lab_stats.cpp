@@ -75,7 +75,9 @@ void ReadRoundSummary(const std::string& text, LabRound& round)
     round.maxLevel = j["max_level"].get<int>();
     round.gameOver = j["game_over"].get<bool>();
     round.seconds = j["seconds"].get<double>();
-    round.ok = true;
+    round.ok = round.drops > 0;
+    if (!round.ok) // the game ran but never played: a sheet it could not use, for one
+        round.error = "the built-in player dropped no fruit: the round was not played";
 }
 
 LabSummary Summarize(const std::string& name, const std::vector<LabRound>& rounds)

@@ -51,7 +51,7 @@ struct LabSummary
 double Quantile(std::vector<double> values, double q);
 
 /// Reads a summary file of the game ("score", "drops", "merges", "max_level", "game_over",
-/// "seconds"); `round.error` says what was wrong when it cannot.
+/// "seconds"); `round.error` says what was wrong when it cannot, or when no fruit was dropped.
 void ReadRoundSummary(const std::string& text, LabRound& round);
 
 LabSummary Summarize(const std::string& name, const std::vector<LabRound>& rounds);

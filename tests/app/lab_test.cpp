@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -65,6 +66,11 @@ TEST(LabStats, ReadsTheGamesSummaryAndRefusesAnythingElse)
     EXPECT_EQ(r.maxLevel, 7);
     EXPECT_TRUE(r.gameOver);
     EXPECT_DOUBLE_EQ(r.seconds, 88.5);
+    LabRound idle;
+    ReadRoundSummary(R"({"score":0,"drops":0,"merges":0,"max_level":-1,"game_over":false,"seconds":60})",
+                     idle);
+    EXPECT_FALSE(idle.ok) << "a run in which no fruit fell is no round";
+    EXPECT_NE(idle.error.find("dropped no fruit"), std::string::npos);
     for (const char* bad : {"", "{", "[]", R"({"score":1})",
                             R"({"score":"1","drops":1,"merges":1,"max_level":1,)"
                             R"("game_over":true,"seconds":1})"})
@@ -175,6 +181,12 @@ TEST(LabCommandLine, ASheetFolderThatIsNotOneIsRefusedBeforeAnyRound)
     options.sheets = dir / "empty";
     EXPECT_EQ(RunLab(options, out, err), 2);
     EXPECT_NE(err.str().find("holds no data sheet"), std::string::npos) << err.str();
+    std::filesystem::create_directories(dir / "broken" / "JsonFile");
+    std::ofstream(dir / "broken" / "JsonFile" / "fruitData.json") << R"([{"id":0,)";
+    options.sheets = dir / "broken";
+    EXPECT_EQ(RunLab(options, out, err), 2);
+    EXPECT_NE(err.str().find("fruitData.json is not JSON"), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(options.out / "rounds.jsonl")) << "no round was started";
 }
 
 TEST(LabChart, DrawsBothSetsIntoAPng)
