@@ -41,8 +41,9 @@ std::string Usage()
     return "usage: kelvaro [--data-dir DIR] [--headless] [--size WxH] [--seed N] [--fixed-dt DT] [--seconds S]\n"
            "               [--autoplay] [--input FILE] [--record FILE] [--screenshot PATH] [--summary FILE]\n"
            "               [--no-render] [--config FILE] [--ads FILE] [--attribution FILE] [--lang CODE]\n"
-           "               [--clock-offset-hours H] [--verbose] [--log]\n"
-           "       kelvaro prefs dump|get KEY|set KEY VALUE [--type int|float|string]|delete KEY [--data-dir DIR]\n";
+           "               [--clock-offset-hours H] [--stop-at-game-over] [--verbose] [--log]\n"
+           "       kelvaro prefs dump|get KEY|set KEY VALUE [--type int|float|string]|delete KEY [--data-dir DIR]\n"
+           "       kelvaro lab --games N [--jobs J] [--seconds S] [--sheets DIR] [--compare DIR2] [--out DIR]\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args)
@@ -110,6 +111,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
             o.verbose = true;
         else if (a == "--log")
             o.log = true;
+        else if (a == "--stop-at-game-over")
+            o.stopAtGameOver = true;
         else if (a == "--size")
         {
             if (!value(v) || !ParseSize(v, o.width, o.height))

@@ -29,6 +29,7 @@ struct Options
     float seconds = 0.0f;  ///< stop after this much engine time; 0 = run until closed or stopped by a signal
     bool autoplay = false;
     bool noRender = false;
+    bool stopAtGameOver = false; ///< end the run when the round is over (the lab's rounds)
     std::filesystem::path inputFile;
     std::filesystem::path recordFile;
     std::filesystem::path screenshot;

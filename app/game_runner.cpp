@@ -194,6 +194,8 @@ int RunGame(const Options& options)
             engine.Frame(dt);
             if (options.seconds > 0.0f && engine::Time::RealTime() >= options.seconds - 1e-4)
                 break;
+            if (options.stopAtGameOver && game::GameStats::IsGameOver())
+                break;
         }
         if (!options.screenshot.empty() && (!display || !display->Screenshot(options.screenshot)))
         {

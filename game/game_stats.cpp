@@ -15,17 +15,21 @@
 namespace game
 {
 
+bool GameStats::IsGameOver()
+{
+    GameCtrl* ctrl = GameCtrl::sInstance.Get();
+    LevelCtrl* level = ctrl ? ctrl->CurLevelCtrl() : nullptr;
+    return level && level->LevelState() == LevelState::GameOver;
+}
+
 bool GameStats::WriteSummary(const std::filesystem::path& file)
 {
     int fruits = 0;
-    bool gameOver = false;
+    const bool gameOver = IsGameOver();
     if (GameCtrl* ctrl = GameCtrl::sInstance.Get())
         if (LevelCtrl* level = ctrl->CurLevelCtrl())
-        {
             for (const auto& h : level->LevelBoxList)
                 fruits += h ? 1 : 0;
-            gameOver = level->LevelState() == LevelState::GameOver;
-        }
     LogicCtrl& logic = LogicCtrl::Instance();
     nlohmann::ordered_json j;
     j["score"] = logic.CurrentScore();

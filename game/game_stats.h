@@ -21,6 +21,9 @@ struct GameStats
         maxLevel = -1;
     }
 
+    /// The running level has ended in game over (and no revive has brought it back yet).
+    static bool IsGameOver();
+
     /// Writes the run's summary as one JSON object ("score", "best", "fruits", "drops",
     /// "merges", "max_level", "game_over", "seconds"). False when the file cannot be written.
     static bool WriteSummary(const std::filesystem::path& file);

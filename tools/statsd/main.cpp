@@ -6,6 +6,8 @@
  *   kelvaro-statsd list  [--db FILE] [--protocol N] [--event CODE] [--limit N]
  *   kelvaro-statsd count [--db FILE]
  *
+ * `serve` also serves the live page on /live. `list` and `count` read a file that exists.
+ *
  * `--keys FILE` is a settings file in the SDK's configuration format (the game's `--config`
  * file serves): its "key", "abtestAccessKey", "abtestDesKey", "project" and "token".
  */
@@ -33,7 +35,8 @@ const char* USAGE = R"(usage:
                        [--fail-first N] [--fail-status S] [--answer TEXT] [--delay-ms N]
   kelvaro-statsd list  [--db FILE] [--protocol N] [--event CODE] [--limit N]
   kelvaro-statsd count [--db FILE]
-Reports go to and are read from --db (default statsd.sqlite). --keys names a settings file in
+Reports go to and are read from --db (default statsd.sqlite); list and count need it to exist.
+serve shows the reports live at http://HOST:PORT/live. --keys names a settings file in
 the SDK's configuration format ("key", "abtestAccessKey", "abtestDesKey", "project", "token").
 )";
 
@@ -82,8 +85,8 @@ int Serve(const std::map<std::string, std::string>& args)
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     server.Start();
-    std::cout << "kelvaro-statsd: listening on " << server.BaseUrl() << " (reports in "
-              << options.database.string()
+    std::cout << "kelvaro-statsd: listening on " << server.BaseUrl() << " (live page " << server.BaseUrl()
+              << "/live, reports in " << options.database.string()
               << (options.desKey.empty() ? ", no report key" : ", report key set")
               << (options.abAccessKey.empty() ? ", no A/B keys" : ", A/B keys set") << ")" << std::endl;
     while (!g_stopRequested && server.IsRunning())
@@ -111,7 +114,7 @@ int List(const std::map<std::string, std::string>& args)
         else
             throw std::invalid_argument("list: unknown option " + flag);
     }
-    statsd::ReportStore store(db);
+    const statsd::ReportStore store(db, statsd::OpenMode::MustExist);
     for (const statsd::StoredReport& r : store.List(filter))
         std::cout << r.id << '\t' << r.protocol << '\t' << (r.event.empty() ? "-" : r.event) << '\t'
                   << (r.encrypted ? "encrypted" : "plain") << '\t' << r.body << '\n';
@@ -128,7 +131,7 @@ int Count(const std::map<std::string, std::string>& args)
         else
             throw std::invalid_argument("count: unknown option " + flag);
     }
-    statsd::ReportStore store(db);
+    const statsd::ReportStore store(db, statsd::OpenMode::MustExist);
     std::int64_t total = 0;
     std::cout << "protocol\tevent\tcount\n";
     for (const statsd::ReportCount& c : store.Count())
@@ -144,11 +147,17 @@ int Count(const std::map<std::string, std::string>& args)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> words(argv + 1, argv + argc);
-    if (words.empty() || words[0] == "--help" || words[0] == "-h")
+    if (words.empty())
     {
-        std::cout << USAGE;
-        return words.empty() ? 2 : 0;
+        std::cerr << USAGE;
+        return 2;
     }
+    for (const std::string& word : words)
+        if (word == "--help" || word == "-h")
+        {
+            std::cout << USAGE;
+            return 0;
+        }
     try
     {
         std::map<std::string, std::string> args;
@@ -166,9 +175,15 @@ int main(int argc, char** argv)
             return Count(args);
         throw std::invalid_argument("unknown command " + words[0]);
     }
-    catch (const std::exception& e)
+    catch (const std::invalid_argument& e)
     {
         std::cerr << "kelvaro-statsd: " << e.what() << "\n" << USAGE;
         return 2;
+    }
+    catch (const std::exception& e)
+    {
+        // A file that cannot be read or a port that cannot be bound: no usage text.
+        std::cerr << "kelvaro-statsd: " << e.what() << "\n";
+        return 1;
     }
 }

@@ -1,6 +1,7 @@
 #include "tools/statsd/stats_server.h"
 
 #include "gamesdk/cipher.h"
+#include "tools/statsd/live_page.h"
 
 #include <charconv>
 #include <fstream>
@@ -83,6 +84,7 @@ StatsServer::StatsServer(StatsServerOptions options)
       _failRemaining(_options.failFirst), _failStatus(_options.failStatus), _answer(_options.answer),
       _delayMs(_options.delayMs)
 {
+    _page = std::make_unique<LivePage>(*_store, _options.host);
 }
 
 StatsServer::~StatsServer()
@@ -109,6 +111,7 @@ void StatsServer::Start()
               res.status = reply.status;
               res.set_content(reply.body, reply.contentType);
           });
+    _page->AddRoutes(s);
 
     if (_options.port == 0)
         _port = s.bind_to_any_port(_options.host);
@@ -173,6 +176,7 @@ Reply StatsServer::HandleReport(const std::string& path, const std::string& cont
 {
     Delay();
     PostAttempt attempt{std::chrono::steady_clock::now(), path, 0, false, {}, {}};
+    Reply reply;
     {
         std::lock_guard lock(_mutex);
         if (_failRemaining > 0)
@@ -181,10 +185,25 @@ Reply StatsServer::HandleReport(const std::string& path, const std::string& cont
             attempt.status = _failStatus;
             attempt.error = "failure on request";
             _attempts.push_back(attempt);
-            return {_failStatus, FailBody("failure on request")};
+            reply = {_failStatus, FailBody(attempt.error)};
         }
     }
+    if (attempt.status == 0)
+        reply = CheckAndStore(path, contentType, body, attempt);
+    if (!attempt.stored)
+    {
+        std::smatch match;
+        const bool encrypted = std::regex_match(path, match, ReportPath()) &&
+                               (match[1] == "/e" || std::string(match[1]).ends_with("/e"));
+        _store->AddRefused({0, NowMs(), path, attempt.status, attempt.error, encrypted,
+                            attempt.text.empty() ? body : attempt.text});
+    }
+    return reply;
+}
 
+Reply StatsServer::CheckAndStore(const std::string& path, const std::string& contentType,
+                                 const std::string& body, PostAttempt& attempt)
+{
     std::smatch match;
     if (!std::regex_match(path, match, ReportPath()))
         return Refuse(404, "not a report URL: <prefix>/<project>/<token>/<milliseconds>", attempt);
@@ -258,13 +277,22 @@ Reply StatsServer::HandleAbTest(const std::string& target, const std::string& si
     Delay();
     const std::size_t mark = target.find('?');
     const std::string query = mark == std::string::npos ? std::string() : target.substr(mark + 1);
+    StoredAbRequest request{0, NowMs(), query, false, 0, {}};
+    const Reply reply = AnswerAbTest(query, signature, request);
+    request.status = reply.status;
+    _store->AddAbRequest(request);
+    return reply;
+}
+
+Reply StatsServer::AnswerAbTest(const std::string& query, const std::string& signature,
+                                StoredAbRequest& request)
+{
     if (_options.abAccessKey.empty())
         return {403, FailBody("this server has no A/B access key")};
     const std::string expected = Cipher::BytesToBase64String(
         Cipher::EncryptHmacSHA256("GET\n/cfg\n" + query + "\n", _options.abAccessKey), true);
-    const bool valid = SameText(signature, expected);
-    _store->AddAbRequest({0, NowMs(), query, valid});
-    if (!valid)
+    request.signatureValid = SameText(signature, expected);
+    if (!request.signatureValid)
         return {403, FailBody("bad signature")};
     if (!Cipher::DesKeyProblem(_options.abDesKey).empty())
         return {500, FailBody("this server has no usable A/B key")};
@@ -283,6 +311,7 @@ Reply StatsServer::HandleAbTest(const std::string& target, const std::string& si
         if (!Json::parse(plan, nullptr, false).is_object())
             return {500, FailBody("the plan file is not a JSON object")};
     }
+    request.plan = plan;
     return {200, Cipher::BytesToBase64String(Cipher::EncryptDES(plan, _options.abDesKey), true),
             "text/plain"};
 }

@@ -6,13 +6,17 @@
  *        means the body is Base64 of DES-ECB (PKCS#7) under the report key. The envelope is
  *        checked (Content-Type "application/json", a JSON array of report objects, each with
  *        a known "pn" and a "ct"), each report is stored, and the answer is {"sc":"SUCCESS"};
- *        a bad post gets status 400 and {"sc":"FAIL","error":...} and nothing is stored.
+ *        a bad post gets status 400 and {"sc":"FAIL","error":...}, and no report of it is
+ *        stored (the refusal is, with its reason).
  *   GET  <prefix>/cfg?<query>   the A/B test: the "X-Signature" header must be the url-safe
  *        Base64 (no padding) HMAC-SHA256 of "GET\n/cfg\n" + query + "\n" under the access key;
  *        the answer is the plan (a JSON object from the plan file, or a built-in one),
  *        DES-encrypted under the A/B key, in url-safe Base64.
  *
- * For tests of failure handling the server can answer the next posts with an error status,
+ *   GET  /live   the live page (see live_page.h).
+ *
+ * Refused posts are stored too, with their reason, for the live page. For tests of failure
+ * handling the server can answer the next posts with an error status,
  * answer every post with another body, or wait before answering.
  *
  * Keys come from a settings file in the SDK's configuration format ("key",
@@ -40,6 +44,7 @@ class Server;
 
 namespace statsd
 {
+class LivePage;
 
 struct StatsServerOptions
 {
@@ -129,12 +134,18 @@ public:
     std::size_t AttemptCount() const;
 
 private:
+    /// The envelope checks and the storing of one post; `attempt` says what became of it.
+    Reply CheckAndStore(const std::string& path, const std::string& contentType, const std::string& body,
+                        PostAttempt& attempt);
+    /// The A/B answer; fills in what `request` records of it.
+    Reply AnswerAbTest(const std::string& query, const std::string& signature, StoredAbRequest& request);
     Reply Refuse(int status, const std::string& error, PostAttempt& attempt);
     void Record(PostAttempt attempt);
     void Delay() const;
 
     StatsServerOptions _options;
     std::unique_ptr<ReportStore> _store;
+    std::unique_ptr<LivePage> _page;
     std::unique_ptr<httplib::Server> _server;
     std::thread _thread;
     int _port = 0;
