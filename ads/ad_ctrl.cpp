@@ -61,6 +61,9 @@ void AdCtrl::ShowDynamicAd(Callback finish)
 
 bool AdCtrl::IsLoadedContinueAd() const
 {
+    // Without ads every rewarded request succeeds at once, so one is always "ready".
+    if (bEditor)
+        return true;
     return IsStarted() && AdsManager::Instance().IsRADValid(AdsHelper::ADMOB_REWARDVIDEO_ID);
 }
 

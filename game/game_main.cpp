@@ -13,6 +13,7 @@
 #include "economy/prop_ctrl.h"
 #include "game/data_mgr.h"
 #include "game/logic_ctrl.h"
+#include "ui/language_ctrl.h"
 #include "gamesdk/game_sdk_manager.h"
 
 #include <charconv>
@@ -38,8 +39,8 @@ void GameMain::Awake()
     Log::printc("GameMain Init");
     engine::KeepAcrossLoads(GetObject());
 
-    // Process-wide services, strictly in this order (localisation takes its place first
-    // when it is built).
+    // Process-wide services, strictly in this order.
+    LanguageCtrl::Init();
     LogicCtrl::Init();
     DataMgr::Init();
     PropCtrl::InitData();

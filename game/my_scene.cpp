@@ -46,8 +46,13 @@
 #include "game/normal_res_ctrl.h"
 #include "game/save_manager.h"
 #include "game/scene_layout.h"
+#include "game/scene_ui.h"
 #include "game/ui_effect_ctrl.h"
 #include "screens/main_menu.h"
+#include "screens/panels_scene.h"
+#include "screens/screen_adapt.h"
+#include "screens/word_keys.h"
+#include "ui/language_ctrl.h"
 
 #include <nlohmann/json.hpp>
 
@@ -56,23 +61,14 @@ namespace game
 namespace
 {
 using namespace engine;
+using scene_ui::LoadSprite;
+using scene_ui::MakeIconButton;
+using scene_ui::MakeUI;
 
 constexpr int SKIN_COUNT = 4;
 constexpr int LEVEL_COUNT = MAX_LEVEL + 1;
 /// Pixels of the fruit pictures.
 constexpr float FRUIT_PIXELS = 256.0f;
-
-std::shared_ptr<Sprite> LoadSprite(const std::string& path, float pixelsPerUnit = Sprite::DEFAULT_PIXELS_PER_UNIT,
-                                   SpriteBorder border = {})
-{
-    auto texture = Resources::Load<Texture>(path);
-    if (!texture)
-    {
-        DebugLog::LogError("missing picture \"" + path + "\"");
-        return nullptr;
-    }
-    return Sprite::Create(texture, {}, {0.5f, 0.5f}, pixelsPerUnit, border, path);
-}
 
 /// The main colour of each fruit picture, from the generator's colour list (white if absent).
 std::vector<Color> FruitColors(int skin)
@@ -279,32 +275,6 @@ LevelCtrl& BuildLevelTemplate(const SceneLayout& l, BoxClickArea& clickArea)
     return level;
 }
 
-SceneObject& MakeUI(const std::string& name, SceneObject* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 position,
-                    Vec2 size)
-{
-    SceneObject& obj = CreateUIObject(name, parent);
-    auto& rect = static_cast<RectTransform&>(obj.GetTransform());
-    rect.SetAnchors(anchorMin, anchorMax);
-    rect.SetAnchoredPosition(position);
-    rect.SetSizeDelta(size);
-    return obj;
-}
-
-Button& MakeIconButton(const std::string& name, SceneObject* parent, Vec2 position, const std::string& icon,
-                       const std::string& colour)
-{
-    SceneObject& obj = MakeUI(name, parent, {1, 1}, {1, 1}, position, {150, 150});
-    auto& image = obj.AddComponent<Image>();
-    image.SetSprite(LoadSprite("UIRes/Buttons/btn_round_" + colour));
-    auto& button = obj.AddComponent<Button>();
-    button.SetTargetGraphic(&image);
-    SceneObject& glyph = MakeUI("Icon", &obj, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 6}, {84, 84});
-    auto& glyphImage = glyph.AddComponent<Image>();
-    glyphImage.SetSprite(LoadSprite("UIRes/Icons/icon_" + icon));
-    glyphImage.SetRaycastTarget(false);
-    return button;
-}
-
 std::shared_ptr<AnimationClip> DeadlineClip()
 {
     auto clip = std::make_shared<AnimationClip>("Deadline");
@@ -450,11 +420,19 @@ void BuildHud(Camera& camera, const SceneLayout& l, BoxClickArea*& clickAreaOut)
     auto wordClip = std::make_shared<AnimationClip>("Word");
     wordClip->Scale("", {{0.0f, {0.3f, 0.3f, 1}}, {0.15f, {1.15f, 1.15f, 1}}, {0.3f, {1, 1, 1}}, {1.6f, {1, 1, 1}}});
     wordClip->SetLoop(false);
-    for (const char* word : {"Good!", "Great!", "Super!", "Amazing!", "Incredible!"})
+    const std::pair<const char*, int> comboWords[] = {{"Good", words::GOOD},
+                                                      {"Great", words::GREAT},
+                                                      {"Super", words::SUPER},
+                                                      {"Amazing", words::AMAZING},
+                                                      {"Incredible", words::INCREDIBLE}};
+    for (const auto& [word, key] : comboWords)
     {
         SceneObject& w = MakeUI(word, &effects, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 300}, {900, 200});
         auto& text = w.AddComponent<Text>();
-        text.SetText(word);
+        text.SetText(LanguageCtrl::GetWordByKey(key));
+        text.SetHorizontalOverflow(Text::HorizontalWrapMode::Overflow);
+        text.SetResizeTextForBestFit(true, 50);
+        w.AddComponent<LanguageText>().key = key;
         text.SetFontSize(110);
         text.SetFontStyle(FontStyle::Bold);
         text.SetAlignment(TextAnchor::MiddleCenter);
@@ -468,6 +446,9 @@ void BuildHud(Camera& camera, const SceneLayout& l, BoxClickArea*& clickAreaOut)
     menu.settingBtn = MakeIconButton("SettingBtn", &menuObj, {-100, -110}, "settings", "blue");
     menu.skinBtn = MakeIconButton("SkinBtn", &menuObj, {-270, -110}, "skin", "purple");
     menu.priceInfoBtn = MakeIconButton("PriceInfoBtn", &menuObj, {-440, -110}, "list", "orange");
+
+    // The panels lie above the whole HUD.
+    BuildPanels(canvasObj, menu);
 
     BuildMoneyPanel(menuObj);
 }
@@ -486,6 +467,8 @@ void BuildScene()
     cameraObj.GetTransform().SetLocalPosition({0, 0, -10});
     auto& camera = cameraObj.AddComponent<Camera>();
     camera.SetOrthographicSize(layout.cameraHalfHeight);
+    // Taller screens see more of the sky above the box, never less of its width.
+    cameraObj.AddComponent<CameraAdapt>().halfViewWidth = layout.cameraHalfHeight * 1080.0f / 1920.0f;
     camera.SetBackgroundColor(Color::FromBytes(255, 236, 200));
 
     BuildPlayField(layout);

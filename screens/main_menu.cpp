@@ -4,6 +4,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/gui/button.h"
+#include "engine/gui/graphic.h"
 #include "engine/gui/rect_transform.h"
 #include "engine/gui/rect_transform_utility.h"
 #include "engine/gui/text.h"
@@ -16,6 +17,13 @@
 #include "game/game_ctrl.h"
 #include "game/level_ctrl.h"
 #include "game/logic_ctrl.h"
+#include "screens/congratulation_panel.h"
+#include "screens/game_win_panel.h"
+#include "screens/price_info_panel.h"
+#include "screens/rating_panel.h"
+#include "screens/respawn_panel.h"
+#include "screens/setting_panel.h"
+#include "screens/skin_panel.h"
 
 namespace game
 {
@@ -108,35 +116,80 @@ void MainMenu::CloseDeadLine()
         line->GetObject().SetActive(false);
 }
 
-// The panels arrive with the screens of their own; until then the HUD operations check what
-// they must and open nothing.
+namespace
+{
+/// Activates a panel of the menu (its creation step runs now, before it is filled).
+template <class Panel>
+Panel* Activate(const engine::Handle<Panel>& panel)
+{
+    Panel* p = panel.Get();
+    if (p)
+        p->GetObject().SetActive(true);
+    return p;
+}
+} // namespace
+
 void MainMenu::OpenSettingPanel()
 {
-    if (!CanClick())
-        return;
+    if (CanClick())
+        Activate(settingPanel);
 }
 
 void MainMenu::OpenSkinPanel()
 {
     if (!CanClick())
         return;
+    if (SkinPanel* panel = Activate(skinPanel))
+        panel->UpdateUI();
 }
 
 void MainMenu::OpenPriceInfoPanel()
 {
     if (!CanClick())
         return;
+    if (PriceInfoPanel* panel = Activate(priceInfoPanel))
+        panel->UpdateUI();
 }
 
-void MainMenu::OpenGameWinPanel(int /*currentScore*/) { AudioMgr::PlaySoundStatic("levelUp"); }
+void MainMenu::OpenGameWinPanel(int currentScore)
+{
+    AudioMgr::PlaySoundStatic("levelUp");
+    if (GameWinPanel* panel = Activate(gameWinPanel))
+        panel->UpdateUI(currentScore);
+}
 
-void MainMenu::OpenRespawnPanel() {}
+void MainMenu::OpenRespawnPanel()
+{
+    if (RespawnPanel* panel = Activate(respawnPanel))
+        panel->UpdateUI();
+}
 
-void MainMenu::OpenLevelUpPanel(const std::shared_ptr<engine::Sprite>& /*sprite*/) {}
+void MainMenu::OpenLevelUpPanel(const std::shared_ptr<engine::Sprite>& sprite)
+{
+    CongratulationPanel* panel = congratulationPanel.Get();
+    if (!panel || !panel->CanShow())
+        return;
+    Activate(congratulationPanel);
+    panel->UpdateUI(sprite);
+}
 
-void MainMenu::OpenNewSkin(int /*skinType*/) {}
+void MainMenu::OpenNewSkin(int skinType)
+{
+    if (NewSkinPanel* panel = Activate(newSkinPanel))
+        panel->UpdateUI(skinType);
+}
 
-void MainMenu::TryShowRating(bool /*newGame*/) {}
+void MainMenu::TryShowRating(bool newGame)
+{
+    if (!RatingPanel::IsShouldShowPanel(0))
+        return;
+    const int played = LogicCtrl::Instance().PlayedCount();
+    const bool show = newGame ? PropCtrl::s_LoginDays == 1 && played == 2 : PropCtrl::s_LoginDays >= 2 && played == 0;
+    if (!show)
+        return;
+    Activate(ratingPanel);
+    PropCtrl::OnShowRatingPanel();
+}
 
 void MainMenu::ShowOpenAni()
 {
@@ -178,6 +231,14 @@ void MainMenu::RefreshDays() { PropCtrl::ForceRefreshDay(); }
 void MainMenu::RemapReferences(engine::ReferenceMap& map)
 {
     map.Remap(uiCamera);
+    map.Remap(settingPanel);
+    map.Remap(ratingPanel);
+    map.Remap(congratulationPanel);
+    map.Remap(respawnPanel);
+    map.Remap(gameWinPanel);
+    map.Remap(skinPanel);
+    map.Remap(priceInfoPanel);
+    map.Remap(newSkinPanel);
     map.Remap(deadLine);
     map.Remap(scoreText);
     map.Remap(settingBtn);

@@ -22,12 +22,29 @@ class Text;
 namespace game
 {
 
+class CongratulationPanel;
+class GameWinPanel;
+class NewSkinPanel;
+class PriceInfoPanel;
+class RatingPanel;
+class RespawnPanel;
+class SettingPanel;
+class SkinPanel;
+
 class MainMenu : public engine::Component
 {
 public:
     static inline engine::Handle<MainMenu> sInstance;
 
     engine::Handle<engine::Camera> uiCamera;
+    engine::Handle<SettingPanel> settingPanel;
+    engine::Handle<RatingPanel> ratingPanel;
+    engine::Handle<CongratulationPanel> congratulationPanel;
+    engine::Handle<RespawnPanel> respawnPanel;
+    engine::Handle<GameWinPanel> gameWinPanel;
+    engine::Handle<SkinPanel> skinPanel;
+    engine::Handle<PriceInfoPanel> priceInfoPanel;
+    engine::Handle<NewSkinPanel> newSkinPanel;
     /// The fail-line warning: a UI object whose animator has the state "Deadline".
     engine::Handle<engine::Animator> deadLine;
     engine::Handle<engine::Text> scoreText;

@@ -1,36 +1,44 @@
 /** @file
- * `NetErrorPanel`: tells the player that something needs a connection (a grant made offline,
- * an ad that is not there). For now the message goes out as the host's toast ("Network
- * unavailable, please try again later"); the panel with its own art replaces this body.
- * A hook lets a scene put up its own panel instead.
+ * `NetErrorPanel`: the notice that something needs a connection (a grant asked for offline, a
+ * rewarded video that is not there). It stays active in the scene so that its start step
+ * registers it; only its visible box (`mainObj`) is shown and hidden. Without a panel in the
+ * scene (the economy alone in a test, a scene being loaded) the notice goes out as the host's
+ * toast.
  */
 #pragma once
 
-#include <functional>
-#include <string>
+#include "engine/core/component.h"
+
+namespace engine
+{
+class Button;
+}
 
 namespace game
 {
 
-class NetErrorPanel
+class NetErrorPanel : public engine::Component
 {
 public:
     static constexpr const char* MESSAGE = "Network unavailable, please try again later";
+    static inline engine::Handle<NetErrorPanel> sInstance;
+
+    engine::Handle<engine::SceneObject> mainObj;
+    engine::Handle<engine::Button> okBtn;
+    engine::Handle<engine::Button> closeBtn;
 
     static void ShowPanel();
-    /// How often the panel was asked for in this run.
+    /// How often the notice was asked for in this run.
     static int ShownCount() { return s_shownCount; }
-    /// Replaces the toast with a panel of the scene's; empty goes back to the toast.
-    static void SetShowHook(std::function<void()> hook) { s_showHook = std::move(hook); }
-    static void Reset()
-    {
-        s_shownCount = 0;
-        s_showHook = nullptr;
-    }
+    static void Reset() { s_shownCount = 0; }
+
+    void RemapReferences(engine::ReferenceMap& map) override;
+
+protected:
+    void Start() override;
 
 private:
     static inline int s_shownCount = 0;
-    static inline std::function<void()> s_showHook;
 };
 
 } // namespace game

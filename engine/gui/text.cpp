@@ -13,9 +13,42 @@ Text::Text(const Text& other)
     : Graphic(other), ILayoutElement(other), m_Text(other.m_Text), m_FontSize(other.m_FontSize),
       m_Font(other.m_Font), m_FontStyle(other.m_FontStyle), m_Alignment(other.m_Alignment),
       m_HorizontalOverflow(other.m_HorizontalOverflow), m_VerticalOverflow(other.m_VerticalOverflow),
-      m_LineSpacing(other.m_LineSpacing), m_RichText(other.m_RichText)
+      m_LineSpacing(other.m_LineSpacing), m_RichText(other.m_RichText), m_BestFit(other.m_BestFit),
+      m_BestFitMinSize(other.m_BestFitMinSize)
 {
 }
+
+void Text::SetResizeTextForBestFit(bool value, int minSize)
+{
+    m_BestFit = value;
+    m_BestFitMinSize = minSize < 1 ? 1 : minSize;
+    TextChanged();
+}
+
+int Text::FitSize(const TextSettings& s) const
+{
+    if (!m_BestFit || m_Text.empty() || s.extents.x <= 0.0f || s.extents.y <= 0.0f || s.fontSize <= m_BestFitMinSize)
+        return s.fontSize;
+    Key key = MakeKey(s);
+    if (_fitKey == key)
+        return _fitSize;
+    TextSettings trial = s;
+    constexpr float SLACK = 0.5f; // units: rounding of the measured lines
+    int size = s.fontSize;
+    for (; size > m_BestFitMinSize; size -= size > 40 ? 2 : 1)
+    {
+        trial.fontSize = size;
+        const bool fitsHeight = TextLayout::PreferredHeight(m_Text, trial) <= s.extents.y + SLACK;
+        const bool fitsWidth = s.wrap || TextLayout::PreferredWidth(m_Text, trial) <= s.extents.x + SLACK;
+        if (fitsHeight && fitsWidth)
+            break;
+    }
+    _fitKey = std::move(key);
+    _fitSize = size < m_BestFitMinSize ? m_BestFitMinSize : size;
+    return _fitSize;
+}
+
+int Text::FittedFontSize() const { return Settings().fontSize; }
 
 void Text::TextChanged()
 {
@@ -118,6 +151,7 @@ TextSettings Text::Settings() const
     s.truncate = m_VerticalOverflow == VerticalWrapMode::Truncate;
     s.lineSpacing = m_LineSpacing;
     s.richText = m_RichText;
+    s.fontSize = FitSize(s);
     return s;
 }
 

@@ -60,6 +60,12 @@ public:
     void SetLineSpacing(float spacing);
     bool SupportRichText() const { return m_RichText; }
     void SetSupportRichText(bool value);
+    /// Best fit: the text is laid out at the largest size from `FontSize` down to
+    /// `minSize` at which it fits its rectangle (words of other languages are longer).
+    bool ResizeTextForBestFit() const { return m_BestFit; }
+    void SetResizeTextForBestFit(bool value, int minSize = 10);
+    /// The size the text is laid out at (the font size, or smaller with best fit).
+    int FittedFontSize() const;
 
     /// Pixels per reference unit the text is laid out and drawn at (its canvas's scale factor).
     float PixelsPerUnit() const;
@@ -98,6 +104,8 @@ protected:
     VerticalWrapMode m_VerticalOverflow = VerticalWrapMode::Truncate;
     float m_LineSpacing = 1.0f;
     bool m_RichText = true;
+    bool m_BestFit = false;
+    int m_BestFitMinSize = 10;
 
 private:
     struct Key
@@ -118,6 +126,10 @@ private:
     };
     Key MakeKey(const TextSettings& s) const;
 
+    /// The font size best fit chose, for the settings it chose it for.
+    int FitSize(const TextSettings& s) const;
+    mutable std::optional<Key> _fitKey;
+    mutable int _fitSize = 0;
     mutable std::optional<Key> _layoutKey;
     mutable TextLayout _layout;
     mutable std::optional<Key> _preferredWidthKey;

@@ -3,6 +3,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/gui/rect_transform.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
 #include "engine/net/web_request.h"
@@ -236,6 +237,17 @@ engine::Vec2 TestWorld::ScreenPoint(float worldX, float worldY) const
     if (!camera)
         throw std::logic_error("the scene has no main camera");
     const engine::Vec3 p = camera->WorldToScreenPoint({worldX, worldY, 0.0f});
+    return {p.x, p.y};
+}
+
+engine::Vec2 TestWorld::CentreOf(const engine::SceneObject& uiObject)
+{
+    const auto* rect = engine::GetRectTransform(uiObject);
+    if (!rect)
+        throw std::logic_error(uiObject.Name() + " is not a UI object");
+    const engine::Rect r = rect->GetRect();
+    // The HUD's canvas draws over the screen: its world space is the screen's pixels.
+    const engine::Vec3 p = rect->TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f});
     return {p.x, p.y};
 }
 

@@ -106,6 +106,10 @@ public:
     // A finger on the screen, through the input service -----------------------------------
     /// Screen pixels (bottom-left origin) of a world point, through the main camera.
     engine::Vec2 ScreenPoint(float worldX, float worldY) const;
+    /// The screen point at the middle of a UI object of the HUD's canvas.
+    static engine::Vec2 CentreOf(const engine::SceneObject& uiObject);
+    /// A tap on the middle of a UI object (a button of a panel, ...).
+    void TapOn(const engine::SceneObject& uiObject) { Tap(CentreOf(uiObject)); }
     /// A touch pressed at `screen` and released `holdFrames` frames later (0: in the same
     /// frame), then one frame stepped for the release.
     void Tap(engine::Vec2 screen, int holdFrames = 2);

@@ -18,6 +18,7 @@
 #include "engine/render/animator.h"
 #include "engine/render/camera.h"
 #include "engine/store/prefs.h"
+#include "ads/ad_ctrl.h"
 #include "game/auto_player.h"
 #include "game/board_codec.h"
 #include "game/box_click_area.h"
@@ -30,7 +31,9 @@
 #include "game/move_config.h"
 #include "game/save_manager.h"
 #include "gamesdk/cipher.h"
+#include "engine/gui/button.h"
 #include "screens/main_menu.h"
+#include "screens/respawn_panel.h"
 #include "tests/game/game_world.h"
 
 #include <algorithm>
@@ -1277,7 +1280,10 @@ TEST(GameplayWholeGame, AutoplayedGameKeepsTheRules)
             ASSERT_FALSE(revived) << "a second game over at " << now << " s";
             if (++gameOverFrames == Frames(2.0))
             {
-                game::GameCtrl::sInstance->ReviveGame();
+                // The player takes the revive offer (ads off: the video "plays" at once).
+                game::AdCtrl::instance->bEditor = true;
+                w.TapOn(game::MainMenu::sInstance->respawnPanel->adBtn->GetObject());
+                ASSERT_EQ(level.LevelState(), LevelState::InGame) << "the revive button did not revive";
                 revived = true;
             }
         }

@@ -1,0 +1,106 @@
+#include "screens/setting_panel.h"
+
+#include "engine/core/scene_object.h"
+#include "engine/gui/button.h"
+#include "engine/gui/graphic.h"
+#include "engine/platform/host_application.h"
+#include "engine/platform/platform.h"
+#include "engine/store/prefs.h"
+#include "game/audio_mgr.h"
+#include "game/global_config.h"
+#include "host/nimbo_util.h"
+#include "screens/language_panel.h"
+#include "screens/toggle_button.h"
+
+namespace game
+{
+
+bool SettingPanel::IsSoundOpen() { return engine::Prefs::GetInt(KEY_SOUND_STATE, 1) == 1; }
+bool SettingPanel::IsMusicOpen() { return engine::Prefs::GetInt(KEY_MUSIC_STATE, 1) == 1; }
+bool SettingPanel::IsVibrateOpen() { return engine::Prefs::GetInt(KEY_VIBRATE_STATE, 1) == 1; }
+
+void SettingPanel::Start()
+{
+    engine::Handle<SettingPanel> self(this);
+    auto wire = [self](engine::Button* button, void (SettingPanel::*op)(), void (*sound)())
+    {
+        if (button)
+            button->onClick.AddListener(
+                [self, op, sound]
+                {
+                    if (SettingPanel* panel = self.Get())
+                        (panel->*op)();
+                    sound();
+                });
+    };
+    wire(closeBtn.Get(), &SettingPanel::OnClosePanel, &AudioMgr::CloseButtonClick);
+    wire(contactBtn.Get(), &SettingPanel::OnContactUS, &AudioMgr::NormalButtonClick);
+    wire(privacyBtn.Get(), &SettingPanel::OnOpenPrivacyPolicy, &AudioMgr::NormalButtonClick);
+    wire(termsBtn.Get(), &SettingPanel::OnOpenTermOfUse, &AudioMgr::NormalButtonClick);
+    // The language button leads to the language panel, so a player can find it.
+    wire(languageBtn.Get(), &SettingPanel::OnClickLanguage, &AudioMgr::NormalButtonClick);
+    InitToggle();
+}
+
+void SettingPanel::InitToggle()
+{
+    ToggleButton* sound = soundToggle.Get();
+    if (!sound)
+        return;
+    engine::Handle<SettingPanel> self(this);
+    sound->SetCallBack(
+        [self]
+        {
+            if (SettingPanel* panel = self.Get())
+                panel->OnUpdateSound();
+        });
+    sound->SetSelected(IsSoundOpen());
+}
+
+void SettingPanel::OnUpdateSound()
+{
+    const bool on = soundToggle && soundToggle->IsSelected();
+    engine::Prefs::SetInt(KEY_SOUND_STATE, on ? 1 : 0);
+    AudioMgr::SetAudio(on);
+}
+
+void SettingPanel::OnUpdateMusic()
+{
+    engine::Prefs::SetInt(KEY_MUSIC_STATE, musicToggle && musicToggle->IsSelected() ? 1 : 0);
+}
+
+void SettingPanel::OnContactUS()
+{
+    NimboUtil::sendEmailWithCustomCommonInfo(GlobalConfig::contactEmail, GlobalConfig::gameName, {},
+                                             "My problem / suggestion is: ",
+                                             "Please don't delete the important info below!--");
+}
+
+void SettingPanel::OnOpenPrivacyPolicy() { engine::Platform::Host().OpenUrl(GlobalConfig::policyLink); }
+
+void SettingPanel::OnOpenTermOfUse() { engine::Platform::Host().OpenUrl(GlobalConfig::termsUseLink); }
+
+void SettingPanel::OnClickLanguage()
+{
+    if (LanguagePanel* panel = languagePanel.Get())
+    {
+        panel->GetObject().SetActive(true);
+        panel->UpdateUI();
+    }
+}
+
+void SettingPanel::OnClosePanel() { GetObject().SetActive(false); }
+
+void SettingPanel::RemapReferences(engine::ReferenceMap& map)
+{
+    map.Remap(soundToggle);
+    map.Remap(musicToggle);
+    map.Remap(closeBtn);
+    map.Remap(contactBtn);
+    map.Remap(privacyBtn);
+    map.Remap(termsBtn);
+    map.Remap(languageBtn);
+    map.Remap(languagePanel);
+}
+
+} // namespace game
