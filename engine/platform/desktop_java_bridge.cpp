@@ -235,7 +235,8 @@ void DesktopJavaBridge::DefineAll()
     HostApplication& host = _host;
 
     // --- The activity ---
-    DefineInstance(A, "isHost", {}, [](const JavaArgs&) -> JavaValue { return true; });
+    // No "isHost": the desktop stands in for the host's services but is no host application,
+    // so the game's host probe fails here as it does on a phone without one.
     DefineInstance(A, "readyToHideSplashScreen", {F},
                    [](const JavaArgs& a)
                    {
