@@ -27,7 +27,7 @@ namespace GameSdk
 {
 namespace
 {
-bool s_hostBridge = true;
+bool s_hostBridge = GameSdkManagerBase::HostBridgeByDefault;
 
 std::string Seconds(double seconds)
 {

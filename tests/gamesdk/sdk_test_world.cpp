@@ -122,7 +122,7 @@ SdkWorld::~SdkWorld()
 {
     EndRun();
     GameSdk::SdkConfig::UseConfigFile({});
-    GameSdk::GameSdkManagerBase::SetHostBridgeEnabled(true);
+    GameSdk::GameSdkManagerBase::SetHostBridgeEnabled(GameSdk::GameSdkManagerBase::HostBridgeByDefault);
     engine::Clock::SetOffsetSeconds(0);
     _server->Stop();
 }
@@ -164,7 +164,8 @@ void SdkWorld::StartRun()
         attribution.conversionFile = file;
     }
     engine::Platform::SetAttributionSdk(std::make_unique<engine::DesktopAttribution>(attribution));
-    GameSdk::GameSdkManagerBase::SetHostBridgeEnabled(_settings.hostBridge);
+    if (_settings.hostBridge)
+        GameSdk::GameSdkManagerBase::SetHostBridgeEnabled(*_settings.hostBridge);
     GameSdk::SdkConfig::UseConfigFile(_configFile);
 
     _engine = std::make_unique<engine::Engine>();

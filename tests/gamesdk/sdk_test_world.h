@@ -44,7 +44,9 @@ struct WorldSettings
     double attributionDelaySeconds = 0.5;
     /// The A/B server's answer (a JSON object text); none: its built-in plan.
     std::optional<std::string> abPlan;
-    bool hostBridge = true;
+    /// Whether the SDK asks the host (the Android path, against the desktop stand-in); none:
+    /// as the SDK does by itself in this build.
+    std::optional<bool> hostBridge = true;
     bool showUnencrypted = false;
     int multipleDataLimit = 3;
 };
