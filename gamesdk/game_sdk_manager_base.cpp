@@ -395,7 +395,10 @@ void GameSdkManagerBase::SchedulePostData(const Json& json)
 
 std::string GameSdkManagerBase::JsonToData(const Json& json) const
 {
-    return EncryptData("[" + JsonText(json) + "]");
+    std::string data = "[";
+    data += JsonText(json);
+    data += ']';
+    return EncryptData(data);
 }
 
 std::string GameSdkManagerBase::JsonToData(const std::vector<Json>& jsons) const

@@ -38,7 +38,10 @@ JavaValue Record(const std::string& what)
 
 std::string Quote(std::string_view s)
 {
-    return "\"" + std::string(s) + "\"";
+    std::string quoted = "\"";
+    quoted += s;
+    quoted += '"';
+    return quoted;
 }
 
 std::string HostMessageText(const JavaArgs& args)
@@ -357,8 +360,10 @@ void DesktopJavaBridge::DefineAll()
         {
             std::string text = "campaign tracker " + kind + " " + Quote(Str(a, 1));
             for (std::size_t i = 2; i < a.size(); ++i)
-                text += std::holds_alternative<std::int32_t>(a[i]) ? " " + std::to_string(Int(a, i))
-                                                                   : " " + Quote(Str(a, i));
+            {
+                text += ' ';
+                text += std::holds_alternative<std::int32_t>(a[i]) ? std::to_string(Int(a, i)) : Quote(Str(a, i));
+            }
             return Record(text + " (no tracker on the desktop)");
         };
     };

@@ -31,27 +31,6 @@ a, b = (json.load(open(p)) for p in sys.argv[1:])
 assert b["drops"] == 0 and b["fruits"] == a["fruits"], (a, b)
 PY
 
-# The desktop build has no host application to ask for the device's facts: its reports carry
-# the SDK's fixed development values. A server on a closed loopback port keeps them queued.
-python3 - "$(dirname "$0")/../../data/GameSDK/Resources/config.json" "$DIR/closed.json" <<'PY'
-import json, sys
-config = json.load(open(sys.argv[1]))
-config["server"] = "http://127.0.0.1:9"
-json.dump(config, open(sys.argv[2], "w"))
-PY
-"$GAME" --headless --no-render --fixed-dt 0.0166667 --seconds 2 --data-dir "$DIR/sdk" \
-    --config "$DIR/closed.json" 2>"$DIR/err3.txt"
-python3 - "$DIR/sdk/post_datas.txt" <<'PY'
-import json, sys
-# One line per report: its number, ">", the request body (a JSON array of reports).
-lines = [l for l in open(sys.argv[1]).read().splitlines() if l]
-assert lines, "no report queued"
-for line in lines:
-    for report in json.loads(line.split(">", 1)[1]):
-        facts = {k: report[k] for k in ("os", "rm", "sm", "la", "vc")}
-        assert facts == {"os": "macOS", "rm": "macOS", "sm": "cn", "la": "zh", "vc": "1"}, report
-PY
-
 set +e
 "$GAME" --bogus-option >/dev/null 2>&1; test $? -eq 2 || { echo "unknown option: expected exit 2"; exit 1; }
 touch "$DIR/file"

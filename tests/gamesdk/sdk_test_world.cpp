@@ -75,7 +75,7 @@ std::vector<std::string> Keys(const GameSdk::Json& object)
     return keys;
 }
 
-SdkWorld::SdkWorld(WorldSettings settings) : _settings(std::move(settings))
+SdkWorld::SdkWorld(const WorldSettings& settings) : _settings(settings)
 {
     statsd::StatsServerOptions options;
     options.port = 0;
@@ -85,10 +85,10 @@ SdkWorld::SdkWorld(WorldSettings settings) : _settings(std::move(settings))
     options.token = TOKEN;
     options.abAccessKey = _settings.abAccessKey;
     options.abDesKey = _settings.abDesKey;
-    if (_settings.abPlan)
+    if (!_settings.abPlan.empty())
     {
         options.planFile = _serverDir / "plan.json";
-        std::ofstream(*options.planFile, std::ios::binary | std::ios::trunc) << *_settings.abPlan;
+        std::ofstream(*options.planFile, std::ios::binary | std::ios::trunc) << _settings.abPlan;
     }
     _server = std::make_unique<statsd::StatsServer>(options);
     _server->Start();
@@ -112,8 +112,8 @@ SdkWorld::SdkWorld(WorldSettings settings) : _settings(std::move(settings))
     _config["abtestSid"] = "sid-7";
     _config["abtestCid"] = "cid-3";
     _config["abtestProdKey"] = "prod-key-9";
-    _config["abtestAccessKey"] = _settings.sdkAbAccessKey.value_or(_settings.abAccessKey);
-    _config["abtestDesKey"] = _settings.sdkAbDesKey.value_or(_settings.abDesKey);
+    _config["abtestAccessKey"] = _settings.sdkAbAccessKey.empty() ? _settings.abAccessKey : _settings.sdkAbAccessKey;
+    _config["abtestDesKey"] = _settings.sdkAbDesKey.empty() ? _settings.abDesKey : _settings.sdkAbDesKey;
     WriteConfig();
     StartRun();
 }
