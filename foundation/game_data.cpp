@@ -38,7 +38,6 @@ bool ParseLong(std::string_view text, std::int64_t& out)
     return true;
 }
 
-/// True when `element` is of the kind `value` is stored as and equals it.
 std::string Dump(const GameData::Json& json)
 {
     return json.dump(-1, ' ', false, GameData::Json::error_handler_t::replace);

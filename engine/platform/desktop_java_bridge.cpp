@@ -362,7 +362,8 @@ void DesktopJavaBridge::DefineAll()
             for (std::size_t i = 2; i < a.size(); ++i)
             {
                 text += ' ';
-                text += std::holds_alternative<std::int32_t>(a[i]) ? std::to_string(Int(a, i)) : Quote(Str(a, i));
+                text +=
+                    std::holds_alternative<std::int32_t>(a[i]) ? std::to_string(Int(a, i)) : Quote(Str(a, i));
             }
             return Record(text + " (no tracker on the desktop)");
         };

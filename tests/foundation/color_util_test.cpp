@@ -21,7 +21,7 @@ TEST(ColorUtil, HexToInt)
                           {"#zzzzzz", 0xFF000000u}, // not hexadecimal: 0, made opaque
                           {"#zzzzzzzz", 0u},
                           {"0x123456789", 0u}, // does not fit 32 bits
-                          {"F", 0xFF00000Fu}, // one digit: no second character to test for "x"
+                          {"F", 0xFF00000Fu},  // one digit: no second character to test for "x"
                           {"#F", 0xFF00000Fu},
                           {"#", 0xFF000000u}, // nothing left to parse: 0, made opaque
                           {"0x", 0xFF000000u},

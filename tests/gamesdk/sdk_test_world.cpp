@@ -75,7 +75,7 @@ std::vector<std::string> Keys(const GameSdk::Json& object)
     return keys;
 }
 
-SdkWorld::SdkWorld(const WorldSettings& settings) : _settings(settings)
+SdkWorld::SdkWorld(WorldSettings settings) : _settings(std::move(settings))
 {
     statsd::StatsServerOptions options;
     options.port = 0;
@@ -112,7 +112,8 @@ SdkWorld::SdkWorld(const WorldSettings& settings) : _settings(settings)
     _config["abtestSid"] = "sid-7";
     _config["abtestCid"] = "cid-3";
     _config["abtestProdKey"] = "prod-key-9";
-    _config["abtestAccessKey"] = _settings.sdkAbAccessKey.empty() ? _settings.abAccessKey : _settings.sdkAbAccessKey;
+    _config["abtestAccessKey"] =
+        _settings.sdkAbAccessKey.empty() ? _settings.abAccessKey : _settings.sdkAbAccessKey;
     _config["abtestDesKey"] = _settings.sdkAbDesKey.empty() ? _settings.abDesKey : _settings.sdkAbDesKey;
     WriteConfig();
     StartRun();

@@ -67,7 +67,7 @@ public:
     static constexpr const char* PROJECT = "kelvaro-test";
     static constexpr const char* TOKEN = "tok-3c1d9e";
 
-    explicit SdkWorld(const WorldSettings& settings = {});
+    explicit SdkWorld(WorldSettings settings = {});
     ~SdkWorld();
     SdkWorld(const SdkWorld&) = delete;
     SdkWorld& operator=(const SdkWorld&) = delete;

@@ -364,7 +364,8 @@ TEST(HostBridgeDesktop, TheDesktopHostAnswersTheWholeContract)
     EXPECT_FALSE(AppUtils::HasHost());
     EXPECT_EQ(AppUtils::sHasHost, -1);
     const float dpi = host.Device().dpi;
-    EXPECT_FLOAT_EQ(AppUtils::GetScreenDensity(), dpi > 0.0f ? dpi / 240.0f : AppUtils::DEFAULT_SCREEN_DENSITY);
+    EXPECT_FLOAT_EQ(AppUtils::GetScreenDensity(),
+                    dpi > 0.0f ? dpi / 240.0f : AppUtils::DEFAULT_SCREEN_DENSITY);
     EXPECT_NO_THROW({
         AppUtils::ReadyToHideSplashScreen(0.5f);
         AppUtils::HideSplashScreen();
