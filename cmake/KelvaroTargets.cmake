@@ -1,6 +1,19 @@
 # Helpers that give every target of ours the same warnings and layout.
 
-set(KELVARO_WARNINGS -Wall -Wextra -Werror)
+# Warnings are errors only where the compiler is known (CI turns KELVARO_WERROR on): a user's
+# build with another compiler version must not break on a warning that version adds.
+set(KELVARO_WARNINGS -Wall -Wextra)
+if(KELVARO_WERROR)
+  list(APPEND KELVARO_WARNINGS -Werror)
+endif()
+
+# Asserts guard the internal invariants; they stay on in the builds that the tests and the
+# sanitizer run use (RelWithDebInfo, whose default flags define NDEBUG); only the shipping
+# builds (Release, MinSizeRel) drop them, and say so to the code (KELVARO_RELEASE_BUILD).
+# Every target of ours is made in or below this directory.
+set(KELVARO_SHIPPING_CONFIG "$<CONFIG:Release,MinSizeRel>")
+add_compile_options("$<$<NOT:${KELVARO_SHIPPING_CONFIG}>:-UNDEBUG>")
+add_compile_definitions("$<${KELVARO_SHIPPING_CONFIG}:KELVARO_RELEASE_BUILD>")
 
 # kelvaro_library(NAME DIR [EXTRA_DIRS ...] [DEPS ...] [PRIVATE_DEPS ...]): a static library of
 # every .cpp below DIR (and the extra folders). Headers are included by their path from the

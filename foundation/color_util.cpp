@@ -47,11 +47,11 @@ bool ParseHex(std::string_view text, std::uint32_t& out)
 
 std::uint32_t ColorUtil::HexToInt(std::string_view hex)
 {
-    if (hex.size() < 2)
-        return 0;
-    if (hex[1] == 'x' || hex[1] == 'X')
+    // A text too short for "0x" can still start with "#"; what is left may be empty, which
+    // parses as 0 and is made opaque below like any other short text.
+    if (hex.size() >= 2 && (hex[1] == 'x' || hex[1] == 'X'))
         hex.remove_prefix(2);
-    else if (hex[0] == '#')
+    else if (!hex.empty() && hex[0] == '#')
         hex.remove_prefix(1);
     std::uint32_t value = 0;
     if (!ParseHex(hex, value))

@@ -38,18 +38,6 @@ bool ParseLong(std::string_view text, std::int64_t& out)
     return true;
 }
 
-/// True when `element` is of the kind `value` is stored as and equals it.
-template <class T>
-bool Holds(const GameData::Json& element, const T& value)
-{
-    if constexpr (std::is_same_v<T, std::string>)
-        return element.is_string() && element.get<std::string>() == value;
-    else if constexpr (std::is_integral_v<T>)
-        return element.is_number_integer() && element.get<T>() == value;
-    else
-        return element.is_number() && element.get<T>() == value;
-}
-
 std::string Dump(const GameData::Json& json)
 {
     return json.dump(-1, ' ', false, GameData::Json::error_handler_t::replace);
@@ -223,14 +211,16 @@ std::string GameData::GetStringInArray(std::string_view key, int index)
 }
 
 template <class T>
-void GameData::SetInArray(std::string_view key, int index, const T& value, const T& padding)
+void GameData::SetInArray(std::string_view key, int index, const T& value, const T& current, const T& padding)
 {
     if (index < 0)
         throw std::out_of_range("GameData: negative array index for \"" + std::string(key) + "\"");
+    // `current` is the element as its getter reads it, so an element past the end (or of
+    // another type) counts as the default: setting the default there writes nothing.
+    if (current == value)
+        return;
     Json& array = GetArray(key);
     const auto at = static_cast<std::size_t>(index);
-    if (at < array.size() && Holds(array[at], value))
-        return; // nothing is written
     while (array.size() < at)
         array.push_back(padding);
     if (at == array.size())
@@ -242,22 +232,22 @@ void GameData::SetInArray(std::string_view key, int index, const T& value, const
 
 void GameData::SetIntInArray(std::string_view key, int index, int value)
 {
-    SetInArray<int>(key, index, value, 0);
+    SetInArray<int>(key, index, value, GetIntInArray(key, index), 0);
 }
 
 void GameData::SetFloatInArray(std::string_view key, int index, float value)
 {
-    SetInArray<float>(key, index, value, 0.0f);
+    SetInArray<float>(key, index, value, GetFloatInArray(key, index), 0.0f);
 }
 
 void GameData::SetBoolInArray(std::string_view key, int index, bool value)
 {
-    SetInArray<int>(key, index, value ? 1 : 0, 0);
+    SetInArray<int>(key, index, value ? 1 : 0, GetBoolInArray(key, index) ? 1 : 0, 0);
 }
 
 void GameData::SetStringInArray(std::string_view key, int index, std::string_view value)
 {
-    SetInArray<std::string>(key, index, std::string(value), std::string());
+    SetInArray<std::string>(key, index, std::string(value), GetStringInArray(key, index), std::string());
 }
 
 GameData::Json* GameData::GetSubJsonInArray(Json& obj, std::string_view key, int index)

@@ -83,7 +83,7 @@ private:
     template <class T>
     T GetInArray(std::string_view key, int index, T defaultValue);
     template <class T>
-    void SetInArray(std::string_view key, int index, const T& value, const T& padding);
+    void SetInArray(std::string_view key, int index, const T& value, const T& current, const T& padding);
     /// The cache entry of `key`, parsed from the stored text (or `fallback` when absent).
     Json& Cached(std::string_view key, const char* fallback);
 

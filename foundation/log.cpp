@@ -50,7 +50,12 @@ void Log::tag(std::string_view value)
     if (value.empty())
         mTag.reset();
     else
-        mTag = "|" + std::string(value) + "| ";
+    {
+        std::string tag = "|";
+        tag += value;
+        tag += "| ";
+        mTag = std::move(tag);
+    }
 }
 
 std::string_view Log::LevelLabel(LogLevel level)

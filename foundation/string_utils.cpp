@@ -20,6 +20,17 @@ std::string JsonString(std::string_view text)
     return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+/// `{"key":value}` for a value that is already JSON text.
+std::string JsonObjectText(std::string_view key, std::string_view valueJson)
+{
+    std::string out = "{";
+    out += JsonString(key);
+    out += ':';
+    out += valueJson;
+    out += '}';
+    return out;
+}
+
 /// Digits with "," between groups of three, from the right.
 std::string Grouped(std::string_view digits)
 {
@@ -120,7 +131,9 @@ std::string StringUtils::ReplaceByDict(std::string_view s, std::span<const std::
     std::string out(s);
     for (std::size_t i = 0; i + 1 < args.size(); i += 2)
     {
-        const std::string placeholder = "{" + std::string(args[i]) + "}";
+        std::string placeholder = "{";
+        placeholder += args[i];
+        placeholder += '}';
         std::size_t pos = 0;
         while ((pos = out.find(placeholder, pos)) != std::string::npos)
         {
@@ -133,12 +146,12 @@ std::string StringUtils::ReplaceByDict(std::string_view s, std::span<const std::
 
 std::string StringUtils::ToJson(std::string_view key, std::string_view value)
 {
-    return "{" + JsonString(key) + ":" + JsonString(value) + "}";
+    return JsonObjectText(key, JsonString(value));
 }
 
 std::string StringUtils::ToJson(std::string_view key, std::int64_t value)
 {
-    return "{" + JsonString(key) + ":" + std::to_string(value) + "}";
+    return JsonObjectText(key, std::to_string(value));
 }
 
 bool StringUtils::IsEmail(std::string_view email)
@@ -167,7 +180,10 @@ std::string StringUtils::FormatMoney(double x)
     out += Grouped(std::string_view(hundredths).substr(0, hundredths.size() - 2));
     const std::string_view decimals = std::string_view(hundredths).substr(hundredths.size() - 2);
     if (decimals != "00")
-        out += "." + std::string(decimals);
+    {
+        out += '.';
+        out += decimals;
+    }
     return out;
 }
 
@@ -183,7 +199,9 @@ std::string StringUtils::FormatToken(double x)
     else
         value = static_cast<std::int64_t>(x);
     const std::string digits = std::to_string(value);
-    if (value < 0)
-        return "-" + Grouped(std::string_view(digits).substr(1));
-    return Grouped(digits);
+    if (value >= 0)
+        return Grouped(digits);
+    std::string out = "-";
+    out += Grouped(std::string_view(digits).substr(1));
+    return out;
 }

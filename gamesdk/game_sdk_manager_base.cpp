@@ -27,7 +27,7 @@ namespace GameSdk
 {
 namespace
 {
-bool s_hostBridge = true;
+bool s_hostBridge = GameSdkManagerBase::HostBridgeByDefault;
 
 std::string Seconds(double seconds)
 {
@@ -402,7 +402,10 @@ void GameSdkManagerBase::SchedulePostData(const Json& json)
 
 std::string GameSdkManagerBase::JsonToData(const Json& json) const
 {
-    return EncryptData("[" + JsonText(json) + "]");
+    std::string data = "[";
+    data += JsonText(json);
+    data += ']';
+    return EncryptData(data);
 }
 
 std::string GameSdkManagerBase::JsonToData(const std::vector<Json>& jsons) const

@@ -8,9 +8,11 @@
  * frame, turns report objects into request texts (compact JSON, DES-encrypted when the server
  * asks for it) and posts them.
  *
- * The host's answers (the base information, the advertising id) come through the engine's
- * host application; with the host bridge off (`SetHostBridgeEnabled(false)`) the SDK fills a
- * fixed development object instead and finishes start-up inside `Init`.
+ * In the Android build the host's answers (the base information, the advertising id) come
+ * through the engine's host application. Every other build has no host to ask: the host
+ * bridge is off there, the SDK fills a fixed development object instead and finishes
+ * start-up inside `Init`. Tests turn the bridge on to run the Android path against the
+ * desktop stand-in (`SetHostBridgeEnabled`).
  */
 #pragma once
 
@@ -54,8 +56,13 @@ public:
     ~GameSdkManagerBase() override;
 
     /// Whether start-up asks the host application (the phone's Java layer, or its desktop
-    /// stand-in) for the base information and the advertising id. On by default; off, the
-    /// SDK uses the development object and no advertising id.
+    /// stand-in) for the base information and the advertising id. Off, the SDK uses the
+    /// development object and no advertising id.
+#ifdef __ANDROID__
+    static constexpr bool HostBridgeByDefault = true;
+#else
+    static constexpr bool HostBridgeByDefault = false;
+#endif
     static void SetHostBridgeEnabled(bool enabled);
     static bool IsHostBridgeEnabled();
 

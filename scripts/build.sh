@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Configures and builds the project into build/ (or $KELVARO_BUILD_DIR).
-# Extra arguments go to CMake's configure step (e.g. -DKELVARO_SANITIZE=ON).
+# Extra arguments go to CMake's configure step (e.g. -DKELVARO_SANITIZE=ON). With CI=true,
+# warnings of our code are errors (KELVARO_WERROR); a user's build only shows them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [[ "${CI:-}" == true ]]; then
+  set -- -DKELVARO_WERROR=ON "$@"
+fi
 
 BUILD_DIR=${KELVARO_BUILD_DIR:-build}
 GENERATOR=()

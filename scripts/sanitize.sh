@@ -21,15 +21,21 @@ JOBS=$(nproc)
 KELVARO_SANITIZE=1 bash scripts/setup.sh
 
 # Warnings that only clang gives stay warnings here: the GCC build holds the -Werror line,
-# this one looks for faults at run time.
+# this one looks for faults at run time. With CI=true the other warnings are errors, as in the
+# GCC build.
 CLANG_ONLY_WARNINGS="-Wno-error=unused-private-field -Wno-error=unused-lambda-capture"
-# -O1 with line tables: named frames in every report, and a build that fits CI's time on two cores.
-OPTIMISE="-O1 -gline-tables-only -DNDEBUG"
+WERROR=OFF
+if [[ "${CI:-}" == true ]]; then
+  WERROR=ON
+fi
+# -O1 with line tables: named frames in every report, and a build that fits CI's time on two
+# cores. Asserts stay on: a broken invariant stops the test that broke it.
+OPTIMISE="-O1 -gline-tables-only"
 cmake -S . -B "$BUILD_DIR" -G Ninja \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$OPTIMISE" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$OPTIMISE" \
   -DCMAKE_CXX_FLAGS="$CLANG_ONLY_WARNINGS" \
-  -DKELVARO_SANITIZE=ON -DKELVARO_FUZZ=ON -DKELVARO_BENCH=OFF >/dev/null
+  -DKELVARO_SANITIZE=ON -DKELVARO_FUZZ=ON -DKELVARO_BENCH=OFF -DKELVARO_WERROR="$WERROR" >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
 if [[ "${1:-}" == "--build-only" ]]; then
   exit 0

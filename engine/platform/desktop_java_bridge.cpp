@@ -38,7 +38,10 @@ JavaValue Record(const std::string& what)
 
 std::string Quote(std::string_view s)
 {
-    return "\"" + std::string(s) + "\"";
+    std::string quoted = "\"";
+    quoted += s;
+    quoted += '"';
+    return quoted;
 }
 
 std::string HostMessageText(const JavaArgs& args)
@@ -235,7 +238,8 @@ void DesktopJavaBridge::DefineAll()
     HostApplication& host = _host;
 
     // --- The activity ---
-    DefineInstance(A, "isHost", {}, [](const JavaArgs&) -> JavaValue { return true; });
+    // No "isHost": the desktop stands in for the host's services but is no host application,
+    // so the game's host probe fails here as it does on a phone without one.
     DefineInstance(A, "readyToHideSplashScreen", {F},
                    [](const JavaArgs& a)
                    {
@@ -356,8 +360,11 @@ void DesktopJavaBridge::DefineAll()
         {
             std::string text = "campaign tracker " + kind + " " + Quote(Str(a, 1));
             for (std::size_t i = 2; i < a.size(); ++i)
-                text += std::holds_alternative<std::int32_t>(a[i]) ? " " + std::to_string(Int(a, i))
-                                                                   : " " + Quote(Str(a, i));
+            {
+                text += ' ';
+                text +=
+                    std::holds_alternative<std::int32_t>(a[i]) ? std::to_string(Int(a, i)) : Quote(Str(a, i));
+            }
             return Record(text + " (no tracker on the desktop)");
         };
     };

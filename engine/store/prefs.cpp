@@ -352,7 +352,12 @@ std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file
     for (int n = 1;; ++n)
     {
         target = file;
-        target += ".damaged-" + stamp + (n == 1 ? "" : "-" + std::to_string(n));
+        target += ".damaged-" + stamp;
+        if (n > 1)
+        {
+            target += "-";
+            target += std::to_string(n);
+        }
         if (!fs::exists(target, ec))
             break;
         if (n > 1000)

@@ -21,9 +21,11 @@ TEST(ColorUtil, HexToInt)
                           {"#zzzzzz", 0xFF000000u}, // not hexadecimal: 0, made opaque
                           {"#zzzzzzzz", 0u},
                           {"0x123456789", 0u}, // does not fit 32 bits
-                          {"#", 0u},           // shorter than a prefix and a digit
-                          {"F", 0u},
-                          {"", 0u}})
+                          {"F", 0xFF00000Fu},  // one digit: no second character to test for "x"
+                          {"#F", 0xFF00000Fu},
+                          {"#", 0xFF000000u}, // nothing left to parse: 0, made opaque
+                          {"0x", 0xFF000000u},
+                          {"", 0xFF000000u}})
     {
         SCOPED_TRACE(c.hex);
         EXPECT_EQ(ColorUtil::HexToInt(c.hex), c.value);

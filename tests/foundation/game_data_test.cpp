@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <stdexcept>
 
 namespace
 {
@@ -110,6 +111,29 @@ TEST_F(GameDataTest, SetIntInArrayOnFreshKeyStoresTheHolderAndRepeatsWriteNothin
     EXPECT_EQ(engine::Prefs::GetString("arr"), "untouched");
     gd.SetIntInArray("arr", 2, 8);
     EXPECT_EQ(Stored("arr"), Json::parse(R"({"value":[0,0,8]})"));
+}
+
+TEST_F(GameDataTest, SettingTheDefaultOfAnAbsentElementWritesNothing)
+{
+    // An element past the end reads as its type's default, so it already "holds" it.
+    gd.SetIntInArray("i", 3, 0);
+    gd.SetFloatInArray("f", 1, 0.0f);
+    gd.SetBoolInArray("b", 2, false);
+    gd.SetStringInArray("s", 0, "");
+    for (const char* key : {"i", "f", "b", "s"})
+    {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(gd.HasKey(key));
+        EXPECT_TRUE(gd.GetArray(key).empty());
+    }
+
+    // Past the end of a stored array too: the stored text stays as it is.
+    gd.SetIntInArray("i", 0, 4);
+    engine::Prefs::SetString("i", "untouched");
+    gd.SetIntInArray("i", 5, 0);
+    EXPECT_EQ(engine::Prefs::GetString("i"), "untouched");
+    EXPECT_EQ(gd.GetArray("i"), Json::parse("[4]"));
+    EXPECT_THROW(gd.SetIntInArray("i", -1, 0), std::out_of_range);
 }
 
 TEST_F(GameDataTest, ArraysOfEveryTypePadWithTheirDefault)

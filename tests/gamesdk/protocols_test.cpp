@@ -220,20 +220,37 @@ TEST(SdkReportTime, IsUtcPlusEightHours)
 
 TEST(SdkProtocolsWithoutHost, TheDevelopmentBaseInformationFillsTheReports)
 {
-    WorldSettings settings;
-    settings.hostBridge = false;
-    SdkWorld world(settings);
-    GameSdkManager& sdk = world.Sdk();
-    EXPECT_TRUE(sdk.initFinished()) << "without the host, start-up finishes inside Init";
-    EXPECT_EQ(Keys(sdk.BaseInfo()),
-              (Names{"country", "language", "osVersion", "rom", "userId", "phoneModel", "phoneOrTablet",
-                     "adId", "packageName", "versionName", "versionCode"}));
-    EXPECT_EQ(sdk.BaseInfo()["country"], "cn");
-    EXPECT_EQ(sdk.BaseInfo()["versionCode"], "1");
-    EXPECT_EQ(sdk.BaseInfo()["adId"], "unavailable");
-    EXPECT_EQ(sdk.BaseInfo()["userId"], engine::Platform::Host().Device().uniqueId);
-    ASSERT_TRUE(world.UntilStored(1));
-    EXPECT_EQ(world.StoredJson()[0]["vc"], "1");
-    EXPECT_EQ(world.StoredJson()[0]["os"], "macOS");
+    struct Case
+    {
+        const char* name;
+        std::optional<bool> hostBridge; ///< none: as the build does by default
+    };
+    std::vector<Case> cases = {{"bridge off", false}};
+#ifndef __ANDROID__
+    cases.push_back({"the desktop build, which has no host to ask", std::nullopt});
+#endif
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WorldSettings settings;
+        settings.hostBridge = c.hostBridge;
+        SdkWorld world(settings);
+        GameSdkManager& sdk = world.Sdk();
+        EXPECT_TRUE(sdk.initFinished()) << "without the host, start-up finishes inside Init";
+        EXPECT_EQ(Keys(sdk.BaseInfo()),
+                  (Names{"country", "language", "osVersion", "rom", "userId", "phoneModel", "phoneOrTablet",
+                         "adId", "packageName", "versionName", "versionCode"}));
+        EXPECT_EQ(sdk.BaseInfo()["country"], "cn");
+        EXPECT_EQ(sdk.BaseInfo()["versionCode"], "1");
+        EXPECT_EQ(sdk.BaseInfo()["adId"], "unavailable");
+        EXPECT_EQ(sdk.BaseInfo()["userId"], engine::Platform::Host().Device().uniqueId);
+        ASSERT_TRUE(world.UntilStored(1));
+        const Json report = world.StoredJson()[0];
+        EXPECT_EQ(report["vc"], "1") << "a string, not the host's number";
+        EXPECT_EQ(report["os"], "macOS");
+        EXPECT_EQ(report["rm"], "macOS");
+        EXPECT_EQ(report["sm"], "cn");
+        EXPECT_EQ(report["la"], "zh");
+    }
 }
 } // namespace

@@ -92,7 +92,7 @@ SdkWorld::SdkWorld(WorldSettings settings) : _settings(std::move(settings)), _pe
 SdkWorld::~SdkWorld()
 {
     EndRun();
-    GameSdk::GameSdkManagerBase::SetHostBridgeEnabled(true);
+    GameSdk::GameSdkManagerBase::SetHostBridgeEnabled(GameSdk::GameSdkManagerBase::HostBridgeByDefault);
     engine::Clock::SetOffsetSeconds(0);
 }
 
@@ -122,7 +122,8 @@ void SdkWorld::StartRun()
         attribution.conversionFile = file;
     }
     engine::Platform::SetAttributionSdk(std::make_unique<engine::DesktopAttribution>(attribution));
-    GameSdk::GameSdkManagerBase::SetHostBridgeEnabled(_settings.hostBridge);
+    if (_settings.hostBridge)
+        GameSdk::GameSdkManagerBase::SetHostBridgeEnabled(*_settings.hostBridge);
     _peer.UseConfig();
 
     // The game's services, headless and without drawing.

@@ -37,15 +37,19 @@ struct WorldSettings
     std::optional<std::string> serverDesKey;
     std::string abAccessKey = "ab-access-key";
     std::string abDesKey = "abdeskey";
-    std::optional<std::string> sdkAbAccessKey; ///< what the SDK signs with; default the same
-    std::optional<std::string> sdkAbDesKey;
+    // Empty texts below mean "none". They are plain strings: GCC 12 at -O3 reports a false
+    // "may be used uninitialized" when a test assigns to an optional string member.
+    std::string sdkAbAccessKey; ///< what the SDK signs with; empty: the same as the server's
+    std::string sdkAbDesKey;    ///< the SDK's A/B answer key; empty: the same as the server's
     std::string versionName = "1.2.3";
     /// The install's conversion data file content; none: organic.
     std::optional<std::string> conversionData;
     double attributionDelaySeconds = 0.5;
-    /// The A/B server's answer (a JSON object text); none: its built-in plan.
-    std::optional<std::string> abPlan;
-    bool hostBridge = true;
+    /// The A/B server's answer (a JSON object text); empty: its built-in plan.
+    std::string abPlan;
+    /// Whether the SDK asks the host (the Android path, against the desktop stand-in); none:
+    /// as the SDK does by itself in this build.
+    std::optional<bool> hostBridge = true;
     bool showUnencrypted = false;
     int multipleDataLimit = 3;
 };

@@ -357,8 +357,15 @@ TEST(HostBridgeDesktop, TheDesktopHostAnswersTheWholeContract)
     engine::DesktopHostApplication& host = *desktop;
     engine::Platform::SetHost(std::move(desktop));
     AppUtils::sHasHost = 0;
+    AppUtils::sScreenDensity = 0.0f;
 
-    EXPECT_TRUE(AppUtils::HasHost());
+    // The stand-in answers the host's services, but it is no host application: the probe
+    // fails, and what depends on a host takes its no-host path.
+    EXPECT_FALSE(AppUtils::HasHost());
+    EXPECT_EQ(AppUtils::sHasHost, -1);
+    const float dpi = host.Device().dpi;
+    EXPECT_FLOAT_EQ(AppUtils::GetScreenDensity(),
+                    dpi > 0.0f ? dpi / 240.0f : AppUtils::DEFAULT_SCREEN_DENSITY);
     EXPECT_NO_THROW({
         AppUtils::ReadyToHideSplashScreen(0.5f);
         AppUtils::HideSplashScreen();

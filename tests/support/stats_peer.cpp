@@ -40,10 +40,10 @@ StatsPeer::StatsPeer(const StatsPeerSettings& settings)
     options.token = TOKEN;
     options.abAccessKey = settings.abAccessKey;
     options.abDesKey = settings.abDesKey;
-    if (settings.abPlan)
+    if (!settings.abPlan.empty())
     {
         options.planFile = _dir.Path() / "plan.json";
-        std::ofstream(*options.planFile, std::ios::binary | std::ios::trunc) << *settings.abPlan;
+        std::ofstream(*options.planFile, std::ios::binary | std::ios::trunc) << settings.abPlan;
     }
     _server = std::make_unique<statsd::StatsServer>(options);
     _server->Start();
@@ -67,8 +67,8 @@ StatsPeer::StatsPeer(const StatsPeerSettings& settings)
     _config["abtestSid"] = "sid-7";
     _config["abtestCid"] = "cid-3";
     _config["abtestProdKey"] = "prod-key-9";
-    _config["abtestAccessKey"] = settings.sdkAbAccessKey.value_or(settings.abAccessKey);
-    _config["abtestDesKey"] = settings.sdkAbDesKey.value_or(settings.abDesKey);
+    _config["abtestAccessKey"] = settings.sdkAbAccessKey.empty() ? settings.abAccessKey : settings.sdkAbAccessKey;
+    _config["abtestDesKey"] = settings.sdkAbDesKey.empty() ? settings.abDesKey : settings.sdkAbDesKey;
     WriteConfig();
 }
 

@@ -26,10 +26,10 @@ struct StatsPeerSettings
     std::optional<std::string> serverDesKey;
     std::string abAccessKey = "ab-access-key";
     std::string abDesKey = "abdeskey";
-    std::optional<std::string> sdkAbAccessKey; ///< what the SDK signs with; default the same
-    std::optional<std::string> sdkAbDesKey;
-    /// The A/B server's answer (a JSON object text); none: its built-in plan.
-    std::optional<std::string> abPlan;
+    std::string sdkAbAccessKey; ///< what the SDK signs with; empty: the same
+    std::string sdkAbDesKey;    ///< empty: the same
+    /// The A/B server's answer (a JSON object text); empty: its built-in plan.
+    std::string abPlan;
     bool showUnencrypted = false;
     int multipleDataLimit = 3;
 };

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -402,8 +403,20 @@ TEST_F(AdNetworkTest, StopsItsThreadWithWorkStillScheduled)
     Make(settings);
     Initialised();
     ads->LoadInterstitial(INTER);
-    ads.reset(); // must not wait out the latency
-    SUCCEED();
+    // The network goes on a helper thread, so that a destructor which waits out the latency
+    // fails this test within a bound a tenth of that latency instead of hanging it until the
+    // test run's time-out. On failure the helper is left behind; the process ends with the test.
+    auto stopped = std::make_shared<std::promise<void>>();
+    std::future<void> done = stopped->get_future();
+    std::thread(
+        [network = ads.release(), stopped]
+        {
+            delete network;
+            stopped->set_value();
+        })
+        .detach();
+    ASSERT_EQ(done.wait_for(60s), std::future_status::ready)
+        << "the destructor waited for the load scheduled 600 s ahead";
 }
 
 } // namespace

@@ -65,7 +65,6 @@ TEST_F(JavaBridgeTest, AnswersEveryCallOfTheContractWithItsType)
         const char* resultType;
     };
     const std::vector<Call> calls = {
-        {nullptr, "isHost", {}, "boolean"},
         {nullptr, "readyToHideSplashScreen", {1.5f}, "void"},
         {nullptr, "hideSplashScreen", {}, "void"},
         {nullptr, "sendMessage", {I, I, I}, "void"},
@@ -175,10 +174,13 @@ TEST_F(JavaBridgeTest, CallsOutsideTheContractFailAsOnThePhone)
             EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
         }
     }
-    EXPECT_THROW(host->CallStatic(DesktopJavaBridge::ACTIVITY_CLASS, "isHost", {}), JavaCallError)
+    EXPECT_THROW(host->CallStatic(DesktopJavaBridge::ACTIVITY_CLASS, "getInternalStorage", {}), JavaCallError)
         << "an activity method is not static";
     EXPECT_THROW(host->GetStaticField(DesktopJavaBridge::BUILD_CONFIG_CLASS, "DEBUG"), JavaCallError);
-    EXPECT_THROW(AsString(host->Call(ACTIVITY, "isHost", {})), JavaCallError) << "typed reads check the type";
+    EXPECT_THROW(AsString(host->Call(ACTIVITY, "getScreenDensity", {})), JavaCallError)
+        << "typed reads check the type";
+    EXPECT_THROW(host->Call(ACTIVITY, "isHost", {}), JavaCallError)
+        << "the desktop stands in for the host's services but is no host: its probe fails";
 }
 
 TEST_F(JavaBridgeTest, BaseInfosDescribeThisMachineInTheSdksKeyOrder)

@@ -16,6 +16,14 @@ namespace
 {
 using engine::Prefs;
 
+/// The key that frame `n` stores: "k<N>".
+std::string FrameKey(int n)
+{
+    std::string key = "k";
+    key += std::to_string(n);
+    return key;
+}
+
 /// The child's loop: frame N stores "k<N>" = N, a payload and "last" = N, commits, and
 /// reports N through the pipe. It runs until killed.
 [[noreturn]] void WriteFramesForever(const std::filesystem::path& dir, int reportFd)
@@ -24,7 +32,7 @@ using engine::Prefs;
         _exit(2);
     for (int n = Prefs::GetInt("last", -1) + 1;; ++n)
     {
-        Prefs::SetInt("k" + std::to_string(n), n);
+        Prefs::SetInt(FrameKey(n), n);
         // Some bulk so that the log grows and checkpoints happen during the stream.
         Prefs::SetString("payload", std::string(512, static_cast<char>('a' + n % 26)));
         Prefs::SetInt("last", n);
@@ -97,9 +105,9 @@ TEST(PrefsKill, AKilledWriterLosesAtMostTheFrameInProgress)
         EXPECT_GT(reported, lastSeen);
         int missing = 0;
         for (int n = 0; n <= last; ++n)
-            missing += Prefs::GetInt("k" + std::to_string(n), -1) != n;
+            missing += Prefs::GetInt(FrameKey(n), -1) != n;
         EXPECT_EQ(missing, 0) << "of frames 0.." << last;
-        EXPECT_FALSE(Prefs::HasKey("k" + std::to_string(last + 1))) << "a frame is all or nothing";
+        EXPECT_FALSE(Prefs::HasKey(FrameKey(last + 1))) << "a frame is all or nothing";
         EXPECT_EQ(Prefs::GetString("payload"), std::string(512, static_cast<char>('a' + last % 26)));
         EXPECT_EQ(Prefs::All().size(), static_cast<std::size_t>(last + 3));
         lastSeen = last;
