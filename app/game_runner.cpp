@@ -142,6 +142,7 @@ int RunGame(const Options& options)
     platformOptions.screenWidth = options.width;
     platformOptions.screenHeight = options.height;
     platformOptions.dataDir = *dataDir;
+    platformOptions.language = options.lang;
     try
     {
         engine::Platform::InstallDesktop(platformOptions);

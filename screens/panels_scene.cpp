@@ -264,13 +264,12 @@ LanguagePanel& BuildLanguagePanel(SceneObject& canvas)
     return panel;
 }
 
-void BuildSettingPanel(SceneObject& canvas, MainMenu& menu, LanguagePanel& languagePanel)
+SettingPanel& BuildSettingPanel(SceneObject& canvas, MainMenu& menu)
 {
     PanelFrame frame = MakePanel("SettingPanel", canvas, {860, 1240}, w::SETTINGS);
     SceneObject& card = *frame.card;
     auto& panel = frame.root->AddComponent<SettingPanel>();
     panel.closeBtn = *frame.closeButton;
-    panel.languagePanel = languagePanel;
 
     Image& soundRow = MakeImage("SoundRow", &card, "UIRes/Panels/panel_inner", {0, 380}, {700, 150});
     MakeImage("Icon", &soundRow.GetObject(), "UIRes/Icons/icon_sound_on", {-270, 0}, {90, 90});
@@ -298,6 +297,7 @@ void BuildSettingPanel(SceneObject& canvas, MainMenu& menu, LanguagePanel& langu
                                       "privacy");
     panel.termsBtn = MakePillButton("TermsBtn", &card, {0, -330}, {700, 140}, "purple", w::TERMS_OF_USE, "terms");
     menu.settingPanel = panel;
+    return panel;
 }
 
 void BuildRatingPanel(SceneObject& canvas, MainMenu& menu)
@@ -358,8 +358,9 @@ void BuildPanels(SceneObject& canvas, MainMenu& menu)
     BuildNewSkinPanel(canvas, menu);
     BuildPriceInfoPanel(canvas, menu);
     BuildSkinPanel(canvas, menu);
-    LanguagePanel& languages = BuildLanguagePanel(canvas);
-    BuildSettingPanel(canvas, menu, languages);
+    // The language grid opens over the settings, so it comes after them.
+    SettingPanel& settings = BuildSettingPanel(canvas, menu);
+    settings.languagePanel = BuildLanguagePanel(canvas);
     BuildRatingPanel(canvas, menu);
     BuildMessageBoxes(canvas);
 }

@@ -101,7 +101,15 @@ fs::path DesktopHostApplication::DataDir() const
 const DeviceInfo& DesktopHostApplication::Device() const
 {
     if (!_device)
+    {
         _device = DeviceInfo::FromMachine(DataDir());
+        if (!_settings.language.empty())
+        {
+            const LocaleParts locale = LocaleParts::FromName(_settings.language);
+            _device->language = locale.language;
+            _device->country = locale.country;
+        }
+    }
     // The game's screen is the render target while a display runs, else the settings' size.
     if (const Display* display = Display::Instance())
     {

@@ -35,6 +35,8 @@ struct HostSettings
     bool openLinks = true;
     /// Opens a checked link; `SDL_OpenURL` when empty. True when something took the link.
     std::function<bool(const std::string& url)> urlOpener;
+    /// The device's language as a locale name ("th", "pt_BR"); empty: the machine's locale.
+    std::string language;
     /// Answers whether the device is online (tests of offline play); empty: a network
     /// interface other than loopback is up.
     std::function<bool()> networkReachable;

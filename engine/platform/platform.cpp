@@ -200,6 +200,7 @@ void Platform::InstallDesktop(const PlatformOptions& options)
     hostSettings.screenWidth = options.screenWidth;
     hostSettings.screenHeight = options.screenHeight;
     hostSettings.openLinks = !options.headless;
+    hostSettings.language = options.language;
 
     R().host = std::make_unique<DesktopHostApplication>(std::move(hostSettings));
     R().ads = std::make_unique<DesktopAdNetwork>(std::move(adSettings), options.seed);

@@ -48,6 +48,7 @@ struct PlatformOptions
     int screenWidth = 1080;            ///< `--size`
     int screenHeight = 1920;
     std::filesystem::path dataDir; ///< `--data-dir`; empty: the app's data folder
+    std::string language;          ///< `--lang`: the device's language; empty: the machine's locale
 
     /// True for the options read by `TakeOption` (each takes one value).
     static bool IsOption(std::string_view flag);
