@@ -17,6 +17,7 @@
 #include "gamesdk/game_sdk_manager.h"
 
 #include <charconv>
+#include <climits>
 
 namespace game
 {
@@ -99,7 +100,12 @@ void GameMain::AbTestFinish(const std::optional<nlohmann::ordered_json>& obj)
 
 int GameMain::CashInTenths(float cash)
 {
-    const float tenths = cash / 0.1f; // single precision, as the report has always counted
+    // Single precision on purpose: 0.7 gives 7 here and 6 in double precision.
+    const float tenths = cash / 0.1f;
+    if (!(tenths > -2147483648.0f))
+        return INT_MIN; // below the int range
+    if (!(tenths < 2147483648.0f))
+        return INT_MAX;
     return static_cast<int>(tenths);
 }
 

@@ -253,12 +253,14 @@ TEST(AdCtrlOnTheSimulatedNetwork, LoadsThatNeverFillAreRetriedEverySixSeconds)
     engine::AdSimulationSettings settings = QuickNetwork();
     settings.fillRate = 0.0;
     SimulatedAds s(settings);
-    int failures = 0;
+    int failures = 0, interFailures = 0;
     s.net->AddListener([&](const engine::AdEvent& e) {
-        if (e.format == AdFormat::Rewarded && e.type == AdEventType::LoadFailed)
+        if (e.type == AdEventType::LoadFailed && e.format == AdFormat::Rewarded)
             ++failures;
+        if (e.type == AdEventType::LoadFailed && e.format == AdFormat::Interstitial)
+            ++interFailures;
     });
-    ASSERT_TRUE(s.Until([&] { return failures == 1; }));
+    ASSERT_TRUE(s.Until([&] { return failures == 1 && interFailures == 1; }));
     for (int attempt = 2; attempt <= 4; ++attempt)
     {
         SCOPED_TRACE(attempt);
@@ -269,13 +271,16 @@ TEST(AdCtrlOnTheSimulatedNetwork, LoadsThatNeverFillAreRetriedEverySixSeconds)
         EXPECT_EQ(failures, attempt - 1) << "no load before 6 s";
         // The frame that reaches 6 s asks again; the network answers on its thread.
         s.world->StepUntil([&] { return engine::Time::RealTime() - failedAt >= 6.0; }, 60);
-        ASSERT_TRUE(s.net->WaitForEvents(5000ms));
-        s.world->StepFrames(1);
-        EXPECT_EQ(failures, attempt);
+        ASSERT_TRUE(s.Until([&] { return failures == attempt; }, 60));
     }
     const auto reports = QueuedAdReports(*s.world);
     EXPECT_EQ(CountReports(reports, "f_ad_r", REWARD), 4);
-    EXPECT_EQ(CountReports(reports, "f_ad_r", INTER), 4);
+    // The interstitial retries on a 6 s of its own, which starts when its failure reaches the
+    // game; that may be some frames after the video's.
+    const int interLoads = CountReports(reports, "f_ad_r", INTER);
+    EXPECT_GE(interFailures, 3);
+    EXPECT_GE(interLoads, interFailures) << "each failure had its load";
+    EXPECT_LE(interLoads, interFailures + 1) << "one load at most waits for its answer";
     EXPECT_EQ(CountReports(reports, "f_ad_f", REWARD), 0);
     EXPECT_FALSE(Ctrl().IsLoadedContinueAd());
 }

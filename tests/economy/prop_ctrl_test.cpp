@@ -104,7 +104,8 @@ TEST_F(DailyState, ANewDayBeginsAfterTwentyTwoHoursAtTheNextLaunch)
         EXPECT_EQ(Prefs::GetInt("today_win_count"), c.newDay ? 0 : 3);
         EXPECT_EQ(game::LogicCtrl::Instance().PlayedCount(), c.newDay ? 0 : 4);
         // Day two follows day one directly when the calendar moved by at most a day.
-        EXPECT_EQ(PropCtrl::s_SecondDay, c.newDay);
+        const int today = engine::Clock::ToCivil(engine::Platform::TrustedTime().NowTicks()).dayOfYear;
+        EXPECT_EQ(PropCtrl::s_SecondDay, c.newDay && today - Prefs::GetInt("first_dayofyear") <= 1);
         world.reset();
     }
 }

@@ -39,7 +39,7 @@ TEST(StartUp, TheEntranceReportCountsTheCashInTenthsInSinglePrecision)
         int tenths;
     };
     // 0.7 and 2.3 give 6 and 22 in double precision.
-    for (const Case c : {Case{1.5f, 15}, {0.7f, 7}, {2.3f, 23}, {19.9f, 199}, {0.0f, 0}, {20.0f, 200}})
+    for (const Case c : {Case{1.5f, 15}, {0.7f, 7}, {2.3f, 23}, {19.9f, 199}, {0.0f, 0}, {20.0f, 200}, {1e30f, INT32_MAX}})
         EXPECT_EQ(GameMain::CashInTenths(c.cash), c.tenths) << c.cash;
 
     TestTime::Reset();
