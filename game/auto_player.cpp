@@ -2,13 +2,27 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/gui/button.h"
+#include "engine/gui/graphic.h"
+#include "engine/gui/rect_transform.h"
 #include "engine/input/input.h"
+#include "engine/platform/ad_placeholder.h"
+#include "engine/platform/desktop_ad_network.h"
+#include "engine/platform/platform.h"
+#include "engine/render/screen.h"
+#include "engine/sched/time.h"
 #include "engine/render/camera.h"
 #include "foundation/random_generator.h"
 #include "game/box_click_area.h"
 #include "game/box_obj.h"
 #include "game/game_ctrl.h"
 #include "game/level_ctrl.h"
+#include "screens/congratulation_panel.h"
+#include "screens/game_win_panel.h"
+#include "screens/main_menu.h"
+#include "screens/net_error_panel.h"
+#include "screens/rating_panel.h"
+#include "screens/respawn_panel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,12 +54,106 @@ void AutoPlayer::OnDisable()
         Release();
 }
 
+void AutoPlayer::TapOn(const engine::SceneObject& uiObject)
+{
+    const auto* rect = engine::GetRectTransform(uiObject);
+    if (!rect)
+        return;
+    const engine::Rect r = rect->GetRect();
+    // The HUD's canvas draws over the screen: its world space is the screen's pixels.
+    const engine::Vec3 p = rect->TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f});
+    Press({p.x, p.y});
+    _reading = 0.0f;
+}
+
+bool AutoPlayer::PlayScreens(float dt)
+{
+    if (engine::Platform::IsShowingFullScreenAd())
+    {
+        // Watched to its end, then closed with its own button.
+        auto* ads = dynamic_cast<engine::DesktopAdNetwork*>(&engine::Platform::Ads());
+        const auto& showing = ads ? ads->Showing() : std::nullopt;
+        _reading += dt;
+        if (showing && showing->SecondsLeft(engine::Time::RealTime()) <= 0.0 && _reading >= readTime)
+        {
+            const engine::Rect close =
+                engine::AdPlaceholderLayout::For(engine::Screen::Width(), engine::Screen::Height()).closeButton;
+            Press({close.x + close.width * 0.5f, close.y + close.height * 0.5f});
+            _reading = 0.0f;
+        }
+        return true;
+    }
+    MainMenu* menu = MainMenu::sInstance.Get();
+    if (!menu)
+        return false;
+    if (_round.Get() != menu)
+    {
+        _round = menu;
+        _revived = _doubled = false;
+    }
+    const auto open = [](const auto& panel) { return panel && panel->GetObject().ActiveInHierarchy(); };
+    const auto shown = [](const auto& button) { return button && button->GetObject().ActiveInHierarchy(); };
+    engine::SceneObject* target = nullptr;
+    bool anyOpen = true;
+    const bool tapNow = _reading + dt >= readTime;
+    if (open(menu->respawnPanel))
+    {
+        RespawnPanel& panel = *menu->respawnPanel;
+        if (!_revived && shown(panel.adBtn))
+        {
+            target = &panel.adBtn->GetObject();
+            _revived = tapNow;
+        }
+        else if (shown(panel.thanksBtn) && !panel.IsPauseTime())
+            target = &panel.thanksBtn->GetObject();
+    }
+    else if (open(menu->gameWinPanel))
+    {
+        GameWinPanel& panel = *menu->gameWinPanel;
+        if (panel.totalObj && panel.totalObj->ActiveInHierarchy())
+        {
+            if (!_doubled && panel.adButton && panel.adButton->IsInteractable())
+            {
+                target = &panel.adButton->GetObject();
+                _doubled = tapNow;
+            }
+            else if (!panel.IsAdPending())
+                target = &panel.restartButton->GetObject();
+        }
+    }
+    else if (open(menu->congratulationPanel))
+        target = shown(menu->congratulationPanel->closeButton) ? &menu->congratulationPanel->closeButton->GetObject() : nullptr;
+    else if (open(menu->newSkinPanel))
+        target = shown(menu->newSkinPanel->closeButton) ? &menu->newSkinPanel->closeButton->GetObject() : nullptr;
+    else if (open(menu->ratingPanel))
+        target = &menu->ratingPanel->closeBtn->GetObject();
+    else if (NetErrorPanel* notice = NetErrorPanel::sInstance.Get();
+             notice && notice->mainObj && notice->mainObj->ActiveInHierarchy())
+        target = &notice->okBtn->GetObject();
+    else
+        anyOpen = false;
+    if (!anyOpen)
+    {
+        _reading = 0.0f;
+        return false;
+    }
+    _reading += dt;
+    if (target && tapNow)
+        TapOn(*target);
+    return true;
+}
+
 void AutoPlayer::Update(float dt)
 {
     if (_holding > 0)
     {
         if (--_holding == 0)
             Release();
+        return;
+    }
+    if (PlayScreens(dt))
+    {
+        _waited = 0.0f;
         return;
     }
     GameCtrl* ctrl = GameCtrl::sInstance.Get();

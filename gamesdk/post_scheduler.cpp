@@ -254,11 +254,14 @@ void PostScheduler::DoSchedule()
 {
     if (!mRead.load(std::memory_order_acquire))
         return;
-    if (!mTakenOver)
+    // The frame of the take-over hands the worker the rewrite; new reports follow from the
+    // next frame on, whatever the worker's speed (so the order of file work never depends on it).
+    const bool tookOver = !mTakenOver;
+    if (tookOver)
         TakeOverReadLines();
     LogWriteErrors();
 
-    if (!mSaving.load(std::memory_order_acquire))
+    if (!tookOver && !mSaving.load(std::memory_order_acquire))
         WriteWaitingReports(MaxWriteLinesOnce, false);
 
     if (!mPosting && !mPostQueue.empty())

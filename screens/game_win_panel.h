@@ -47,6 +47,8 @@ public:
     static std::map<int, int> GetLevelBoxDic();
 
     int TotalGold() const { return _totalGold; }
+    /// The double-coins video was asked for and has not answered yet.
+    bool IsAdPending() const { return _adPending; }
     /// The coins paid for this round so far (doubled after the video).
     int PaidGold() const { return _doubled ? 2 * _totalGold : _totalGold; }
 

@@ -100,6 +100,13 @@ void EventSystem::Process()
 {
     if (!_enabled)
         return;
+    if (_blocked && _blocked())
+    {
+        for (auto& [id, e] : _pointers)
+            Cancel(e);
+        _pointers.clear();
+        return;
+    }
     const Input* input = Input::Instance();
     if (!input)
         return;

@@ -19,6 +19,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/gui/pointer_event.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -48,6 +49,10 @@ public:
     /// While false, no pointer events are sent (pointers in progress are released quietly).
     bool IsEnabled() const { return _enabled; }
     void SetEnabled(bool enabled);
+
+    /// While `blocked` answers true (something covers the UI, like a full-screen ad), no
+    /// pointer events are sent and pointers in progress are released quietly; empty: never.
+    void SetPointerBlocker(std::function<bool()> blocked) { _blocked = std::move(blocked); }
 
     /// Reads the pointers of the input service and sends the events (the Input-phase system).
     void Process();
@@ -85,6 +90,7 @@ private:
     int _systemId = 0;
     float _dragThreshold = DEFAULT_DRAG_THRESHOLD;
     bool _enabled = true;
+    std::function<bool()> _blocked;
     std::map<int, PointerEvent> _pointers;
 };
 

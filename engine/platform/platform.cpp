@@ -10,6 +10,7 @@
 #include "engine/platform/overlay_text.h"
 #include "engine/platform/toast_overlay.h"
 #include "engine/render/display.h"
+#include "engine/render/screen.h"
 #include "engine/sched/time.h"
 
 #include <charconv>
@@ -21,6 +22,8 @@ namespace engine
 {
 namespace
 {
+/// The frame in which a full-screen ad or a banner took a press (-1: none yet).
+std::int64_t s_pressTakenFrame = -1;
 struct Registry
 {
     std::unique_ptr<HostApplication> host;
@@ -71,15 +74,17 @@ private:
     }
 
     /// Presses and the back key of this frame go to the ads on screen (positions are render
-    /// pixels, so they need the display's size).
+    /// pixels, so they need the display's size, or the screen's when nothing is drawn).
     void ForwardInput()
     {
         Input* input = Input::Instance();
-        if (!input || !_display)
+        if (!input)
             return;
+        const int width = _display ? _display->Width() : Screen::Width();
+        const int height = _display ? _display->Height() : Screen::Height();
         for (const Pointer& pointer : input->Pointers())
-            if (pointer.pressedThisFrame)
-                Platform::HandlePress(pointer.position, _display->Width(), _display->Height());
+            if (pointer.pressedThisFrame && Platform::HandlePress(pointer.position, width, height))
+                s_pressTakenFrame = Time::FrameCount();
         if (input->BackReleased())
             Platform::HandleBack();
     }
@@ -233,6 +238,8 @@ bool Platform::HandleBack()
     auto* ads = dynamic_cast<DesktopAdNetwork*>(R().ads.get());
     return ads && AdPlaceholder::HandleBack(*ads);
 }
+
+bool Platform::TookPressThisFrame() { return s_pressTakenFrame == Time::FrameCount(); }
 
 bool Platform::IsShowingFullScreenAd()
 {

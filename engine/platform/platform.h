@@ -89,6 +89,8 @@ public:
     static bool HandleBack();
     /// True while a full-screen ad covers the game (its input goes to the ad).
     static bool IsShowingFullScreenAd();
+    /// A full-screen ad (or a banner) took a press in this frame: the game must not see it.
+    static bool TookPressThisFrame();
     /// Draws the stand-ins' overlays: banners, a full-screen ad, toasts (the Render phase).
     static void DrawOverlays(RenderContext& context);
 };

@@ -36,6 +36,9 @@ Runtime InstallRuntime(Engine& engine, const RuntimeSettings& settings)
     runtime.audio = &AudioSystem::Install(engine, audio);
     runtime.physics = &PhysicsWorld::Install(engine);
     runtime.events = &EventSystem::Install(engine);
+    // A full-screen ad covers the game: its presses (the close button over a HUD button
+    // too) are the ad's alone.
+    runtime.events->SetPointerBlocker([] { return Platform::IsShowingFullScreenAd() || Platform::TookPressThisFrame(); });
     Platform::AttachTo(engine);
 
     engine.AddSystem(FramePhase::Poll, "web", [](float) { WebRequest::PollAll(); });
