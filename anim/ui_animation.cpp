@@ -7,24 +7,13 @@
 #include "engine/gui/image.h"
 #include "engine/gui/raw_image.h"
 #include "engine/gui/rect_transform.h"
+#include "ui/layer_manager.h"
 
 #include <algorithm>
 #include <cmath>
 
 using namespace engine;
 
-namespace
-{
-constexpr const char* MAIN = "/Main";
-
-/// The scene's root object "Main", made empty when the scene has none.
-SceneObject& MainObject()
-{
-    if (SceneObject* main = SceneObject::FindByPath(MAIN))
-        return *main;
-    return SceneObject::Create("Main");
-}
-} // namespace
 
 // UIAnimation ------------------------------------------------------------------------------
 
@@ -166,7 +155,7 @@ bool UIAnimationInitState::SizeChanged() const
 
 UIAnimationManager* UIAnimationManager::Find()
 {
-    SceneObject* main = SceneObject::FindByPath(MAIN);
+    SceneObject* main = SceneObject::FindByPath(LayerManager::MAIN);
     return main ? main->GetComponent<UIAnimationManager>() : nullptr;
 }
 
@@ -174,7 +163,7 @@ void UIAnimationManager::StartAnimation(const std::shared_ptr<UIAnimation>& anim
 {
     if (!anim)
         return;
-    SceneObject& main = MainObject();
+    SceneObject& main = LayerManager::MainObject();
     UIAnimationManager* manager = main.GetComponent<UIAnimationManager>();
     if (!manager)
         manager = &main.AddComponent<UIAnimationManager>();
