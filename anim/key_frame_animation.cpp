@@ -60,7 +60,10 @@ float Number(const Json& value, const char* key)
 {
     if (!value.is_number())
         throw std::invalid_argument(std::string("\"") + key + "\" is not a number");
-    return value.get<float>();
+    const float number = value.get<float>();
+    if (!std::isfinite(number))
+        throw std::invalid_argument(std::string("\"") + key + "\" is out of range");
+    return number;
 }
 
 std::vector<float> Frames(const Json* value, const char* key)
@@ -93,6 +96,15 @@ std::minstd_rand& RandomTimeSource()
 KeyFrameAnimation::KeyFrameAnimation() : scale_px(NaN), scale_py(NaN), rotate_px(NaN), rotate_py(NaN) {}
 
 float KeyFrameAnimation::ReadTime(const Json& value)
+{
+    const float time = ReadTimeUnchecked(value);
+    // A number beyond the float range would turn every later step into infinities and NaN.
+    if (!std::isfinite(time))
+        throw std::invalid_argument("a time is out of range");
+    return time;
+}
+
+float KeyFrameAnimation::ReadTimeUnchecked(const Json& value)
 {
     if (value.is_number())
         return value.get<float>();

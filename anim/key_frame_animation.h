@@ -36,7 +36,8 @@ public:
     static std::shared_ptr<KeyFrameAnimation> Load(const engine::TextAsset& text, engine::Transform& root);
     /// Parses a file's text without preparing it on an object (the fuzz target's entry).
     static std::shared_ptr<KeyFrameAnimation> Parse(const std::string& text);
-    /// One time value of a file: number, "seconds-frames", "percent%" or a decimal text.
+    /// One time value of a file: number, "seconds-frames", "percent%" or a decimal text;
+    /// std::invalid_argument for anything else and for values beyond the float range.
     static float ReadTime(const nlohmann::json& value);
 
     bool Animate(float dt) override;
@@ -71,6 +72,7 @@ public:
     KeyFrameAnimation();
 
 private:
+    static float ReadTimeUnchecked(const nlohmann::json& value);
     void ParseEntry(const nlohmann::json& entry, const nlohmann::json* firstSibling);
 
     std::string resPath;

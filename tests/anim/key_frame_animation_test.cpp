@@ -73,7 +73,8 @@ TEST(KeyFrameTimes, ReadsNumbersSecondsFramesAndPercent)
         SCOPED_TRACE(c.value.dump());
         EXPECT_FLOAT_EQ(KeyFrameAnimation::ReadTime(c.value), c.expected);
     }
-    for (const json& bad : {json("abc"), json("1-x"), json("%"), json(true), json::array()})
+    for (const json& bad : {json("abc"), json("1-x"), json("%"), json(true), json::array(), json("1e39"),
+                            json(1e300), json("99999999999999999999999999999999999999999-1")})
     {
         SCOPED_TRACE(bad.dump());
         EXPECT_THROW(KeyFrameAnimation::ReadTime(bad), std::invalid_argument);
@@ -95,7 +96,7 @@ TEST(KeyFrameParse, ChildrenSpawnFromTheFirstSiblingAndBadFilesThrow)
     EXPECT_EQ(anim->children[1]->alpha_frames, (std::vector<float>{0, 1, 6, 0.5f}));
     EXPECT_EQ(anim->children[1]->scale_px, 1.0f);
     EXPECT_TRUE(anim->children[2]->alpha_frames.empty());
-    for (const char* bad : {"[]", "{\"fps\": \"x\"}", "{\"translate_frames\": {}}", "{\"children\": [3]}", "{",
+    for (const char* bad : {"[]", "{\"fps\": \"x\"}", "{\"fps\": 1e300}", "{\"translate_frames\": {}}", "{\"children\": [3]}", "{",
                             "{\"end_time\": \"soon\"}"})
     {
         SCOPED_TRACE(bad);
