@@ -21,6 +21,9 @@ LoopbackServer::LoopbackServer() : _server(std::make_unique<httplib::Server>())
     if (_port <= 0)
         throw std::runtime_error("cannot bind a loopback port");
     _thread = std::thread([this] { _server->listen_after_bind(); });
+    // `stop` before the thread listens would be lost, and the join below would never end.
+    while (!_server->is_running())
+        std::this_thread::yield();
 }
 
 LoopbackServer::~LoopbackServer()
