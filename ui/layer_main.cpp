@@ -84,7 +84,7 @@ LayerMain* LayerMain::PushLayer(const std::string& layer)
     return RequireManager().PushLayer(layer, true, nullptr);
 }
 
-LayerMain* LayerMain::PushLayer(const std::string& layer, LayerMessagePtr msg)
+LayerMain* LayerMain::PushLayer(const std::string& layer, MessagePtr msg)
 {
     return RequireManager().PushLayer(layer, true, std::move(msg));
 }
@@ -94,7 +94,7 @@ LayerMain* LayerMain::PushLayer(const std::string& layer, bool animate)
     return RequireManager().PushLayer(layer, animate, nullptr);
 }
 
-LayerMain* LayerMain::PushLayer(const std::string& layer, bool animate, LayerMessagePtr msg)
+LayerMain* LayerMain::PushLayer(const std::string& layer, bool animate, MessagePtr msg)
 {
     return RequireManager().PushLayer(layer, animate, std::move(msg));
 }

@@ -9,7 +9,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
-#include "ui/layer_message.h"
 
 #include <memory>
 #include <string>
@@ -20,6 +19,10 @@ struct TextAsset;
 }
 class GameData;
 class LayerManager;
+class Message;
+/// The pooled messages the stack hands to layers by name; the stack owns every one passed to
+/// it and recycles it once the layer had it, or when it is dropped.
+using MessagePtr = std::shared_ptr<Message>;
 
 namespace LayerDef
 {
@@ -62,7 +65,7 @@ public:
     /// Whether the stack lets this layer take input now.
     virtual bool CanClick();
     virtual void OnClick(engine::SceneObject& /*go*/) {}
-    virtual bool HandleMessage(const LayerMessagePtr& /*msg*/) { return false; }
+    virtual bool HandleMessage(const MessagePtr& /*msg*/) { return false; }
     virtual bool IsOpaque() const { return true; }
     virtual bool IsDialog() const { return false; }
     /// Pops this layer when more are below; the last layer quits the app (the phone sends
@@ -75,9 +78,9 @@ public:
     void OnClickChecked(engine::SceneObject& go);
 
     LayerMain* PushLayer(const std::string& layer);
-    LayerMain* PushLayer(const std::string& layer, LayerMessagePtr msg);
+    LayerMain* PushLayer(const std::string& layer, MessagePtr msg);
     LayerMain* PushLayer(const std::string& layer, bool animate);
-    LayerMain* PushLayer(const std::string& layer, bool animate, LayerMessagePtr msg);
+    LayerMain* PushLayer(const std::string& layer, bool animate, MessagePtr msg);
     LayerMain* PopLayer();
     LayerMain* PopToLayer(const std::string& layer);
     bool IsAppPausing() const;

@@ -10,6 +10,7 @@
 #include "engine/gui/rect_transform.h"
 #include "engine/resources/resources.h"
 #include "foundation/game_data.h"
+#include "foundation/message.h"
 #include "ui/scene_util.h"
 #include "ui/ui_components.h"
 
@@ -153,7 +154,7 @@ std::vector<LayerMain*> LayerManager::Layers() const
 
 // Push --------------------------------------------------------------------------------------
 
-LayerMain* LayerManager::PushLayer(const std::string& layer, bool animate, LayerMessagePtr msg)
+LayerMain* LayerManager::PushLayer(const std::string& layer, bool animate, MessagePtr msg)
 {
     if (IsCurrentLayer(layer))
     {
@@ -280,7 +281,7 @@ void LayerManager::Continue()
             return;
         const std::string name = mDeferredAddingLayerNames.front();
         const bool animate = mDeferredAddingLayerAnimates.front();
-        LayerMessagePtr msg = mDeferredAddingLayerMessages.front();
+        MessagePtr msg = mDeferredAddingLayerMessages.front();
         mDeferredAddingLayerNames.erase(mDeferredAddingLayerNames.begin());
         mDeferredAddingLayerAnimates.erase(mDeferredAddingLayerAnimates.begin());
         mDeferredAddingLayerMessages.erase(mDeferredAddingLayerMessages.begin());
@@ -478,7 +479,7 @@ void LayerManager::OnForceClose(LayerMain& layer)
     }
 }
 
-void LayerManager::DispatchMessage(const std::string& layer, const LayerMessagePtr& msg)
+void LayerManager::DispatchMessage(const std::string& layer, const MessagePtr& msg)
 {
     CheckPrefabs();
     if (LayerMain* target = FindLayer(layer); target && !target->isPrefab)

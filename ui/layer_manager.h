@@ -18,7 +18,6 @@
 #include "engine/core/transform.h"
 #include "engine/gui/canvas.h"
 #include "ui/layer_main.h"
-#include "ui/layer_message.h"
 
 #include <memory>
 #include <string>
@@ -67,12 +66,12 @@ public:
 
     void InitLayers();
     LayerMain* PushLayer(const std::string& layer) { return PushLayer(layer, true, nullptr); }
-    LayerMain* PushLayer(const std::string& layer, LayerMessagePtr msg) { return PushLayer(layer, true, std::move(msg)); }
+    LayerMain* PushLayer(const std::string& layer, MessagePtr msg) { return PushLayer(layer, true, std::move(msg)); }
     LayerMain* PushLayer(const std::string& layer, bool animate) { return PushLayer(layer, animate, nullptr); }
     /// Pushes the named layer; answers it, the current layer (already on top), or none when
     /// deferred. An unknown name throws std::logic_error("Can not find layer " + name) and
     /// changes nothing.
-    LayerMain* PushLayer(const std::string& layer, bool animate, LayerMessagePtr msg);
+    LayerMain* PushLayer(const std::string& layer, bool animate, MessagePtr msg);
     LayerMain* PopLayer() { return PopLayer(true); }
     /// Pops the top layer; none while an animation runs or with an empty stack.
     LayerMain* PopLayer(bool animEnable);
@@ -87,7 +86,7 @@ public:
     /// layer that is not on the stack (nothing changes then).
     void OnForceClose(LayerMain& layer);
     /// Hands `msg` to the named layer (if it is a scene object) and recycles it.
-    void DispatchMessage(const std::string& layer, const LayerMessagePtr& msg);
+    void DispatchMessage(const std::string& layer, const MessagePtr& msg);
     LayerMain* GetCurrentLayer() const { return mCurrentLayer.Get(); }
     bool IsCurrentLayer(const std::string& layer) const;
     int GetVisibleLayersCount() const { return static_cast<int>(mLayerStack.size()); }
@@ -137,7 +136,7 @@ private:
     std::vector<engine::Handle<LayerMain>> mLayerStack;
     std::vector<std::string> mDeferredAddingLayerNames;
     std::vector<bool> mDeferredAddingLayerAnimates;
-    std::vector<LayerMessagePtr> mDeferredAddingLayerMessages;
+    std::vector<MessagePtr> mDeferredAddingLayerMessages;
     std::vector<engine::Handle<LayerMain>> mDisappearingLayers;
     std::vector<bool> mDisappearingLayersAnimates;
     engine::Handle<LayerMain> mCurrentLayer;

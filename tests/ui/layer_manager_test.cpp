@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/gui/canvas.h"
 #include "engine/gui/rect_transform.h"
+#include "foundation/message.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/dialog.h"
 #include "ui/layer_manager.h"
@@ -38,9 +39,9 @@ public:
     void OnAppPause() override { Write("Pause"); }
     void OnAppResume(float d) override { Write("Resume" + std::to_string(static_cast<int>(d))); }
     void OnClick(SceneObject& go) override { Write("Click " + go.Name()); }
-    bool HandleMessage(const LayerMessagePtr& msg) override
+    bool HandleMessage(const MessagePtr& msg) override
     {
-        Write("Message " + msg->what);
+        Write("Message " + msg->extra);
         return true;
     }
 
@@ -135,27 +136,27 @@ TEST_F(LayerStackTest, PushesDuringAnAnimationRunInOrderAndPopsAreRefused)
 {
     stack_->PushLayer("Home", false);
     stack_->PushLayer("Shop");
-    auto first = std::make_shared<LayerMessage>();
-    first->what = "first";
-    auto dup = std::make_shared<LayerMessage>();
-    dup->what = "dup";
+    auto first = Message::Obtain(1, {});
+    first->extra = "first";
+    auto dup = Message::Obtain(2, {});
+    dup->extra = "dup";
     EXPECT_EQ(stack_->PushLayer("Settings", first), nullptr);
     EXPECT_EQ(stack_->PushLayer("Profile", true), nullptr);
     EXPECT_EQ(stack_->PushLayer("Settings", dup), nullptr); // a repeated name: dropped
-    EXPECT_TRUE(dup->recycled);
+    EXPECT_FALSE(dup->InUse()); // back in its pool
     EXPECT_EQ(stack_->PopLayer(), nullptr);
     EXPECT_EQ(stack_->DeferredLayerNames(), (std::vector<std::string>{"Settings", "Profile"}));
     Step(120);
     EXPECT_EQ(StackNames(), (std::vector<std::string>{"Home", "Shop", "Settings", "Profile"}));
-    EXPECT_TRUE(first->recycled);
-    EXPECT_NE(std::find(Calls().begin(), Calls().end(), "Settings:Message first"), Calls().end());
+        EXPECT_NE(std::find(Calls().begin(), Calls().end(), "Settings:Message first"), Calls().end());
+    EXPECT_FALSE(first->InUse());
     // The refused pop never happened later.
     EXPECT_EQ(stack_->GetCurrentLayer()->GetObject().Name(), "Profile");
 
     // Pushing the current layer with a message only hands the message over.
     Calls().clear();
-    auto again = std::make_shared<LayerMessage>();
-    again->what = "again";
+    auto again = Message::Obtain(3, {});
+    again->extra = "again";
     EXPECT_EQ(stack_->PushLayer("Profile", again), &Layer("Profile"));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Profile:Message again"}));
     EXPECT_FALSE(stack_->IsLayerAnimating());
@@ -286,10 +287,10 @@ TEST_F(LayerStackTest, FailuresLeaveTheStackWorking)
     EXPECT_EQ(stack_->Layers().size(), 7u);
 
     // A message to a layer that is still a template is recycled unhandled.
-    auto msg = std::make_shared<LayerMessage>();
+    auto msg = Message::Obtain(4, {});
     Calls().clear();
     stack_->DispatchMessage("Settings", msg);
-    EXPECT_TRUE(msg->recycled);
+    EXPECT_FALSE(msg->InUse());
     EXPECT_TRUE(Calls().empty());
 
     // AddLayer of a name already registered: the copy goes, a warning, none.
