@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "foundation/name_defs.h" // LayerDef::HOME
 
 #include <memory>
 #include <string>
@@ -23,11 +24,6 @@ class Message;
 /// The pooled messages the stack hands to layers by name; the stack owns every one passed to
 /// it and recycles it once the layer had it, or when it is dropped.
 using MessagePtr = std::shared_ptr<Message>;
-
-namespace LayerDef
-{
-inline constexpr const char* HOME = "Home";
-}
 
 class LayerMain : public engine::Component
 {

@@ -23,6 +23,8 @@
 #include "ui/audio_manager.h"
 #include "ui/demo/demo_main.h"
 #include "ui/mask_progress_bar.h"
+#include "net/async_task_scheduler.h"
+#include "net/date_time_manager.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -50,6 +52,10 @@ protected:
         Resources::AddDefaultRoots();
         ResourceManager::Clear();
         Platform::Reset();
+        // The network time stays local: tests reach no server but their own.
+        DateTimeManager::SERVER_ENABLE = false;
+        DateTimeManager::ResetForNewRun();
+        AsyncTaskScheduler::ResetForNewRun();
         AdSimulationSettings ads;
         ads.initSeconds = 0.0;
         ads.fillRate = 1.0;
@@ -78,6 +84,9 @@ protected:
     {
         AudioManager::Clear();
         engine_.reset();
+        DateTimeManager::ResetForNewRun();
+        AsyncTaskScheduler::ResetForNewRun();
+        DateTimeManager::SERVER_ENABLE = true;
         Platform::Reset();
         ResourceManager::Clear();
         Screen::Reset();

@@ -24,16 +24,9 @@ namespace framework_demo
 
 // DemoMain ------------------------------------------------------------------------------------
 
-void DemoMain::Awake()
-{
-    LayerManager::Awake();
-    Time::SetTargetFrameRate(60);
-    InitLayers();
-}
-
 void DemoMain::Start()
 {
-    PushLayer(HOME, false);
+    GameMainBase::Start();
     AdNetwork& ads = Platform::Ads();
     const Handle<DemoMain> self(this);
     _adListener = ads.AddListener([self](const AdEvent& event) {
@@ -60,11 +53,12 @@ void DemoMain::Start()
 void DemoMain::OnDestroy()
 {
     Platform::Ads().RemoveListener(_adListener);
-    LayerManager::OnDestroy();
+    GameMainBase::OnDestroy();
 }
 
-void DemoMain::Update(float /*dt*/)
+void DemoMain::Update(float dt)
 {
+    GameMainBase::Update(dt);
     AdNetwork& ads = Platform::Ads();
     if (!_bannerCreated && ads.IsInitialized())
     {
@@ -73,43 +67,6 @@ void DemoMain::Update(float /*dt*/)
         if (_bannerWanted)
             ads.ShowBanner(BANNER_UNIT);
     }
-    // The back key reaches the current layer when it allows escape and may take input.
-    const Input* input = Input::Instance();
-    LayerMain* current = GetCurrentLayer();
-    if (input && input->BackReleased() && current && current->canEscape && CanClick(*current))
-        current->OnBackPressed();
-}
-
-void DemoMain::OnApplicationPause(bool paused)
-{
-    if (paused)
-    {
-        _pauseTime = Time::RealTime();
-        OnAppPause();
-        return;
-    }
-    const double now = Time::RealTime();
-    OnAppResume(_pauseTime > 0 && now > _pauseTime ? static_cast<float>(now - _pauseTime) : 0.0f);
-}
-
-void DemoMain::OnBannerShow(int heightInScreenPixel)
-{
-    Transform* parent = container();
-    Canvas* canvasComponent = canvas();
-    RectTransform* rect = parent ? GetRectTransform(parent->GetObject()) : nullptr;
-    if (!rect || !canvasComponent)
-        return;
-    Vec2 bottom{}, top{};
-    const Camera* camera = canvasComponent->EventCamera();
-    RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, {0, 0}, camera, bottom);
-    RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, {0, static_cast<float>(heightInScreenPixel)},
-                                                             camera, top);
-    SetBannerHeightInLocal(static_cast<int>(std::fabs(top.y - bottom.y)));
-}
-
-void DemoMain::OnBannerHide()
-{
-    SetBannerHeightInLocal(0);
 }
 
 void DemoMain::SetBannerWanted(bool wanted)

@@ -5,14 +5,15 @@
  * network that lifts the current layer's bottom edge, a progress bar, and a panel adapted to
  * the screen's aspect.
  *
- * `DemoMain` is the scene's controller: the stack plus what a game-scene controller does
- * each frame (the back key, the banner's height in the container's units, pause and resume).
+ * `DemoMain` is the scene's controller: the framework's game-scene controller (the stack, the
+ * entrance layer, the back key, the banner's height in the container's units, pause and
+ * resume) plus the banner of the simulated ad network.
  */
 #pragma once
 
 #include "engine/core/handle.h"
 #include "ui/dialog.h"
-#include "ui/layer_manager.h"
+#include "ui/game_main_base.h"
 
 #include <string>
 
@@ -36,12 +37,9 @@ inline constexpr const char* BANNER_UNIT = "demo_banner";
 /// Registers the scene builder (once per engine is enough; again is harmless).
 void RegisterFrameworkDemoScene();
 
-class DemoMain : public LayerManager
+class DemoMain : public GameMainBase
 {
 public:
-    /// Converts a banner height in screen pixels to the container's units and adapts the layer.
-    void OnBannerShow(int heightInScreenPixel);
-    void OnBannerHide();
     /// Asks the ad network for the banner, or hides it.
     void SetBannerWanted(bool wanted);
     bool BannerWanted() const { return _bannerWanted; }
@@ -50,18 +48,15 @@ public:
     void AddHomeProgress(int delta);
 
 protected:
-    void Awake() override;
     void Start() override;
     void Update(float dt) override;
     void OnDestroy() override;
-    void OnApplicationPause(bool paused) override;
 
 private:
     int _adListener = 0;
     bool _bannerWanted = true;
     bool _bannerCreated = false;
     bool _bannerLoaded = false;
-    double _pauseTime = 0.0;
 };
 
 /// The home layer: buttons that open the second layer, the dialog and the banner, and the

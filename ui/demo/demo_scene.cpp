@@ -288,6 +288,7 @@ void BuildScene()
     stack.m_DialogDefaultExitAnimation = Animation("dialog_exit");
     stack.m_BasicSortingOrder = 10;
     stack.m_Layers.emplace_back(BuildHome().GetComponent<LayerMain>());
+    stack.m_EntranceLayer = stack.m_Layers.back();
     stack.m_Layers.emplace_back(BuildSecond().GetComponent<LayerMain>());
     RegisterDialogTemplate(DIALOG_TEMPLATE, BuildDialog());
     main.SetActive(true);
