@@ -59,6 +59,13 @@ void DemoMain::OnDestroy()
 void DemoMain::Update(float dt)
 {
     GameMainBase::Update(dt);
+    // The stack in the debug log (--verbose) whenever it settles on another layer.
+    const LayerMain* current = GetCurrentLayer();
+    if (!IsLayerAnimating() && current != _loggedLayer.Get())
+    {
+        _loggedLayer = Handle<LayerMain>(const_cast<LayerMain*>(current));
+        LogStack("demo");
+    }
     AdNetwork& ads = Platform::Ads();
     if (!_bannerCreated && ads.IsInitialized())
     {
@@ -126,6 +133,7 @@ void DemoHomeLayer::AddProgress(int delta)
     bar->SetProgress(static_cast<float>(bar->Progress() + delta));
     if (Text* text = progressText.Get())
         text->SetText("Progress " + std::to_string(bar->Progress()) + "%");
+    DebugLog::Log("demo: progress " + std::to_string(bar->Progress()));
 }
 
 void DemoHomeLayer::OnClick(SceneObject& go)

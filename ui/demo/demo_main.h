@@ -57,6 +57,7 @@ private:
     bool _bannerWanted = true;
     bool _bannerCreated = false;
     bool _bannerLoaded = false;
+    engine::Handle<LayerMain> _loggedLayer;
 };
 
 /// The home layer: buttons that open the second layer, the dialog and the banner, and the
