@@ -230,3 +230,21 @@ TEST(KeyFrameFiles, EveryShippedFileParsesAndTheStackAndButtonFilesEnd)
     }
     EXPECT_GE(count, 8);
 }
+
+TEST_F(KeyFrameTest, AFasterChildPassesTheEndOnceWhileItsParentRuns)
+{
+    RectTransform& root = MakeRect("Root", *canvas_, {100, 100});
+    MakeImage("Child", root.GetObject(), {10, 10});
+    const auto anim = UIAnimationManager::StartAnimation(
+        TextAsset{"c", R"({"end_time": 12, "alpha_frames": [0, 1, 12, 0.5],
+                         "children": [{"name": "Child", "fps": 96, "scale_frames": [0, 1, 12, 2]}]})"},
+        root.GetTransform());
+    ASSERT_EQ(anim->children.size(), 1u);
+    int childEnds = 0;
+    bool ended = false;
+    anim->children[0]->endListener = [&](UIAnimation&) { ++childEnds; };
+    anim->endListener = [&](UIAnimation&) { ended = true; };
+    StepsUntilEnd(anim, ended);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(childEnds, 1);
+}

@@ -4,6 +4,7 @@
  * progress bar, text sizing, masks and the message dialog.
  */
 #include "anim/ui_animation.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/scene_object.h"
 #include "engine/gui/button.h"
 #include "engine/gui/canvas.h"
@@ -12,6 +13,8 @@
 #include "engine/gui/text.h"
 #include "engine/input/input.h"
 #include "engine/render/screen.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
 #include "tests/engine/gui/gui_fixture.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/dialog.h"
@@ -293,4 +296,56 @@ TEST_F(SceneUtilTest, DialogShowErrorsAndAGeneralDialogWithoutButtonSprites)
     EXPECT_EQ(dialog->GetObject().Find("content")->GetComponent<Text>()->GetText(), "Line one\nline two");
     EXPECT_FALSE(dialog->GetObject().Find("buttons")->ActiveSelf());
     EXPECT_TRUE(dialog->m_DestroyOnClose);
+}
+
+TEST_F(SceneUtilTest, DepthsFollowTheirLayerAndSpriteGroupsSwitchPictures)
+{
+    RectTransform& layer = MakeBox("Layer", *canvas_, {500, 500});
+    RectTransform& popup = MakeBox("Popup", layer.GetObject(), {100, 100});
+    auto& depth = popup.GetObject().AddComponent<UIDepth>();
+    depth.order = 5;
+    UIDepth::ApplySortingOrderInViewTree(layer.GetTransform(), 300);
+    Canvas* own = popup.GetObject().GetComponent<Canvas>();
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->OverrideSorting());
+    EXPECT_EQ(own->SortingOrder(), 305);
+    EXPECT_EQ(depth.rootOrder, 300);
+    Step(); // its start step keeps the order already applied
+    EXPECT_EQ(own->SortingOrder(), 305);
+
+    RectTransform& toggle = MakeBox("Toggle", *canvas_, {100, 100}, {}, "ButtonNoAnim");
+    auto& group = toggle.GetObject().AddComponent<SpriteGroup>();
+    auto on = Sprite::Create(Texture::White());
+    auto off = Sprite::Create(Texture::White());
+    group.m_Sprites = {on, off};
+    SceneUtil::AttachUIButton(&toggle.GetObject(), nullptr, false);
+    SceneUtil::SetButtonEnabled(toggle.GetObject(), false);
+    EXPECT_FALSE(group.StateEnabled());
+    EXPECT_EQ(toggle.GetObject().GetComponent<Image>()->GetSprite(), off);
+    SceneUtil::SwitchSpriteState(toggle.GetObject());
+    EXPECT_EQ(toggle.GetObject().GetComponent<Image>()->GetSprite(), on);
+    group.SetState(7); // out of range: no picture, the state is kept
+    EXPECT_EQ(toggle.GetObject().GetComponent<Image>()->GetSprite(), nullptr);
+    EXPECT_EQ(group.State(), 7);
+}
+
+TEST_F(SceneUtilTest, SceneSwitchFadesAMaskOutAndIn)
+{
+    bool built = false;
+    SceneManager::Register("Next", [&] { built = true; });
+    SceneUtil::sSceneMaskColor = Color{0, 0, 0, 1};
+    SceneUtil::GotoScene("Next", "Here", 3, std::string("data"));
+    EXPECT_TRUE(SceneUtil::sSceneMaskOn);
+    EXPECT_EQ(SceneUtil::sceneArg, 3);
+    EXPECT_EQ(SceneUtil::fromSceneName, "Here");
+    Step();
+    EXPECT_TRUE(built);
+    SceneObject* switcher = SceneObject::FindByPath("/SceneSwitcher(Clone)");
+    ASSERT_NE(switcher, nullptr); // kept across the load
+    SceneUtil::HandleSceneEntered();
+    EXPECT_EQ(SceneUtil::sSceneMaskColor, SceneUtil::sDefaultMaskColor); // one switch only
+    StepUntil([&] { return !SceneUtil::sSceneMaskOn; });
+    EXPECT_FALSE(switcher->ActiveSelf());
+    EXPECT_FALSE(SceneUtil::sSceneMaskOn);
+    SceneManager::Unregister("Next");
 }
