@@ -280,10 +280,19 @@ bool KeyFrameAnimation::Animate(float dt)
     Transform* transform = tr.Get();
     if (!transform)
         return true;
-    if (state->dirty || state->SizeChanged())
+    if (state->dirty)
     {
         state->Init(rotate_px, rotate_py, scale_px, scale_py, true);
         state->dirty = false;
+    }
+    else
+    {
+        // A layout change since the last written step (a banner lifting a layer, a resized
+        // parent) moves the base by as much; retaking the position would keep the animation's
+        // own offset in it, and the object would end displaced.
+        state->FollowLayout();
+        if (state->SizeChanged())
+            state->RefreshCenters(rotate_px, rotate_py, scale_px, scale_py);
     }
     state->isClickAnimation = isClickAnimation;
 
@@ -336,6 +345,7 @@ bool KeyFrameAnimation::Animate(float dt)
         if (const float* v = scaleXYFrame->Interpolate(frameTime))
             scaleBy(v[0], v[1]);
     transform->SetLocalPosition({x, y, 0.0f});
+    state->Written(transform->LocalPosition().xy());
     if (alphaFrame)
         if (const float* v = alphaFrame->Interpolate(frameTime))
             ApplyAlphaToComponent(graphic.Get(), canvasGroup.Get(), state->a0 * v[0]);

@@ -109,6 +109,7 @@ void UIAnimationInitState::Init(float rotate_px, float rotate_py, float scale_px
     const Vec3 position = tr.LocalPosition();
     x0 = position.x;
     y0 = position.y;
+    _hasWritten = false;
     if (!layoutDirty)
     {
         const Vec3 scale = tr.LocalScale();
@@ -117,6 +118,27 @@ void UIAnimationInitState::Init(float rotate_px, float rotate_py, float scale_px
         r0 = tr.LocalEulerAngles().z;
         a0 = UIAnimation::GetAlphaFromComponent(tr);
     }
+    RefreshCenters(rotate_px, rotate_py, scale_px, scale_py);
+}
+
+void UIAnimationInitState::Written(Vec2 position)
+{
+    _written = position;
+    _hasWritten = true;
+}
+
+void UIAnimationInitState::FollowLayout()
+{
+    if (!_hasWritten)
+        return;
+    const Vec3 now = GetTransform().LocalPosition();
+    x0 += now.x - _written.x;
+    y0 += now.y - _written.y;
+    _written = now.xy();
+}
+
+void UIAnimationInitState::RefreshCenters(float rotate_px, float rotate_py, float scale_px, float scale_py)
+{
     const RectTransform* rect = GetRectTransform(GetObject());
     if (!rect)
         return;

@@ -98,8 +98,14 @@ public:
     /// Takes the state (position always; scale, rotation and alpha unless `layoutDirty`)
     /// and the pivot offsets of the arguments that are numbers (fractions of the rectangle).
     void Init(float rotate_px, float rotate_py, float scale_px, float scale_py, bool layoutDirty);
-    /// The rectangle's size changed since `Init`: positions and centres must be taken again.
+    /// The rectangle's size changed since `Init`: the pivot offsets must be taken again.
     bool SizeChanged() const;
+    /// Takes the pivot offsets again (the rectangle's size changed), keeping the base position.
+    void RefreshCenters(float rotate_px, float rotate_py, float scale_px, float scale_py);
+    /// The position a key-frame animation wrote last; a layout that moved the object since
+    /// (a banner, a resized parent) moves the base position by as much.
+    void Written(engine::Vec2 position);
+    void FollowLayout();
 
     float x0 = 0, y0 = 0;
     float sx0 = 1, sy0 = 1;
@@ -115,6 +121,8 @@ public:
 
 private:
     engine::Vec2 _size{};
+    engine::Vec2 _written{};
+    bool _hasWritten = false;
 };
 
 class UIAnimationManager : public engine::Component

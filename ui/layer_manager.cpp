@@ -579,7 +579,8 @@ void LayerManager::SetBannerHeightInLocal(int bannerHeight)
     }
     else
     {
-        rect->SetOffsetMin({0.0f, static_cast<float>(bannerHeight)});
+        // Only the bottom edge: the horizontal offset is a slide's while one runs.
+        rect->SetOffsetMin({rect->OffsetMin().x, static_cast<float>(bannerHeight)});
         current->OnBannerChange(bannerHeight);
     }
 }
@@ -607,6 +608,7 @@ void LayerManager::BannerLayoutAnimation::DoAnimation(float t)
     if (!rect)
         return;
     const float value = mStart + (mEnd - mStart) * std::clamp(t, 0.0f, 1.0f);
-    rect->SetOffsetMin({0.0f, value});
+    // Only the bottom edge moves: a layer sliding in keeps its horizontal offset (and width).
+    rect->SetOffsetMin({rect->OffsetMin().x, value});
     layer->OnBannerChange(static_cast<int>(value));
 }

@@ -371,3 +371,30 @@ TEST_F(LayerStackTest, InstanceLookupFailsWithoutMain)
         EXPECT_STREQ(e.what(), "No \"/Main\" object with LayerManager found in scene.");
     }
 }
+
+TEST_F(LayerStackTest, ABannerDuringAnAnimationLeavesTheLayerInPlace)
+{
+    stack_->PushLayer("Home", false);
+    stack_->PushLayer("Shop");
+    Step(4); // the enter animation runs
+    stack_->SetBannerHeightInLocal(156);
+    Settle();
+    Step(60);
+    RectTransform& shop = *GetRectTransform(Layer("Shop").GetObject());
+    EXPECT_NEAR(shop.OffsetMin().x, 0.0f, 0.01f);
+    EXPECT_NEAR(shop.OffsetMin().y, 156.0f, 0.01f);
+    EXPECT_NEAR(shop.OffsetMax().x, 0.0f, 0.01f);
+    EXPECT_NEAR(shop.OffsetMax().y, 0.0f, 0.01f);
+
+    // Popped (it slides away), the banner goes, and it comes back: in place again.
+    stack_->PopLayer();
+    Settle();
+    stack_->SetBannerHeightInLocal(0);
+    Step(2);
+    stack_->PushLayer("Shop");
+    Settle();
+    EXPECT_NEAR(shop.OffsetMin().x, 0.0f, 0.01f);
+    EXPECT_NEAR(shop.OffsetMin().y, 0.0f, 0.01f);
+    EXPECT_NEAR(shop.OffsetMax().x, 0.0f, 0.01f);
+    EXPECT_NEAR(shop.OffsetMax().y, 0.0f, 0.01f);
+}
