@@ -188,7 +188,12 @@ TEST_P(DemoSceneTest, LayersDialogBannerAndTheBackKeyThroughThePointerPath)
     auto* home = dynamic_cast<framework_demo::DemoHomeLayer*>(stack_->GetCurrentLayer());
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(home->progressBar->Progress(), 50);
-    EXPECT_EQ(home->progressText->GetText(), "Progress 50%");
+    // The text and bar on screen are the layer's own (not its template's).
+    SceneObject* shownText = home->GetObject().FindDeep("ProgressText");
+    ASSERT_NE(shownText, nullptr);
+    EXPECT_EQ(shownText->GetComponentInChildren<Text>()->GetText(), "Progress 50%");
+    EXPECT_EQ(home->progressBar->GetObject().Root().Name(), home->GetObject().Root().Name());
+    EXPECT_TRUE(home->progressBar->GetObject().IsChildOf(home->GetObject()));
 
     Tap("OpenLayer");
     ASSERT_TRUE(StepUntil([&] { return Current() == framework_demo::SECOND && Idle(); }));

@@ -136,6 +136,13 @@ void DemoHomeLayer::AddProgress(int delta)
     DebugLog::Log("demo: progress " + std::to_string(bar->Progress()));
 }
 
+void DemoHomeLayer::RemapReferences(ReferenceMap& map)
+{
+    LayerMain::RemapReferences(map);
+    map.Remap(progressBar);
+    map.Remap(progressText);
+}
+
 void DemoHomeLayer::OnClick(SceneObject& go)
 {
     auto* main = dynamic_cast<DemoMain*>(layerManager());

@@ -67,6 +67,7 @@ class DemoHomeLayer : public LayerMain
 public:
     void OnClick(engine::SceneObject& go) override;
     void AddProgress(int delta);
+    void RemapReferences(engine::ReferenceMap& map) override;
 
     engine::Handle<MaskProgressBar> progressBar;
     engine::Handle<engine::Text> progressText;
