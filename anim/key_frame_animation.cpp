@@ -385,6 +385,11 @@ void AnimatorEventHolder::Send(const std::string& method)
         callback->SendMessage(method, GetObject().Name());
 }
 
+void AnimatorEventHolder::RemapReferences(ReferenceMap& map)
+{
+    map.Remap(m_Callback);
+}
+
 void HideOnAnimatorEnd::HideSelf()
 {
     GetObject().SetActive(false);

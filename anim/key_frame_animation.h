@@ -92,7 +92,7 @@ public:
     void OnAnimatorStart() { Send(m_OnAnimatorStart); }
     void OnAnimatorEnd() { Send(m_OnAnimatorEnd); }
     void OnAnimatorEvent() { Send(m_OnAnimatorEvent); }
-    void RemapReferences(engine::ReferenceMap& map) override { map.Remap(m_Callback); }
+    void RemapReferences(engine::ReferenceMap& map) override;
 
 private:
     void Send(const std::string& method);
