@@ -41,7 +41,7 @@ std::string Usage()
     return "usage: kelvaro [--data-dir DIR] [--headless] [--size WxH] [--seed N] [--fixed-dt DT] [--seconds S]\n"
            "               [--autoplay] [--input FILE] [--record FILE] [--screenshot PATH] [--summary FILE]\n"
            "               [--no-render] [--config FILE] [--ads FILE] [--attribution FILE] [--lang CODE]\n"
-           "               [--clock-offset-hours H] [--stop-at-game-over] [--verbose] [--log]\n"
+           "               [--clock-offset-hours H] [--scene game|demo] [--stop-at-game-over] [--verbose] [--log]\n"
            "       kelvaro prefs dump|get KEY|set KEY VALUE [--type int|float|string]|delete KEY [--data-dir DIR]\n"
            "       kelvaro lab --games N [--jobs J] [--seconds S] [--sheets DIR] [--compare DIR2] [--out DIR]\n";
 }
@@ -156,6 +156,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
                 if (!value(v) || v.empty())
                     return fail(a + " needs a file");
                 o.*(it->second) = v;
+            }
+            else if (a == "--scene")
+            {
+                if (!value(v) || (v != "game" && v != "demo"))
+                    return fail("--scene takes game or demo");
+                o.scene = v;
             }
             else if (a == "--lang")
             {

@@ -38,6 +38,7 @@ struct Options
     std::filesystem::path ads;
     std::filesystem::path attribution;
     std::string lang;
+    std::string scene = "game"; ///< "game", or "demo": the framework's demo scene
     double clockOffsetHours = 0.0;
     bool verbose = false;
     bool log = false; ///< the framework log to standard error

@@ -16,6 +16,7 @@
 #include "gamesdk/sdk_config.h"
 #include "game/game_stats.h"
 #include "game/my_scene.h"
+#include "ui/demo/demo_main.h"
 #include "engine/resources/resources.h"
 #include "engine/sched/clock.h"
 #include "engine/sched/time.h"
@@ -180,7 +181,8 @@ int RunGame(const Options& options)
 
         game::GameStats::Reset();
         game::RegisterMyScene();
-        engine::SceneManager::LoadSceneNow(START_SCENE);
+        framework_demo::RegisterFrameworkDemoScene();
+        engine::SceneManager::LoadSceneNow(options.scene == "demo" ? framework_demo::SCENE : START_SCENE);
         if (options.autoplay)
         {
             engine::SceneObject& player = engine::SceneObject::Create("AutoPlayer");

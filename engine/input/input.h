@@ -124,6 +124,8 @@ struct PointerSample
     int id = Pointer::MOUSE_ID;
     Vec2 position;
     bool down = false;
+    /// A replayed key change instead of a pointer sample (`InputPlayer` only; not recorded).
+    Key key = Key::Unknown;
 };
 
 class Input : public EngineService

@@ -72,12 +72,50 @@ InputPlayer::~InputPlayer()
     _engine.RemoveSystem(_systemId);
 }
 
+Key InputPlayer::KeyFromName(std::string_view name)
+{
+    static const std::pair<std::string_view, Key> NAMED[] = {
+        {"Escape", Key::Escape}, {"Return", Key::Return}, {"Space", Key::Space}, {"Backspace", Key::Backspace},
+        {"Tab", Key::Tab},       {"Left", Key::Left},     {"Right", Key::Right}, {"Up", Key::Up},
+        {"Down", Key::Down},
+    };
+    for (const auto& [n, key] : NAMED)
+        if (n == name)
+            return key;
+    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')
+        return static_cast<Key>(static_cast<int>(Key::A) + (name[0] - 'A'));
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
+        return static_cast<Key>(static_cast<int>(Key::Num0) + (name[0] - '0'));
+    if ((name.size() == 2 || name.size() == 3) && name[0] == 'F')
+    {
+        int n = 0;
+        for (char c : name.substr(1))
+            n = c >= '0' && c <= '9' ? n * 10 + (c - '0') : -100;
+        if (n >= 1 && n <= 12)
+            return static_cast<Key>(static_cast<int>(Key::F1) + n - 1);
+    }
+    return Key::Unknown;
+}
+
 bool InputPlayer::ParseLine(std::string_view line, PointerSample& out)
 {
     const auto json = nlohmann::json::parse(line, nullptr, false);
     if (json.is_discarded() || !json.is_object())
         return false;
     const auto frame = json.find("frame");
+    if (const auto key = json.find("key"); key != json.end())
+    {
+        const auto down = json.find("down");
+        if (frame == json.end() || !frame->is_number_integer() || !key->is_string() || down == json.end() ||
+            !down->is_boolean())
+            return false;
+        out.key = KeyFromName(key->get<std::string>());
+        if (out.key == Key::Unknown)
+            return false;
+        out.frame = frame->get<std::int64_t>();
+        out.down = down->get<bool>();
+        return true;
+    }
     const auto id = json.find("id");
     const auto x = json.find("x");
     const auto y = json.find("y");
@@ -119,7 +157,7 @@ std::vector<PointerSample> InputPlayer::ParseText(std::string_view text)
         if (!ParseLine(line, sample))
         {
             DebugLog::LogWarning("input record: line " + std::to_string(lineNumber) +
-                                 " is not a pointer sample; skipped");
+                                 " is not a pointer sample or key; skipped");
             continue;
         }
         samples.push_back(sample);
@@ -136,7 +174,10 @@ void InputPlayer::Tick()
     while (_next < _samples.size() && _samples[_next].frame <= frame)
     {
         const PointerSample& s = _samples[_next++];
-        _input.InjectPointer(s.id, s.position, s.down);
+        if (s.key != Key::Unknown)
+            _input.InjectKey(s.key, s.down);
+        else
+            _input.InjectPointer(s.id, s.position, s.down);
     }
 }
 

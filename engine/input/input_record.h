@@ -8,6 +8,10 @@
  * pointer (-1 mouse, 0.. touches), x and y render-target pixels from the bottom-left. Replaying
  * with the same fixed frame time reproduces a run. Blank lines and lines starting with "#" are
  * skipped; a malformed line is skipped with a warning naming its line number.
+ *
+ * A replay may also press keys (scripted runs; the recorder writes pointers only):
+ *   {"frame": 300, "key": "Escape", "down": true}
+ * with the key names of `InputPlayer::KeyFromName` ("Escape" is also the phone's back key).
  */
 #pragma once
 
@@ -53,6 +57,9 @@ public:
     InputPlayer(Engine& engine, Input& input, std::vector<PointerSample> samples);
     ~InputPlayer() override;
 
+    /// The key of a name: "Escape", "Return", "Space", "Backspace", "Tab", "Left", "Right",
+    /// "Up", "Down", "A".."Z", "0".."9", "F1".."F12"; Key::Unknown for any other.
+    static Key KeyFromName(std::string_view name);
     /// Parses one line; false for a malformed one.
     static bool ParseLine(std::string_view line, PointerSample& out);
     /// Parses a whole record (malformed lines are skipped with a warning), in frame order.

@@ -25,6 +25,8 @@ TEST(CommandLineTest, GameOptions)
     EXPECT_EQ(o.dataDir, "/tmp/x");
     EXPECT_EQ(o.screenshot, "p.png");
     EXPECT_FALSE(o.prefsCommand);
+    EXPECT_EQ(o.scene, "game");
+    EXPECT_EQ(ParseCommandLine({"--scene", "demo"}).options->scene, "demo");
 }
 
 TEST(CommandLineTest, BadCommandLinesAreRefusedWithAReason)
@@ -35,6 +37,7 @@ TEST(CommandLineTest, BadCommandLinesAreRefusedWithAReason)
         {"--size", "100"},    {"--size", "0x10"},      {"--seed", "-1"},          {"--seconds", "nan"},
         {"prefs"},            {"prefs", "get"},        {"prefs", "set", "k"},     {"prefs", "frob", "k"},
         {"prefs", "dump", "--headless"}, {"prefs", "set", "k", "v", "--type", "bool"},
+        {"--scene"},          {"--scene", "menu"},
     };
     for (const auto& args : bad)
     {

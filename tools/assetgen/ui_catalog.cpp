@@ -80,6 +80,7 @@ std::vector<PictureAsset> UiPictures()
                            [](Canvas& cv) { PaintBarFill(cv, ui_colors::GREEN); }, {24, 0, 24, 0}));
     list.push_back(Picture("UIRes/Common/bar_fill_gold", 256, 48,
                            [](Canvas& cv) { PaintBarFill(cv, ui_colors::GOLD); }, {24, 0, 24, 0}));
+    list.push_back(Picture("UIRes/Common/bar_thumb", 96, 96, PaintBarThumb));
     list.push_back(Picture("UIRes/Common/timer_track", 256, 256, PaintTimerTrack));
     list.push_back(Picture("UIRes/Common/timer_ring", 256, 256, PaintTimerRing));
     list.push_back(Picture("UIRes/default", 32, 32, PaintWhite));

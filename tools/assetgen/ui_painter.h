@@ -48,6 +48,8 @@ void PaintToggle(Canvas& canvas, bool on);
 /// A progress bar's sunken track and its fill.
 void PaintBarTrack(Canvas& canvas);
 void PaintBarFill(Canvas& canvas, Color base);
+/// A round gold knob that rides on a progress bar's fill.
+void PaintBarThumb(Canvas& canvas);
 /// A round countdown: its dark track and a white ring for a radial fill.
 void PaintTimerTrack(Canvas& canvas);
 void PaintTimerRing(Canvas& canvas);

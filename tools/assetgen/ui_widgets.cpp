@@ -138,6 +138,19 @@ void PaintBarFill(Canvas& canvas, Color base)
         Hex(0xFFFFFF, 0.5f));
 }
 
+void PaintBarThumb(Canvas& canvas)
+{
+    const float s = canvas.DesignWidth();
+    const Vec2 c{s / 2, s / 2};
+    const float r = s / 2 - 6;
+    canvas.Fill(Circle(c + Vec2{0, 4}, r), SHADOW, 0.35f, 5.0f);
+    canvas.Fill(Circle(c, r), Shade(GOLD, -0.5f));
+    canvas.Fill(Circle(c, r - 5), LinearGradient(c - Vec2{0, r}, c + Vec2{0, r},
+                                                 {{0.0f, Shade(GOLD, -0.15f)}, {1.0f, Shade(GOLD, 0.35f)}}));
+    canvas.Fill(Circle(c, r * 0.42f), Hex(0xFFFFFF, 0.9f));
+    canvas.Fill(Ellipse(c + Vec2{-r * 0.3f, r * 0.45f}, r * 0.32f, r * 0.16f), Hex(0xFFFFFF, 0.45f));
+}
+
 void PaintTimerTrack(Canvas& canvas)
 {
     const float s = canvas.DesignWidth();

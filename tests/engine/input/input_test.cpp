@@ -292,6 +292,31 @@ TEST(InputReplayTest, ReplayInjectsAtTheRecordedFrames)
     EXPECT_TRUE(player.IsFinished());
 }
 
+TEST(InputReplayTest, AScriptPressesKeysToo)
+{
+    Engine engine;
+    Input& input = Input::Install(engine, false);
+    LogCapture log;
+    InputPlayer player(engine, input,
+                       InputPlayer::ParseText("{\"frame\": 2, \"key\": \"Escape\", \"down\": true}\n"
+                                              "{\"frame\": 3, \"key\": \"Escape\", \"down\": false}\n"
+                                              "{\"frame\": 3, \"key\": \"Hyper\", \"down\": true}\n"
+                                              "{\"frame\": 3, \"key\": 27, \"down\": true}\n"
+                                              "{\"frame\": 4, \"key\": \"F12\", \"down\": true}"));
+    EXPECT_EQ(player.Samples().size(), 3u);
+    EXPECT_TRUE(log.Contains("line 3"));
+    EXPECT_TRUE(log.Contains("line 4"));
+    engine.StepFrames(2);
+    EXPECT_TRUE(input.GetKeyDown(Key::Escape));
+    engine.StepFrames(1);
+    EXPECT_TRUE(input.BackReleased());
+    engine.StepFrames(1);
+    EXPECT_TRUE(input.GetKey(Key::F12));
+    for (const auto& [name, key] : {std::pair{"A", Key::A}, {"Z", Key::Z}, {"0", Key::Num0}, {"9", Key::Num9},
+                                    {"F1", Key::F1}, {"Space", Key::Space}, {"F13", Key::Unknown}, {"", Key::Unknown}})
+        EXPECT_EQ(InputPlayer::KeyFromName(name), key) << name;
+}
+
 TEST(InputReplayTest, MissingRecordIsAnError)
 {
     Engine engine;

@@ -1,0 +1,46 @@
+/** @file
+ * `WebLoader`: the older, simpler loader of a URL's bytes that loader tasks use. It speaks
+ * http and https through the engine's web requests and reads "file://" URLs from disk on the
+ * next frame's poll (never inside the call that starts it), without a time limit.
+ */
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine
+{
+class WebRequest;
+}
+
+class WebLoader
+{
+public:
+    explicit WebLoader(std::string url);
+    ~WebLoader();
+    WebLoader(const WebLoader&) = delete;
+    WebLoader& operator=(const WebLoader&) = delete;
+
+    /// Starts the load; the result is there once `IsDone` (checked each frame by a routine).
+    void Start();
+    /// Polls a file load (no-op for a web load, which the engine's pump moves on).
+    bool IsDone();
+    float Progress() const;
+    /// Empty on success.
+    const std::string& Error() const { return _error; }
+    const std::vector<std::uint8_t>& Bytes() const;
+    const std::string& Url() const { return _url; }
+    /// Aborts a load in flight.
+    void Dispose();
+
+private:
+    std::string _url;
+    std::shared_ptr<engine::WebRequest> _request;
+    std::int64_t _startFrame = -1;
+    bool _done = false;
+    bool _isFile = false;
+    std::string _error;
+    std::vector<std::uint8_t> _bytes;
+};

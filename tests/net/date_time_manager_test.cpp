@@ -1,0 +1,173 @@
+/** @file
+ * The network time against a loopback server playing both time services: the first good
+ * answer wins and "time_fetched" fires once, the answer forms that count as failures, both
+ * services down giving the guarded device time, and a clock that only runs forward.
+ */
+#include "engine/sched/clock.h"
+#include "engine/store/prefs.h"
+#include "net/date_time_manager.h"
+#include "tests/net/net_test_world.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+namespace
+{
+using net_test::LoopbackServer;
+using net_test::NetWorld;
+
+constexpr std::int64_t FETCHED = 1798200000; // 2026-12-25 ...
+
+struct TimeServices
+{
+    LoopbackServer server;
+    std::string timeAnswer = "{\"unixtime\": " + std::to_string(FETCHED) + "}";
+    std::string clockAnswer = R"({"currentDateTime": "2026-12-25T10:00Z"})";
+    bool holdClock = false;
+    bool timeDown = false;
+
+    TimeServices()
+    {
+        server.Get(DateTimeManager::WORLD_TIME_PATH,
+                   [this](const httplib::Request&, httplib::Response& res)
+                   {
+                       if (timeDown)
+                           res.status = 503;
+                       else
+                           res.set_content(timeAnswer, "application/json");
+                   });
+        server.Get(DateTimeManager::WORLD_CLOCK_PATH,
+                   [this](const httplib::Request&, httplib::Response& res)
+                   {
+                       if (holdClock)
+                           server.HoldUntilReleased();
+                       res.set_content(clockAnswer, "application/json");
+                   });
+        DateTimeManager::WORLD_TIME_API = server.BaseUrl() + DateTimeManager::WORLD_TIME_PATH;
+        DateTimeManager::WORLD_CLOCK_API = server.BaseUrl() + DateTimeManager::WORLD_CLOCK_PATH;
+    }
+};
+
+struct DateTimeManagerTest : ::testing::Test
+{
+    void TearDown() override
+    {
+        DateTimeManager::ResetForNewRun();
+        DateTimeManager::TimeFetchedEvent::Reset();
+        engine::Clock::SetOffsetSeconds(0);
+    }
+};
+
+TEST_F(DateTimeManagerTest, FirstGoodAnswerWinsAndTheEventFiresOnce)
+{
+    TimeServices services;
+    services.holdClock = true; // the world clock answers late, with another time
+    NetWorld world;
+    std::vector<std::int64_t> heard;
+    DateTimeManager& dtm = DateTimeManager::Instance();
+    dtm.AddOnTimeFetchedListener(nullptr, [&](std::int64_t t) { heard.push_back(t); });
+    EXPECT_EQ(dtm.GetUtcSeconds(), 0);
+    EXPECT_EQ(dtm.GetUniversalTime(), DateTimeManager::ZERO_TIME);
+    ASSERT_TRUE(world.FramesUntil([&] { return dtm.IsTimeFetched(); }));
+    EXPECT_EQ(dtm.GetUtcSeconds(), FETCHED);
+    services.server.Release();
+    world.Frames(30);
+    EXPECT_EQ(heard, std::vector<std::int64_t>{DateTimeManager::UTC_START +
+                                               FETCHED * engine::Clock::TICKS_PER_SECOND});
+    EXPECT_EQ(engine::Prefs::GetString(DateTimeManager::KEY_LAST_UTC_TIME), std::to_string(FETCHED));
+
+    // It counts on with real time, whatever the device clock does.
+    const std::int64_t before = dtm.GetUtcSeconds();
+    engine::Clock::SetOffsetSeconds(-86400);
+    world.Engine().StepFrames(120);
+    EXPECT_EQ(dtm.GetUtcSeconds(), before + 2);
+}
+
+TEST_F(DateTimeManagerTest, AnswerFormsThatCountAsFailures)
+{
+    struct Case
+    {
+        const char* what;
+        std::string timeAnswer;
+        std::string clockAnswer;
+        std::int64_t expected; ///< 0: the device's time
+    };
+    const std::int64_t clockTime =
+        (engine::Clock::FromCivil(2026, 12, 25, 10, 0) - DateTimeManager::UTC_START) /
+        engine::Clock::TICKS_PER_SECOND;
+    const Case cases[] = {
+        {"unixtime as a string", "{\"unixtime\": \"" + std::to_string(FETCHED) + "\"}", "{}", FETCHED},
+        {"malformed time, good clock", R"({"unixtime": "soon"})",
+         R"({"currentDateTime": "2026-12-25T10:00Z"})", clockTime},
+        {"not JSON, clock with seconds", "<html>", R"({"currentDateTime": "2026-12-25T10:00:30Z"})", 0},
+        {"fractional, clock not a date", R"({"unixtime": 1.5})",
+         R"({"currentDateTime": "2026-02-30T10:00Z"})", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TimeServices services;
+        services.timeAnswer = c.timeAnswer;
+        services.clockAnswer = c.clockAnswer;
+        NetWorld world;
+        DateTimeManager& dtm = DateTimeManager::Instance();
+        ASSERT_TRUE(world.FramesUntil([&] { return dtm.IsTimeFetched(); }));
+        if (c.expected)
+        {
+            EXPECT_EQ(dtm.GetUtcSeconds(), c.expected);
+        }
+        else
+        {
+            EXPECT_NEAR(static_cast<double>(dtm.GetUtcSeconds()),
+                        static_cast<double>(engine::Clock::UnixSeconds()), 5);
+            EXPECT_EQ(dtm.OutstandingRequests(), 0);
+        }
+        DateTimeManager::ResetForNewRun();
+    }
+}
+
+TEST_F(DateTimeManagerTest, BothServicesDownGiveTheStoredTimeWhenTheDeviceClockWentBack)
+{
+    std::string downUrl;
+    {
+        LoopbackServer gone;
+        downUrl = gone.BaseUrl();
+    }
+    TimeServices services;
+    services.timeDown = true;
+    DateTimeManager::WORLD_CLOCK_API = downUrl + DateTimeManager::WORLD_CLOCK_PATH;
+    NetWorld world;
+    const std::int64_t stored = engine::Clock::UnixSeconds() + 3600;
+    engine::Prefs::SetString(DateTimeManager::KEY_LAST_UTC_TIME, std::to_string(stored));
+    engine::Clock::SetOffsetSeconds(-86400);
+    DateTimeManager& dtm = DateTimeManager::Instance();
+    ASSERT_TRUE(world.FramesUntil([&] { return dtm.IsTimeFetched(); }));
+    EXPECT_EQ(dtm.GetUtcSeconds(), stored);
+    EXPECT_EQ(dtm.GetLocalUtcTime(), stored);
+}
+
+TEST_F(DateTimeManagerTest, UnreadableStoredTimeCountsAsZeroAndIsOverwritten)
+{
+    NetWorld world;
+    DateTimeManager::SERVER_ENABLE = false;
+    engine::Prefs::SetString(DateTimeManager::KEY_LAST_UTC_TIME, "yesterday");
+    DateTimeManager& dtm = DateTimeManager::Instance();
+    DateTimeManager::SERVER_ENABLE = true;
+    EXPECT_TRUE(dtm.IsTimeFetched());
+    EXPECT_EQ(engine::Prefs::GetString(DateTimeManager::KEY_LAST_UTC_TIME),
+              std::to_string(dtm.GetUtcSeconds()));
+    EXPECT_NEAR(static_cast<double>(dtm.GetUtcSeconds()), static_cast<double>(engine::Clock::UnixSeconds()),
+                5);
+}
+
+TEST_F(DateTimeManagerTest, ExpiryAndTickText)
+{
+    const std::int64_t ten = engine::Clock::FromCivil(2026, 3, 1, 10, 0);
+    EXPECT_TRUE(DateTimeManager::IsExpired(0, ten, 1.0));
+    EXPECT_FALSE(DateTimeManager::IsExpired(ten, engine::Clock::FromCivil(2026, 3, 2, 9, 59), 1.0));
+    EXPECT_TRUE(DateTimeManager::IsExpired(ten, engine::Clock::FromCivil(2026, 3, 2, 10, 1), 1.0));
+    EXPECT_FALSE(DateTimeManager::IsExpired(ten, engine::Clock::FromCivil(2026, 3, 1, 21, 59), 0.5));
+    EXPECT_EQ(DateTimeManager::FromTickString(std::to_string(ten)), ten);
+    EXPECT_EQ(DateTimeManager::FromTickString("12abc"), 0);
+}
+} // namespace

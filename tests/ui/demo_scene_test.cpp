@@ -1,0 +1,234 @@
+/** @file
+ * The framework demo scene as a person uses it, on the headless renderer at two aspect
+ * ratios: taps through `Input` open the second layer and the dialog, the simulated ad
+ * network's banner lifts the current layer, Escape closes the dialog and pops the layer, and
+ * the frames are written as PNG screenshots (set KELVARO_SCREENSHOT_DIR to keep them).
+ */
+#include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/scene_object.h"
+#include "engine/gui/event_system.h"
+#include "engine/gui/rect_transform.h"
+#include "engine/gui/text.h"
+#include "engine/input/input.h"
+#include "engine/platform/ad_placeholder.h"
+#include "engine/platform/desktop_ad_network.h"
+#include "engine/platform/platform.h"
+#include "engine/render/display.h"
+#include "engine/render/screen.h"
+#include "engine/resources/resources.h"
+#include "foundation/resource_manager.h"
+#include "tests/support/test_support.h"
+#include "ui/audio_manager.h"
+#include "ui/demo/demo_main.h"
+#include "ui/mask_progress_bar.h"
+#include "net/async_task_scheduler.h"
+#include "net/date_time_manager.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace engine;
+using namespace std::chrono_literals;
+
+namespace
+{
+struct Aspect
+{
+    int width, height;
+    const char* name;
+};
+
+class DemoSceneTest : public ::testing::TestWithParam<Aspect>
+{
+protected:
+    void SetUp() override
+    {
+        _savedRoots = Resources::Roots();
+        Resources::ClearRoots();
+        Resources::AddDefaultRoots();
+        ResourceManager::Clear();
+        Platform::Reset();
+        // The network time stays local: tests reach no server but their own.
+        DateTimeManager::SERVER_ENABLE = false;
+        DateTimeManager::ResetForNewRun();
+        AsyncTaskScheduler::ResetForNewRun();
+        AdSimulationSettings ads;
+        ads.initSeconds = 0.0;
+        ads.fillRate = 1.0;
+        ads.latencyMinSeconds = ads.latencyMaxSeconds = 0.0;
+        auto network = std::make_unique<DesktopAdNetwork>(ads, 7u);
+        ads_ = network.get();
+        Platform::SetAds(std::move(network));
+
+        engine_ = std::make_unique<Engine>();
+        RenderSettings render;
+        render.headless = true;
+        render.width = GetParam().width;
+        render.height = GetParam().height;
+        render.keepLastFrame = true;
+        display_ = &Display::Install(*engine_, render);
+        input_ = &Input::Install(*engine_, false);
+        AudioSystem::Install(*engine_, {.headless = true});
+        EventSystem::Install(*engine_);
+        Platform::AttachTo(*engine_);
+        framework_demo::RegisterFrameworkDemoScene();
+        ASSERT_TRUE(SceneManager::LoadSceneNow(framework_demo::SCENE));
+        stack_ = dynamic_cast<framework_demo::DemoMain*>(&LayerManager::Instance());
+        ASSERT_NE(stack_, nullptr);
+    }
+    void TearDown() override
+    {
+        AudioManager::Clear();
+        engine_.reset();
+        DateTimeManager::ResetForNewRun();
+        AsyncTaskScheduler::ResetForNewRun();
+        DateTimeManager::SERVER_ENABLE = true;
+        Platform::Reset();
+        ResourceManager::Clear();
+        Screen::Reset();
+        Resources::ClearRoots();
+        for (const auto& root : _savedRoots)
+            Resources::AddRoot(root);
+    }
+
+    void Step(int frames = 1) { engine_->StepFrames(frames, 1.0f / 60.0f); }
+    /// Steps until `done`, letting the ad network's thread deliver what it owes (it answers
+    /// at once: no latency); false after `limit` frames.
+    template <class Fn>
+    bool StepUntil(Fn&& done, int limit = 300)
+    {
+        for (int i = 0; i < limit; ++i)
+        {
+            ads_->WaitForEvents(2ms);
+            Step();
+            if (done())
+                return true;
+        }
+        return false;
+    }
+    bool Idle() const { return !stack_->IsLayerAnimating(); }
+    std::string Current() const
+    {
+        const LayerMain* current = stack_->GetCurrentLayer();
+        return current ? current->GetObject().Name() : "";
+    }
+    /// A press and release at the centre of the object named `name` in the topmost layer that has one.
+    void Tap(const std::string& name)
+    {
+        SceneObject* target = nullptr;
+        const auto stack = stack_->Stack();
+        for (auto it = stack.rbegin(); it != stack.rend() && !target; ++it)
+            if (*it)
+                target = (*it)->GetObject().FindDeep(name);
+        ASSERT_NE(target, nullptr) << name;
+        const RectTransform* rect = GetRectTransform(*target);
+        rect->SyncChain();
+        const auto c = rect->GetWorldCorners();
+        const Vec2 centre{(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+        input_->InjectPointer(0, centre, true);
+        Step();
+        input_->InjectPointer(0, centre, false);
+        Step();
+    }
+    void Key(Key key)
+    {
+        input_->InjectKey(key, true);
+        Step();
+        input_->InjectKey(key, false);
+        Step();
+    }
+    std::filesystem::path Shot(const std::string& what)
+    {
+        const char* keep = std::getenv("KELVARO_SCREENSHOT_DIR");
+        const auto dir = keep ? std::filesystem::path(keep) : _shots.Path();
+        std::filesystem::create_directories(dir);
+        const auto file = dir / ("framework_demo_" + std::string(GetParam().name) + "_" + what + ".png");
+        EXPECT_TRUE(display_->Screenshot(file));
+        EXPECT_GT(std::filesystem::file_size(file), 10000u);
+        return file;
+    }
+    float BottomInset(const std::string& layer) const
+    {
+        for (LayerMain* l : stack_->Layers())
+            if (l->GetObject().Name() == layer)
+                return GetRectTransform(l->GetObject())->OffsetMin().y;
+        return -1;
+    }
+
+    std::unique_ptr<Engine> engine_;
+    Display* display_ = nullptr;
+    Input* input_ = nullptr;
+    DesktopAdNetwork* ads_ = nullptr;
+    framework_demo::DemoMain* stack_ = nullptr;
+
+private:
+    std::vector<std::filesystem::path> _savedRoots;
+    testing_support::TempDir _shots;
+};
+} // namespace
+
+TEST_P(DemoSceneTest, LayersDialogBannerAndTheBackKeyThroughThePointerPath)
+{
+    // The home layer comes first; the banner loads and lifts its bottom edge by its height
+    // (150 screen pixels, in the container's units).
+    Step(); // the start steps push the home layer
+    ASSERT_EQ(Current(), framework_demo::HOME);
+    ASSERT_TRUE(StepUntil([&] { return BottomInset(framework_demo::HOME) >= stack_->BannerHeight() && stack_->BannerHeight() > 0; }));
+    const float bannerPixels =
+        AdPlaceholderLayout::Banner(GetParam().width, GetParam().height, BannerPosition::BottomCenter).height;
+    EXPECT_EQ(stack_->BannerHeight(), static_cast<int>(bannerPixels)); // the canvas matches the width: 1 unit a pixel
+    Step(10);
+
+    // The progress bar's buttons (no click animation) answer in the tap's frame.
+    Tap("Plus");
+    auto* home = dynamic_cast<framework_demo::DemoHomeLayer*>(stack_->GetCurrentLayer());
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->progressBar->Progress(), 50);
+    // The text and bar on screen are the layer's own (not its template's).
+    SceneObject* shownText = home->GetObject().FindDeep("ProgressText");
+    ASSERT_NE(shownText, nullptr);
+    EXPECT_EQ(shownText->GetComponentInChildren<Text>()->GetText(), "Progress 50%");
+    EXPECT_EQ(home->progressBar->GetObject().Root().Name(), home->GetObject().Root().Name());
+    EXPECT_TRUE(home->progressBar->GetObject().IsChildOf(home->GetObject()));
+
+    Tap("OpenLayer");
+    ASSERT_TRUE(StepUntil([&] { return Current() == framework_demo::SECOND && Idle(); }));
+    EXPECT_EQ(BottomInset(framework_demo::SECOND), static_cast<float>(stack_->BannerHeight())); // pushed while it shows
+    Shot("layer");
+
+    Tap("ShowDialog");
+    ASSERT_TRUE(StepUntil([&] { return stack_->GetCurrentLayer() && stack_->GetCurrentLayer()->IsDialog() && Idle(); }));
+    Step(5);
+    Shot("dialog");
+    // The layer under a translucent dialog may still take clicks; two down may not.
+    EXPECT_TRUE(stack_->CanClick(*stack_->Stack()[1]));
+    EXPECT_FALSE(stack_->CanClick(*stack_->Stack()[0]));
+
+    // Escape dismisses the dialog, then pops the second layer.
+    Key(Key::Escape);
+    ASSERT_TRUE(StepUntil([&] { return Current() == framework_demo::SECOND && Idle(); }));
+    Key(Key::Escape);
+    ASSERT_TRUE(StepUntil([&] { return Current() == framework_demo::HOME && Idle(); }));
+    EXPECT_EQ(stack_->GetVisibleLayersCount(), 1);
+
+    // The dialog's "+10" raises the home layer's progress.
+    Tap("ShowDialog");
+    ASSERT_TRUE(StepUntil([&] { return stack_->GetVisibleLayersCount() == 2 && Idle(); }));
+    Tap(GeneralDialog::BUTTON_POSITIVE);
+    ASSERT_TRUE(StepUntil([&] { return stack_->GetVisibleLayersCount() == 1 && Idle(); }));
+    EXPECT_EQ(home->progressBar->Progress(), 60);
+
+    // The banner button hides the banner: the layer's bottom edge comes back down.
+    Tap("Banner");
+    ASSERT_TRUE(StepUntil([&] { return BottomInset(framework_demo::HOME) == 0.0f; }));
+    EXPECT_EQ(stack_->BannerHeight(), 0);
+    Shot("home_no_banner");
+}
+
+INSTANTIATE_TEST_SUITE_P(Aspects, DemoSceneTest,
+                         ::testing::Values(Aspect{1080, 1920, "9x16"}, Aspect{1080, 1440, "3x4"}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,191 @@
+#include "ui/demo/demo_main.h"
+
+#include "engine/core/debug_log.h"
+#include "engine/core/scene_object.h"
+#include "engine/gui/canvas.h"
+#include "engine/gui/rect_transform.h"
+#include "engine/gui/rect_transform_utility.h"
+#include "engine/gui/text.h"
+#include "engine/input/input.h"
+#include "engine/platform/ad_network.h"
+#include "engine/platform/ad_placeholder.h"
+#include "engine/platform/platform.h"
+#include "engine/render/screen.h"
+#include "engine/sched/time.h"
+#include "ui/mask_progress_bar.h"
+#include "ui/scene_util.h"
+
+#include <cmath>
+
+using namespace engine;
+
+namespace framework_demo
+{
+
+// DemoMain ------------------------------------------------------------------------------------
+
+void DemoMain::Start()
+{
+    GameMainBase::Start();
+    AdNetwork& ads = Platform::Ads();
+    const Handle<DemoMain> self(this);
+    _adListener = ads.AddListener([self](const AdEvent& event) {
+        DemoMain* main = self.Get();
+        if (!main || event.format != AdFormat::Banner || event.adUnitId != BANNER_UNIT)
+            return;
+        if (event.type == AdEventType::LoadFailed)
+            DebugLog::Log("demo: no banner this time (" + std::to_string(event.errorCode) + "); the network tries again");
+        if (event.type == AdEventType::Loaded)
+        {
+            main->_bannerLoaded = true;
+            if (main->_bannerWanted)
+                main->OnBannerShow(static_cast<int>(
+                    AdPlaceholderLayout::Banner(Screen::Width(), Screen::Height(), BannerPosition::BottomCenter).height));
+        }
+    });
+    if (!ads.IsInitialized())
+    {
+        ads.SetSdkKey("framework-demo");
+        ads.Initialize();
+    }
+}
+
+void DemoMain::OnDestroy()
+{
+    Platform::Ads().RemoveListener(_adListener);
+    GameMainBase::OnDestroy();
+}
+
+void DemoMain::Update(float dt)
+{
+    GameMainBase::Update(dt);
+    // The stack in the debug log (--verbose) whenever it settles on another layer.
+    const LayerMain* current = GetCurrentLayer();
+    if (!IsLayerAnimating() && current != _loggedLayer.Get())
+    {
+        _loggedLayer = Handle<LayerMain>(const_cast<LayerMain*>(current));
+        LogStack("demo");
+    }
+    AdNetwork& ads = Platform::Ads();
+    if (!_bannerCreated && ads.IsInitialized())
+    {
+        _bannerCreated = true;
+        ads.CreateBanner(BANNER_UNIT, BannerPosition::BottomCenter);
+        if (_bannerWanted)
+            ads.ShowBanner(BANNER_UNIT);
+    }
+}
+
+void DemoMain::SetBannerWanted(bool wanted)
+{
+    _bannerWanted = wanted;
+    if (!_bannerCreated)
+        return;
+    if (wanted)
+    {
+        Platform::Ads().ShowBanner(BANNER_UNIT);
+        if (_bannerLoaded)
+            OnBannerShow(static_cast<int>(
+                AdPlaceholderLayout::Banner(Screen::Width(), Screen::Height(), BannerPosition::BottomCenter).height));
+    }
+    else
+    {
+        Platform::Ads().HideBanner(BANNER_UNIT);
+        OnBannerHide();
+    }
+}
+
+Dialog* DemoMain::ShowDialog(const std::string& message)
+{
+    DemoDialog* dialog = Dialog::Show<DemoDialog>(std::string(DIALOG_TEMPLATE),
+                                                  [](Dialog& d, SceneObject& go) {
+                                                      if (go.Name() == GeneralDialog::BUTTON_POSITIVE)
+                                                          if (auto* main = dynamic_cast<DemoMain*>(d.layerManager()))
+                                                              main->AddHomeProgress(10);
+                                                      d.Dismiss();
+                                                  },
+                                                  true);
+    if (dialog)
+        dialog->SetContentText(message);
+    return dialog;
+}
+
+void DemoMain::AddHomeProgress(int delta)
+{
+    for (LayerMain* layer : Layers())
+        if (auto* home = dynamic_cast<DemoHomeLayer*>(layer); home && !home->isPrefab)
+            home->AddProgress(delta);
+}
+
+// Layers --------------------------------------------------------------------------------------
+
+void DemoHomeLayer::Awake()
+{
+    LayerMain::Awake();
+    canEscape = true; // the back key on the home layer quits, as on a phone's last screen
+}
+
+void DemoHomeLayer::AddProgress(int delta)
+{
+    MaskProgressBar* bar = progressBar.Get();
+    if (!bar)
+        return;
+    bar->SetProgress(static_cast<float>(bar->Progress() + delta));
+    if (Text* text = progressText.Get())
+        text->SetText("Progress " + std::to_string(bar->Progress()) + "%");
+    DebugLog::Log("demo: progress " + std::to_string(bar->Progress()));
+}
+
+void DemoHomeLayer::RemapReferences(ReferenceMap& map)
+{
+    LayerMain::RemapReferences(map);
+    map.Remap(progressBar);
+    map.Remap(progressText);
+}
+
+void DemoHomeLayer::OnClick(SceneObject& go)
+{
+    auto* main = dynamic_cast<DemoMain*>(layerManager());
+    const std::string& name = go.Name();
+    if (name == "OpenLayer")
+        PushLayer(SECOND);
+    else if (name == "ShowDialog" && main)
+        main->ShowDialog("Dialogs sit on top of the current layer.\\nThe screen around them is dimmed.");
+    else if (name == "Banner" && main)
+        main->SetBannerWanted(!main->BannerWanted());
+    else if (name == "Plus")
+        AddProgress(10);
+    else if (name == "Minus")
+        AddProgress(-10);
+}
+
+void DemoSecondLayer::Awake()
+{
+    LayerMain::Awake();
+    canEscape = true;
+}
+
+void DemoSecondLayer::OnClick(SceneObject& go)
+{
+    if (go.Name() == "Back")
+        PopLayer();
+    else if (go.Name() == "ShowDialog")
+        if (auto* main = dynamic_cast<DemoMain*>(layerManager()))
+            main->ShowDialog("A dialog over the second layer.\\nEscape or a button closes it.");
+}
+
+void DemoDialog::Awake()
+{
+    m_BanEscape = false;
+    GeneralDialog::Awake();
+    // The full screen stays under the dialog, banner or not.
+    m_BannerLayoutEnable = false;
+    if (SceneObject* panel = SceneUtil::FindChild(GetObject(), "panel"))
+        if (RectTransform* rect = GetRectTransform(*panel))
+        {
+            rect->SyncChain();
+            AddMaskAround(*rect, {-16, -16}); // the panel picture has a soft edge of its own
+        }
+}
+
+} // namespace framework_demo
