@@ -1,5 +1,6 @@
 #include "net/asset_bundle.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -81,6 +82,17 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(Bytes bytes, std::uint6
     for (const Entry& e : bundle->_entries)
         if (e.offset > dataSize || e.size > dataSize - e.offset)
             return Fail(error, "asset " + e.name + " lies outside the data");
+    // Assets do not share bytes: a table of many entries over one large asset would otherwise
+    // hand out far more bytes than the file holds.
+    std::vector<const Entry*> byOffset;
+    for (const Entry& e : bundle->_entries)
+        if (e.size > 0)
+            byOffset.push_back(&e);
+    std::sort(byOffset.begin(), byOffset.end(),
+              [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
+    for (std::size_t i = 1; i < byOffset.size(); ++i)
+        if (byOffset[i]->offset < byOffset[i - 1]->offset + byOffset[i - 1]->size)
+            return Fail(error, "assets " + byOffset[i - 1]->name + " and " + byOffset[i]->name + " overlap");
     bundle->_dataStart = r.at;
     bundle->_bytes = std::move(bytes);
     return bundle;

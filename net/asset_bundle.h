@@ -10,7 +10,7 @@
  *                offset, size    u64 each, relative to the start of the data area
  *     the data area              the assets' bytes
  *
- * Every asset must lie inside the data area. A bundle carries data only: nothing in one is
+ * Every asset must lie inside the data area, and no two assets share bytes. A bundle carries data only: nothing in one is
  * ever run. Reading checks all of the above and refuses the whole file on any fault.
  */
 #pragma once

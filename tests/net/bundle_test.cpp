@@ -166,18 +166,17 @@ TEST(AssetBundleTest, DamagedBundlesAreRefusedWhole)
     {
         const char* what;
         std::function<void(std::vector<std::uint8_t>&)> damage;
+        const char* error;
     };
+    // Offset 10: magic 10..17, count 18..21, "a": length 22..23, name 24, offset 25..32,
+    // size 33..40; "b": length 41..42, name 43, offset 44..51, size 52..59.
     const Case cases[] = {
-        {"magic", [](auto& b) { b[10] = 'X'; }},
-        {"count too large", [](auto& b) { b[21] = 0x7f; }},
-        {"cut table", [](auto& b) { b.resize(30); }},
-        {"data cut", [](auto& b) { b.pop_back(); }},
-        {"empty name",
-         [](auto& b)
-         {
-             b[22] = 0;
-             b[23] = 0;
-         }},
+        {"magic", [](auto& b) { b[10] = 'X'; }, "not a bundle"},
+        {"count too large", [](auto& b) { b[21] = 0x7f; }, "too many assets"},
+        {"cut table", [](auto& b) { b.resize(30); }, "asset name length"},
+        {"data cut", [](auto& b) { b.pop_back(); }, "outside the data"},
+        {"empty name", [](auto& b) { b[22] = 0; }, "asset name length"},
+        {"overlapping assets", [](auto& b) { b[44] = 1; }, "overlap"},
     };
     for (const Case& c : cases)
     {
@@ -186,7 +185,7 @@ TEST(AssetBundleTest, DamagedBundlesAreRefusedWhole)
         c.damage(bytes);
         std::string error;
         EXPECT_FALSE(AssetBundle::LoadFromMemory(bytes, 10, &error));
-        EXPECT_FALSE(error.empty());
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
     EXPECT_FALSE(AssetBundle::LoadFromMemory(good, 9));
 }
