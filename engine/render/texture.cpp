@@ -92,6 +92,20 @@ void Texture::ReleaseNative() const
     _nativeSerial = 0;
 }
 
+void Texture::ReleasePixels()
+{
+    ReleaseNative();
+    SDL_Surface* one = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!one)
+        return;
+    std::memset(one->pixels, 0, 4);
+    if (_surface)
+        SDL_FreeSurface(_surface);
+    _surface = one;
+    _width = 1;
+    _height = 1;
+}
+
 void Texture::SetFilter(FilterMode filter)
 {
     _filter = filter;

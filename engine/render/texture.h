@@ -50,6 +50,7 @@ public:
     Texture& operator=(const Texture&) = delete;
 
     const std::string& Name() const { return _name; }
+    void SetName(std::string name) { _name = std::move(name); }
     int Width() const { return _width; }
     int Height() const { return _height; }
     FilterMode Filter() const { return _filter; }
@@ -59,6 +60,10 @@ public:
     SDL_Surface* Surface() const { return _surface; }
     /// Colour of pixel (x, y) with (0, 0) at the BOTTOM-left.
     Color GetPixel(int x, int y) const;
+
+    /// Shrinks the pixels to one transparent pixel and drops the renderer's copy, so a texture
+    /// that someone still holds after it was given up keeps nothing large alive.
+    void ReleasePixels();
 
     /// The renderer's texture for `renderer`, made on first use (nullptr when SDL fails; logged
     /// once). Internal to the drawing code.

@@ -229,7 +229,9 @@ TEST_F(RecordFileTest, DamagedHeadersOlderVersionsAndBadRecordsThrowAndLeaveTheF
     std::string newer = good;
     newer[8] = 3;
     std::ofstream(File("newer.rec"), std::ios::binary | std::ios::trunc) << newer;
-    EXPECT_EQ(RecordFile<Named>::GetFile("newer.rec")->Count(), 2u);
+    auto newerFile = RecordFile<Named>::GetFile("newer.rec");
+    EXPECT_EQ(newerFile->Count(), 2u);
+    newerFile->CloseFile(false);
 
     std::ofstream(File("greedy.rec"), std::ios::binary | std::ios::trunc)
         << std::string("version:\0\0\0\0head_sz:\x24\0\0\0item_sz:\x04\0\0\0", 36)
@@ -243,7 +245,9 @@ TEST_F(RecordFileTest, RecordsLargerThanTheReadBufferAreRead)
     for (int id : {4, 5})
         file->SaveRecord(file->GetRecord(id), true);
     file->CloseFile(false);
-    EXPECT_EQ(RecordFile<Huge>::GetFile("huge.rec")->Count(), 2u);
+    auto reread = RecordFile<Huge>::GetFile("huge.rec");
+    EXPECT_EQ(reread->Count(), 2u);
+    reread->CloseFile(false);
 }
 
 TEST_F(RecordFileTest, AsyncSaverWritesOnItsThreadAndCallsBackOnTheMainThread)

@@ -4,6 +4,7 @@
  * actions, and nothing at all once the scheduler is gone.
  */
 #include "engine/core/scene_object.h"
+#include "foundation/event_dispatcher.h"
 #include "net/async_task_scheduler.h"
 #include "net/coroutine_task.h"
 #include "net/file_download_task.h"
@@ -246,6 +247,13 @@ TEST(AsyncTaskSchedulerTest, DelayedActionsAndTheEndOfTheScheduler)
     world.Frames(31);
     EXPECT_EQ(ran.back(), "half a second");
 
+    // The event dispatcher's delayed triggers go through the scheduler.
+    int heard = 0;
+    EventDispatcher<>::Add("later", nullptr, [&] { ++heard; });
+    EventDispatcher<>::TriggerDelayed("later", 0.0f);
+    world.Frame();
+    EXPECT_EQ(heard, 1);
+
     auto* go = engine::SceneObject::FindByPath(AsyncTaskScheduler::OBJECT_NAME);
     ASSERT_NE(go, nullptr);
     EXPECT_TRUE(go->IsKeptAcrossLoads());
@@ -257,9 +265,11 @@ TEST(AsyncTaskSchedulerTest, DelayedActionsAndTheEndOfTheScheduler)
     AsyncTaskScheduler::Post([&] { ran.push_back("after the end"); });
     bool routineRan = false;
     AsyncTaskScheduler::StartCoroutineStatic(IWaitFor(gate.started, gate.finish), [&] { routineRan = true; });
+    EventDispatcher<>::TriggerDelayed("later", 0.0f);
     world.Frames(2);
     EXPECT_FALSE(*gate.started);
     EXPECT_FALSE(routineRan);
+    EXPECT_EQ(heard, 1);
     EXPECT_EQ(ran.back(), "half a second");
 }
 

@@ -160,6 +160,18 @@ TEST_F(DateTimeManagerTest, UnreadableStoredTimeCountsAsZeroAndIsOverwritten)
                 5);
 }
 
+TEST_F(DateTimeManagerTest, ClearingTheDispatcherRefreshesTheStoredTime)
+{
+    NetWorld world;
+    DateTimeManager::SERVER_ENABLE = false;
+    DateTimeManager::Instance();
+    DateTimeManager::SERVER_ENABLE = true;
+    engine::Clock::SetOffsetSeconds(3600);
+    EventDispatcher<>::Clear();
+    EXPECT_NEAR(std::stod(engine::Prefs::GetString(DateTimeManager::KEY_LAST_UTC_TIME)),
+                static_cast<double>(engine::Clock::UnixSeconds()), 5);
+}
+
 TEST_F(DateTimeManagerTest, ExpiryAndTickText)
 {
     const std::int64_t ten = engine::Clock::FromCivil(2026, 3, 1, 10, 0);

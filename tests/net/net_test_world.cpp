@@ -5,6 +5,7 @@
 #include "engine/store/prefs.h"
 #include "foundation/event_dispatcher.h"
 #include "net/async_task_scheduler.h"
+#include "net/bundle_manager.h"
 
 #include <chrono>
 #include <fstream>
@@ -17,6 +18,9 @@ namespace net_test
 
 LoopbackServer::LoopbackServer() : _server(std::make_unique<httplib::Server>())
 {
+    // One request per connection: a connection kept open would hold a serving thread for
+    // the server's read timeout (5 s) after the client is done with it.
+    _server->set_keep_alive_max_count(1);
     _port = _server->bind_to_any_port("127.0.0.1");
     if (_port <= 0)
         throw std::runtime_error("cannot bind a loopback port");
@@ -117,6 +121,7 @@ void NetWorld::Frame()
 {
     if (engine::WebRequest::PendingCount() > 0)
         engine::WebRequest::WaitForNetwork(20);
+    BundleManager::WaitForFileLoads(10000);
     _engine->StepFrames(1);
 }
 

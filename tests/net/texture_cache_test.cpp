@@ -1,0 +1,179 @@
+/** @file
+ * The texture cache over real PNG files: joined loads through the task scheduler sharing one
+ * item, packed and copied items, sharing by reference count and release on the next frame's
+ * clean-up pass.
+ */
+#include "engine/render/texture.h"
+#include "foundation/material.h"
+#include "net/texture_load_task.h"
+#include "net/texture_manager.h"
+#include "net/texture_packer.h"
+#include "tests/net/net_test_world.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+using engine::Color;
+using engine::Texture;
+using net_test::NetWorld;
+
+/// A w × h gradient, opaque or with an alpha ramp.
+std::shared_ptr<Texture> Gradient(int w, int h, bool alpha)
+{
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int v : {x * 255 / std::max(1, w - 1), y * 255 / std::max(1, h - 1), 128, alpha ? 100 : 255})
+                rgba.push_back(static_cast<std::uint8_t>(v));
+    return Texture::FromRgba(w, h, rgba.data(), "gradient");
+}
+
+std::string SavePng(const NetWorld& world, const std::string& name, const Texture& texture)
+{
+    const auto path = (world.DataDir() / name).string();
+    EXPECT_EQ(IMG_SavePNG(texture.Surface(), path.c_str()), 0);
+    return path;
+}
+
+TEST(TextureCacheTest, TwoLoadsOfOneFileShareOneItem)
+{
+    NetWorld world;
+    const std::string path = SavePng(world, "a.png", *Gradient(16, 8, true));
+    std::vector<std::pair<std::shared_ptr<TextureItem>, bool>> got;
+    const int items = TextureItem::ItemCount();
+    for (int i = 0; i < 2; ++i)
+        std::make_shared<TextureLoadTask>("a", path, false, false, true,
+                                          [&](const auto& item, bool dup) { got.emplace_back(item, dup); })
+            ->StartLoad();
+    EXPECT_TRUE(got.empty());
+    ASSERT_TRUE(world.FramesUntil([&] { return got.size() == 2; }, 20));
+    EXPECT_EQ(got[0].first, got[1].first);
+    EXPECT_FALSE(got[0].second);
+    EXPECT_TRUE(got[1].second);
+    EXPECT_EQ(TextureItem::ItemCount(), items + 1);
+    EXPECT_EQ(got[0].first->mainTexture()->Width(), 16);
+    EXPECT_EQ(got[0].first->mainTexture()->Name(), "a");
+
+    // A missing file or bytes that are no image call nothing.
+    net_test::WriteFile(world.DataDir() / "not.png", "text");
+    int calls = 0;
+    for (const char* p : {"/nonexistent/x.png", "not.png"})
+    {
+        const std::string full = p[0] == '/' ? p : (world.DataDir() / p).string();
+        std::make_shared<TextureLoadTask>("b", full, false, false, true, [&](auto&, bool) { ++calls; })
+            ->StartLoad();
+    }
+    world.Frames(5);
+    EXPECT_EQ(calls, 0);
+    EXPECT_THROW(TextureLoadTask("", path, false, false, true, nullptr), std::invalid_argument);
+}
+
+TEST(TextureCacheTest, CompressionPacksOpaqueTexturesCopiesOthersAndKeepsTinyOnes)
+{
+    NetWorld world;
+    struct Case
+    {
+        const char* what;
+        std::shared_ptr<Texture> texture;
+        const char* shader;
+        bool second;
+    };
+    const Case cases[] = {
+        {"opaque: packed", Gradient(32, 16, false), TexturePacker::OPAQUE_SHADER, true},
+        {"with alpha: copied", Gradient(32, 16, true), TextureItem::SHADER_DEFAULT, false},
+        {"1 x 1: kept", Gradient(1, 1, false), TextureItem::SHADER_DEFAULT, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path = SavePng(world, "t.png", *c.texture);
+        std::shared_ptr<TextureItem> item;
+        std::make_shared<TextureLoadTask>(c.what, path, true, false, false,
+                                          [&](const auto& i, bool) { item = i; })
+            ->StartLoad();
+        ASSERT_TRUE(world.FramesUntil([&] { return item != nullptr; }, 20));
+        EXPECT_FALSE(item->compressing());
+        EXPECT_EQ(item->shaderName(), c.shader);
+        EXPECT_EQ(item->secondTexture() != nullptr, c.second);
+        ASSERT_TRUE(item->mainTexture());
+        EXPECT_GE(item->mainTexture()->Width(), 1);
+
+        std::shared_ptr<Material> material;
+        item->UpdateMaterial(material, true);
+        ASSERT_TRUE(material);
+        if (c.second)
+        {
+            EXPECT_EQ(material->GetTexture(TexturePacker::SECOND_TEXTURE_PROPERTY), item->secondTexture());
+            EXPECT_EQ(material->GetFloat(TexturePacker::GREYSCALE_PROPERTY), 1.0f);
+            // The pair joins back to the picture (within the packing's loss).
+            auto joined = TexturePacker::Join(*item->mainTexture(), *item->secondTexture(), false);
+            const Color a = joined->GetPixel(20, 9), b = c.texture->GetPixel(20, 9);
+            EXPECT_NEAR(a.r, b.r, 0.06f);
+            EXPECT_NEAR(a.g, b.g, 0.06f);
+            EXPECT_NEAR(a.b, b.b, 0.06f);
+        }
+        else
+        {
+            EXPECT_EQ(material->shaderName, TextureItem::SHADER_DEFAULT_GREYSCALE);
+        }
+    }
+}
+
+TEST(TextureCacheTest, SharingAndReleaseOnTheNextFrame)
+{
+    NetWorld world;
+    TextureManager cache("ui");
+    EXPECT_EQ(cache.ToString(), "TextureManager[ui]");
+    auto first = std::make_shared<TextureItem>("k", Gradient(4, 4, true), false, false, false);
+    std::shared_ptr<TextureItem> given = first;
+    EXPECT_FALSE(cache.SetTexture(given, false));
+    EXPECT_FALSE(cache.SetTexture(given, false)); // the very entry
+    first->Retain();
+
+    // Another item for the key: released (cleared, nobody holds it), the caller gets the cached one.
+    auto second = std::make_shared<TextureItem>("k", Gradient(4, 4, true), false, false, false);
+    std::shared_ptr<TextureItem> probe = second;
+    EXPECT_TRUE(cache.SetTexture(probe, false));
+    EXPECT_EQ(probe, first);
+    EXPECT_TRUE(second->IsCleared());
+    const int count = TextureItem::ItemCount();
+    second->Clear(); // a cleared item is not cleared twice
+    EXPECT_EQ(TextureItem::ItemCount(), count);
+
+    // Released twice at a count of 1: one pass, on the next frame.
+    cache.ReleaseTexture("k");
+    EXPECT_TRUE(cache.IsGcScheduled());
+    cache.ReleaseTexture("k");
+    cache.ReleaseTexture("unknown");
+    cache.ReleaseTexture("");
+    EXPECT_EQ(cache.Count(), 1u);
+    EXPECT_FALSE(first->IsCleared());
+    world.Frame();
+    EXPECT_EQ(cache.Count(), 0u);
+    EXPECT_FALSE(cache.IsGcScheduled());
+    EXPECT_TRUE(first->IsCleared());
+
+    // A retained entry survives a pass; replacing swaps the entry.
+    auto shared = std::make_shared<TextureItem>("s", Gradient(4, 4, true), false, false, false);
+    std::shared_ptr<TextureItem> s = shared;
+    cache.SetTexture(s, false);
+    shared->Retain();
+    shared->Retain();
+    cache.ReleaseTexture("s");
+    world.Frame();
+    EXPECT_EQ(cache.GetTexture("s"), shared);
+    auto replacement = std::make_shared<TextureItem>("s", Gradient(4, 4, true), false, false, false);
+    std::shared_ptr<TextureItem> r = replacement;
+    EXPECT_FALSE(cache.SetTexture(r, true));
+    EXPECT_EQ(cache.GetTexture("s"), replacement);
+
+    // Releasing an item whose count is already 0 clears it.
+    auto loose = std::make_shared<TextureItem>("loose", Gradient(4, 4, true), false, false, false);
+    loose->Release();
+    EXPECT_TRUE(loose->IsCleared());
+    EXPECT_THROW(TextureItem("", Gradient(2, 2, true), false, false, false), std::invalid_argument);
+    EXPECT_THROW(TextureItem("x", nullptr, false, false, false), std::invalid_argument);
+}
+} // namespace
