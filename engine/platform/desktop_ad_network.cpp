@@ -317,7 +317,10 @@ void DesktopAdNetwork::Run()
                                      { return a.due != b.due ? a.due < b.due : a.order < b.order; });
         if (next->due > SteadyClock::now())
         {
-            _jobCv.wait_until(lock, next->due);
+            // A copy: the wait reads its deadline again after waking, when a job posted
+            // meanwhile may have moved the list.
+            const SteadyClock::time_point due = next->due;
+            _jobCv.wait_until(lock, due);
             continue;
         }
         Job job = std::move(*next);

@@ -1216,6 +1216,7 @@ TEST(GameplayWholeGame, AutoplayedGameKeepsTheRules)
     TestWorld w;
     engine::SceneObject::Create("AutoPlayer").AddComponent<game::AutoPlayer>();
     w.StepFrames(1);
+    game::AdCtrl::instance->bEditor = true;
     const double levelStart = TestWorld::Now() - DT;
     game::LevelCtrl& level = w.RunningLevel();
     const game::SceneLayout& layout = w.Layout();
@@ -1278,15 +1279,12 @@ TEST(GameplayWholeGame, AutoplayedGameKeepsTheRules)
         {
             ASSERT_TRUE(w.Board().SavedBoxDict.Empty());
             ASSERT_FALSE(revived) << "a second game over at " << now << " s";
-            if (++gameOverFrames == Frames(2.0))
-            {
-                // The player takes the revive offer (ads off: the video "plays" at once).
-                game::AdCtrl::instance->bEditor = true;
-                w.TapOn(game::MainMenu::sInstance->respawnPanel->adBtn->GetObject());
-                ASSERT_EQ(level.LevelState(), LevelState::InGame) << "the revive button did not revive";
-                revived = true;
-            }
+            // The built-in player takes the revive offer through its button (ads are off:
+            // the video "plays" at once).
+            ASSERT_LT(++gameOverFrames, Frames(2.0)) << "the player did not take the revive offer";
         }
+        if (gameOverFrames > 0 && level.LevelState() == LevelState::InGame)
+            revived = true;
     }
     EXPECT_TRUE(revived) << "the fruit above the line did not end the game";
     EXPECT_GT(game::GameStats::merges, 50);
