@@ -1,6 +1,7 @@
 #include "engine/render/texture.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/render/render_context.h"
 #include "engine/render/render_registry.h"
 
 #include <SDL.h>
@@ -85,6 +86,8 @@ Texture::~Texture()
 
 void Texture::ReleaseNative() const
 {
+    if (_native)
+        RenderContext::TextureGone(this);
     // A native texture of a renderer that is gone was freed with it.
     if (_native && _nativeSerial == LiveRendererSerial())
         SDL_DestroyTexture(_native);
