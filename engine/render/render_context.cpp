@@ -305,7 +305,10 @@ void RenderContext::DrawTriangles(const Texture* texture, std::span<const Vertex
         const SDL_Surface* surface = texture ? texture->Surface() : nullptr;
         if (texture && !surface)
             return;
-        UseBatch(texture, nullptr);
+        const Texture* root = texture ? texture->Root() : nullptr;
+        // An atlas view's pixels are the atlas's: the atlas must outlive the flush too.
+        const SDL_Surface* owner = root && root != texture ? root->Surface() : nullptr;
+        UseBatch(root, nullptr);
         _stats.triangles += static_cast<int>(count / 3);
         const float tw = surface ? static_cast<float>(surface->w) : 0.0f;
         const float th = surface ? static_cast<float>(surface->h) : 0.0f;
@@ -316,28 +319,30 @@ void RenderContext::DrawTriangles(const Texture* texture, std::span<const Vertex
                                 (1.0f - std::clamp(v.uv.y, 0.0f, 1.0f)) * th, v.color};
         };
         for (std::size_t t = 0; t < count; t += 3)
-            _raster->DrawTriangle(surface, at(t), at(t + 1), at(t + 2));
+            _raster->DrawTriangle(surface, at(t), at(t + 1), at(t + 2), owner);
         return;
     }
 
     SDL_Texture* native = texture ? texture->NativeFor(_renderer, _serial) : nullptr;
     if (texture && !native)
         return;
-    UseBatch(texture, native);
+    UseBatch(texture ? texture->Root() : nullptr, native);
     _stats.triangles += static_cast<int>(count / 3);
     const int base = static_cast<int>(_scratchXY.size() / 2);
     for (const Vertex& v : vertices)
-        AppendVertex(v);
+        AppendVertex(v, texture);
     for (std::size_t i = 0; i < count; ++i)
         _scratchIndices.push_back(base + static_cast<int>(index(i)));
 }
 
-void RenderContext::AppendVertex(const Vertex& v)
+void RenderContext::AppendVertex(const Vertex& v, const Texture* texture)
 {
     _scratchXY.push_back(v.position.x);
     _scratchXY.push_back(FlipY(v.position.y));
-    _scratchUV.push_back(std::clamp(v.uv.x, 0.0f, 1.0f));
-    _scratchUV.push_back(std::clamp(1.0f - v.uv.y, 0.0f, 1.0f));
+    const Vec2 uv = texture ? texture->RootUv(v.uv)
+                            : Vec2{std::clamp(v.uv.x, 0.0f, 1.0f), std::clamp(1.0f - v.uv.y, 0.0f, 1.0f)};
+    _scratchUV.push_back(uv.x);
+    _scratchUV.push_back(uv.y);
     const SDL_Color c = ToSdl(v.color);
     std::uint32_t packed;
     std::memcpy(&packed, &c, sizeof packed);

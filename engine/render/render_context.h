@@ -159,7 +159,8 @@ private:
     void UseBatch(const Texture* texture, SDL_Texture* native);
     /// Ends the open batch: the next drawing starts a new one (clip or blending changes).
     void CloseBatch();
-    void AppendVertex(const Vertex& v);
+    /// One vertex of the open GPU batch; uv mapped into `texture`'s atlas when it is a view.
+    void AppendVertex(const Vertex& v, const Texture* texture);
 
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<SoftwareRasterizer> _raster;

@@ -147,15 +147,23 @@ void SoftwareRasterizer::Retain(std::vector<Command>& commands, std::size_t coun
 {
     commands.resize(std::min(count, commands.size()));
     for (const Command& c : commands)
+    {
         if (c.texture)
             ++c.texture->refcount;
+        if (c.owner)
+            ++c.owner->refcount;
+    }
 }
 
 void SoftwareRasterizer::ReleaseAll(std::vector<Command>& commands)
 {
     for (const Command& c : commands)
+    {
         if (c.texture)
             SDL_FreeSurface(c.texture);
+        if (c.owner)
+            SDL_FreeSurface(c.owner);
+    }
     commands.clear();
 }
 
@@ -200,10 +208,7 @@ void SoftwareRasterizer::ResetClip()
 void SoftwareRasterizer::Clear(Color color)
 {
     // Everything before a clear is hidden by it.
-    for (const Command& c : _commands)
-        if (c.texture)
-            SDL_FreeSurface(c.texture);
-    _commands.clear();
+    ReleaseAll(_commands);
     Command c{};
     c.kind = Kind::Clear;
     c.clip = {0, 0, _width, _height};
@@ -234,7 +239,7 @@ void SoftwareRasterizer::FillRect(float x0, float y0, float x1, float y1, Color 
 }
 
 void SoftwareRasterizer::DrawTriangle(const SDL_Surface* texture, const RasterVertex& a,
-                                      const RasterVertex& b, const RasterVertex& c)
+                                      const RasterVertex& b, const RasterVertex& c, const SDL_Surface* owner)
 {
     if (a.color.a <= 0.0f && b.color.a <= 0.0f && c.color.a <= 0.0f)
         return;
@@ -254,6 +259,11 @@ void SoftwareRasterizer::DrawTriangle(const SDL_Surface* texture, const RasterVe
         // Kept alive until the flush: SDL_FreeSurface only frees at the last reference.
         command.texture = const_cast<SDL_Surface*>(texture);
         ++command.texture->refcount;
+        if (owner)
+        {
+            command.owner = const_cast<SDL_Surface*>(owner);
+            ++command.owner->refcount;
+        }
     }
     _commands.push_back(command);
 }

@@ -75,9 +75,10 @@ public:
     void Clear(Color color);
     /// Pixels whose centres lie in [x0, x1) × [y0, y1).
     void FillRect(float x0, float y0, float x1, float y1, Color color, bool blend);
-    /// One triangle; `texture` (ARGB8888) may be null for plain colour.
+    /// One triangle; `texture` (ARGB8888) may be null for plain colour. `owner`, when set, is
+    /// the surface whose pixels `texture` borrows (an atlas): it is kept alive as well.
     void DrawTriangle(const SDL_Surface* texture, const RasterVertex& a, const RasterVertex& b,
-                      const RasterVertex& c);
+                      const RasterVertex& c, const SDL_Surface* owner = nullptr);
 
     /// Carries out the recorded commands.
     void Flush();
@@ -105,6 +106,7 @@ private:
         Clip clip;
         Color color;
         SDL_Surface* texture;
+        SDL_Surface* owner; ///< whose pixels `texture` borrows, or null
         RasterVertex v[3];
     };
 

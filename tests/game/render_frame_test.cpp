@@ -1,19 +1,25 @@
 /** @file
  * The real scene drawn headless at 1080 × 1920: the fast drawing (the kept picture of the
  * unchanged background and box, four pixels blended at a time, strips of rows) gives exactly
- * the pictures of the plain one-pixel-at-a-time drawing, on a set of boards; and the frame of
- * a board of 100 fruits stays within its budget of draw calls.
+ * the pictures of the plain one-pixel-at-a-time drawing, on a set of boards; every picture
+ * loaded from an atlas has the pixels of its own file; and the frame of a board of 100 fruits
+ * stays within its budget of draw calls.
  */
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/display.h"
+#include "engine/render/texture.h"
+#include "engine/resources/resources.h"
 #include "engine/render/render_context.h"
 #include "engine/render/software_rasterizer.h"
 #include "game/box_obj.h"
 #include "tests/game/game_world.h"
 
-#include <gtest/gtest.h>
+#include <SDL.h>
+#include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace
@@ -95,6 +101,60 @@ TEST(RenderFrame, FastDrawingGivesThePlainDrawingsPictures)
         }
         game::BoxObj::IsForceEnd = false;
     }
+}
+
+// The drawing reads a view exactly as it would read the picture's own file: same size, same
+// pixels (coordinates clamp to the view's rectangle).
+TEST(RenderFrame, AtlasPicturesHaveThePixelsOfTheirFiles)
+{
+    TestWorld world; // the game's resources folders
+    const auto text = engine::Resources::LoadText("atlases");
+    ASSERT_TRUE(text) << "the build writes atlases.json";
+    const auto index = nlohmann::json::parse(*text);
+    int checked = 0;
+    for (const auto& [atlas, pictures] : index.items())
+        for (const auto& [path, rect] : pictures.items())
+        {
+            SCOPED_TRACE(path);
+            const auto view = engine::Resources::Load<engine::Texture>(path);
+            const auto file = engine::Resources::Locate(path, {".png"});
+            ASSERT_TRUE(view && file);
+            const auto own = engine::ResourceTraits<engine::Texture>::Load(*file);
+            ASSERT_NE(view.get(), own.get());
+            ASSERT_EQ(view->Root() == view.get(), false) << "loaded from its atlas";
+            const SDL_Surface* a = view->Surface();
+            const SDL_Surface* b = own->Surface();
+            ASSERT_TRUE(a && b);
+            ASSERT_EQ(a->w, b->w);
+            ASSERT_EQ(a->h, b->h);
+            for (int y = 0; y < a->h; ++y)
+                ASSERT_EQ(std::memcmp(static_cast<const char*>(a->pixels) + y * a->pitch,
+                                      static_cast<const char*>(b->pixels) + y * b->pitch,
+                                      static_cast<std::size_t>(a->w) * 4),
+                          0)
+                    << "row " << y;
+            ++checked;
+        }
+    EXPECT_GE(checked, 44 + 20); // four skins of 11 fruits, the field and the UI
+}
+
+// The board of a long game drawn in few calls: the fruits of a skin share one atlas, the field,
+// the effects and the UI another; a picture loaded on its own or a batch broken by the drawing
+// order shows here.
+TEST(RenderFrame, ABoardOf100FruitsIsDrawnInAtMost12Calls)
+{
+    game::BoxObj::IsForceEnd = true;
+    {
+        TestWorld world({.render = true});
+        world.StartPlaying();
+        FillBoard(world, 100, 6.0f);
+        world.StepFrames(120);
+        const engine::RenderContext::Stats& stats = engine::Display::Instance()->LastFrameStats();
+        EXPECT_LE(stats.drawCalls, 12);
+        EXPECT_LE(stats.textureSwitches, 8);
+        EXPECT_GT(stats.triangles, 200); // 100 fruits of two triangles, and the rest
+    }
+    game::BoxObj::IsForceEnd = false;
 }
 
 } // namespace
