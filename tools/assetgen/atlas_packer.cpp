@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
+#include <cstdio>
+#include <png.h>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -15,8 +17,8 @@ namespace
 {
 /// Pixels of border around each picture.
 constexpr int BORDER = 2;
-/// Width of an atlas; 2048 is a texture size every phone GPU takes.
-constexpr int ATLAS_WIDTH = 2048;
+/// Largest side of an atlas; 2048 is a texture size every phone GPU takes.
+constexpr int ATLAS_SIZE = 2048;
 
 using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
@@ -26,6 +28,47 @@ struct Placed
     SurfacePtr picture{nullptr, SDL_FreeSurface};
     int x = 0, y = 0;
 };
+
+/// Writes `atlas` (ARGB8888) as an 8-bit RGBA PNG without row filters and at zlib level 1:
+/// the game reads it at start-up, where undoing the filters cost more than the inflating.
+void SaveFastPng(const SDL_Surface& atlas, const std::filesystem::path& file)
+{
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(atlas.w) * static_cast<std::size_t>(atlas.h) * 4);
+    for (int y = 0; y < atlas.h; ++y)
+        for (int x = 0; x < atlas.w; ++x)
+        {
+            const std::uint32_t p =
+                reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(atlas.pixels) + y * atlas.pitch)[x];
+            std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(atlas.w) + static_cast<std::size_t>(x)) * 4];
+            out[0] = static_cast<std::uint8_t>(p >> 16);
+            out[1] = static_cast<std::uint8_t>(p >> 8);
+            out[2] = static_cast<std::uint8_t>(p);
+            out[3] = static_cast<std::uint8_t>(p >> 24);
+        }
+    std::FILE* f = std::fopen(file.string().c_str(), "wb");
+    if (!f)
+        throw std::runtime_error("cannot write " + file.string());
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        throw std::runtime_error("cannot encode " + file.string());
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(atlas.w), static_cast<png_uint_32>(atlas.h), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    for (int y = 0; y < atlas.h; ++y)
+        png_write_row(png, &rgba[static_cast<std::size_t>(y) * static_cast<std::size_t>(atlas.w) * 4]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0)
+        throw std::runtime_error("cannot write " + file.string());
+}
 
 std::uint32_t& At(SDL_Surface& s, int x, int y)
 {
@@ -53,8 +96,13 @@ std::vector<AtlasGroup> AtlasGroups(const std::vector<std::string>& picturePaths
         std::string atlas;
         if (path.rfind("Fruits/skin", 0) == 0)
             atlas = "Atlases/fruits_" + path.substr(7, path.find('/', 7) - 7); // "Atlases/fruits_skin0"
-        else if (path.rfind("Field/", 0) == 0 || path.rfind("UIRes/", 0) == 0 || path.rfind("Effects/", 0) == 0)
-            atlas = "Atlases/scene";
+        else if (path.rfind("Field/", 0) == 0 || path.rfind("Effects/", 0) == 0)
+            atlas = "Atlases/field";
+        else if (path.rfind("UIRes/Buttons/btn_round_", 0) == 0 || path.rfind("UIRes/Icons/", 0) == 0 ||
+                 path == "UIRes/Panels/panel" || path == "UIRes/default")
+            atlas = "Atlases/hud"; // what the game screen shows from its first frame
+        else if (path.rfind("UIRes/", 0) == 0)
+            atlas = "Atlases/ui"; // the panels' pieces, read when a panel first opens
         else
             continue;
         groups[atlas].name = atlas;
@@ -95,21 +143,33 @@ std::vector<std::string> WriteAtlases(const std::filesystem::path& root, const s
             order.push_back(&p);
         std::stable_sort(order.begin(), order.end(),
                          [](const Placed* a, const Placed* b) { return a->picture->h > b->picture->h; });
-        int x = 0, y = 0, shelf = 0, width = 0;
-        for (Placed* p : order)
+        // Shelves at the atlas width that wastes least (the pixels read at start-up).
+        auto pack = [&](int limit, bool place)
         {
-            const int w = p->picture->w + 2 * BORDER, h = p->picture->h + 2 * BORDER;
-            if (w > ATLAS_WIDTH)
-                throw std::runtime_error(p->path + " is wider than an atlas");
-            if (x + w > ATLAS_WIDTH)
-                x = 0, y += shelf, shelf = 0;
-            p->x = x + BORDER;
-            p->y = y + BORDER;
-            x += w;
-            shelf = std::max(shelf, h);
-            width = std::max(width, x);
-        }
-        const int height = y + shelf;
+            int x = 0, y = 0, shelf = 0, width = 0;
+            for (Placed* p : order)
+            {
+                const int w = p->picture->w + 2 * BORDER, h = p->picture->h + 2 * BORDER;
+                if (w > limit)
+                    return std::pair{0, 0};
+                if (x + w > limit)
+                    x = 0, y += shelf, shelf = 0;
+                if (place)
+                    p->x = x + BORDER, p->y = y + BORDER;
+                x += w;
+                shelf = std::max(shelf, h);
+                width = std::max(width, x);
+            }
+            return std::pair{width, y + shelf};
+        };
+        int best = 0;
+        long bestArea = 0;
+        for (int limit = 256; limit <= ATLAS_SIZE; limit += 128)
+            if (const auto [w, h] = pack(limit, false); w > 0 && h <= ATLAS_SIZE && (best == 0 || long{w} * h < bestArea))
+                best = limit, bestArea = long{w} * h;
+        if (best == 0)
+            throw std::runtime_error(group.name + ": the pictures do not fit into an atlas");
+        const auto [width, height] = pack(best, true);
         SurfacePtr atlas(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888),
                          SDL_FreeSurface);
         if (!atlas)
@@ -119,8 +179,7 @@ std::vector<std::string> WriteAtlases(const std::filesystem::path& root, const s
             Copy(*atlas, p);
         const std::filesystem::path file = root / (group.name + ".png");
         std::filesystem::create_directories(file.parent_path());
-        if (IMG_SavePNG(atlas.get(), file.string().c_str()) != 0)
-            throw std::runtime_error("cannot write " + file.string() + ": " + IMG_GetError());
+        SaveFastPng(*atlas, file);
         written.push_back(group.name + ".png");
 
         index += (index.size() > 2 ? ",\n" : "") + std::string("  \"") + group.name + "\": {";

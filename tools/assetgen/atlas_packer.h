@@ -22,7 +22,10 @@ struct AtlasGroup
     std::vector<std::string> paths; ///< resource paths of its pictures, without ".png"
 };
 
-/// The game's atlases: one per fruit skin, and one for the field, the effects and the UI.
+/// The game's atlases: one per fruit skin, the field and effects, the HUD (round buttons, icons,
+/// the score panel), and the rest of the UI. An atlas is read whole when its first picture is
+/// drawn, so the split follows what the first frame shows: start-up reads only the field and
+/// the HUD.
 std::vector<AtlasGroup> AtlasGroups(const std::vector<std::string>& picturePaths);
 
 /// Writes every group's atlas and the index under `root`; the files written. Throws
