@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <sched.h>
 
 namespace engine
@@ -62,6 +63,58 @@ inline void Blend4(std::uint32_t* out, U32x4 t)
     const U8x16 result = __builtin_convertvector(x, U8x16);
     std::memcpy(out, &result, sizeof result);
 }
+
+/// Eight texels at once on processors with AVX2 (gathered loads): `count` pixels of `out` from
+/// texels stepping by (du, dv) from (fu, fv) (16.16 fixed point), every one inside the
+/// texture. Blends as `Blend4`. Returns the pixels done (a multiple of 8).
+__attribute__((target("avx2"))) int BlendSpan8(std::uint32_t* out, int count, const std::uint32_t* texels,
+                                               int texPitch, std::int32_t fu, std::int32_t fv, std::int32_t du,
+                                               std::int32_t dv)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(fu), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(fv), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(dv)));
+    const __m256i du8 = _mm256_set1_epi32(du * 8), dv8 = _mm256_set1_epi32(dv * 8);
+    const __m256i pitch = _mm256_set1_epi32(texPitch);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(255);
+    const __m256i c255 = _mm256_set1_epi16(255), one = _mm256_set1_epi16(1);
+    const __m256i alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 8 <= count; x += 8)
+    {
+        const __m256i index =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), pitch), _mm256_srai_epi32(u, 16));
+        const __m256i t = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), index, 4);
+        u = _mm256_add_epi32(u, du8);
+        v = _mm256_add_epi32(v, dv8);
+        const __m256i alpha = _mm256_srli_epi32(t, 24);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, zero))) == 0xFF)
+            continue;
+        __m256i* at = reinterpret_cast<__m256i*>(out + x);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, opaque))) == 0xFF)
+        {
+            _mm256_storeu_si256(at, t);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(at);
+        const __m256i s = _mm256_or_si256(t, alphaByte);
+        const __m256i a = _mm256_mullo_epi32(alpha, _mm256_set1_epi32(0x01010101));
+        // Half the bytes at a time in 16-bit lanes: (s·a + d·(255 − a)) / 255 as Div255.
+        __m256i lo = _mm256_unpacklo_epi8(a, zero);
+        lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), lo),
+                              _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(c255, lo)));
+        lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(lo, one), _mm256_srli_epi16(lo, 8)), 8);
+        __m256i hi = _mm256_unpackhi_epi8(a, zero);
+        hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), hi),
+                              _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(c255, hi)));
+        hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(hi, one), _mm256_srli_epi16(hi, 8)), 8);
+        _mm256_storeu_si256(at, _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+
+const bool HAS_AVX2 = __builtin_cpu_supports("avx2");
 
 /// Cores this process may run on (its affinity mask: `taskset` and containers narrow it).
 int UsableCores()
@@ -552,6 +605,13 @@ void SoftwareRasterizer::FillTriangle(const Command& command, Clip clip)
             const std::int64_t lastV = fv + static_cast<std::int64_t>(dv) * (col1 - 1 - col0);
             const bool inside = fu >= 0 && fu <= maxU && fv >= 0 && fv <= maxV && lastU >= 0 && lastU <= maxU &&
                                 lastV >= 0 && lastV <= maxV;
+            if (!s_referencePath && inside && HAS_AVX2)
+            {
+                const int done = BlendSpan8(out + col0, col1 - col0, texels, texPitch, fu, fv, du, dv);
+                x += done;
+                fu += du * done;
+                fv += dv * done;
+            }
             if (!s_referencePath && inside)
                 for (; x + 4 <= col1; x += 4)
                 {
