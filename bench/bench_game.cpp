@@ -2,9 +2,10 @@
  * Game benchmarks: one frame of physics and game logic with 100 fruits in the box, and the
  * same frame with headless rendering at 1080 × 1920 (the software renderer): the settled board,
  * and the board with every fruit picture turning by a degree a frame (nothing drawn is the same
- * two frames running, but the background and the box). Argument 1 draws by the old path (no
- * kept picture, one pixel at a time, a thread per hardware thread, a draw call per sprite) for
- * the ratio. Counters: draw calls and texture switches of the last frame.
+ * two frames running, but the background and the box). Argument 1 draws by the plain path
+ * that the picture tests compare with (no kept picture, one pixel at a time, no strips, a
+ * thread per hardware thread), for the ratio. Counters: draw calls and texture switches of the
+ * last frame (batches: the same in both paths).
  */
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -128,7 +129,6 @@ static void BM_RenderedFrame100Fruits(benchmark::State& state)
     {
         // One board for all variants: settling it takes 670 drawn frames.
         static GameBench bench(true, 100);
-        Display::Instance()->Context().SetBatching(!reference);
         for (auto _ : state)
         {
             if (turning)

@@ -96,15 +96,9 @@ void RenderContext::Flush()
         _raster->Flush();
 }
 
-void RenderContext::SetBatching(bool on)
-{
-    CloseBatch();
-    _batching = on;
-}
-
 void RenderContext::UseBatch(const Texture* texture, SDL_Texture* native)
 {
-    if (_batchOpen && _batching && texture == _batchTexture)
+    if (_batchOpen && texture == _batchTexture)
         return;
     FlushBatch();
     _batchOpen = true;

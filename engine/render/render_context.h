@@ -88,8 +88,6 @@ public:
     /// is complete afterwards.
     void Flush();
     const Stats& FrameStats() const { return _stats; }
-    /// Off: every drawing call is a batch of its own, as before batching (benchmarks compare).
-    void SetBatching(bool on);
     /// A texture is being destroyed: a batch drawing from it is sent first (Texture calls this).
     static void TextureGone(const Texture* texture);
 
@@ -174,7 +172,6 @@ private:
     const Texture* _batchTexture = nullptr;
     SDL_Texture* _batchNative = nullptr;
     const Texture* _lastTexture = nullptr; ///< of the last textured batch
-    bool _batching = true;
     std::vector<float> _scratchXY;
     std::vector<float> _scratchUV;
     std::vector<std::uint32_t> _scratchColor;

@@ -237,10 +237,19 @@ void SoftwareRasterizer::PlanKeptPicture()
         ++same;
     // Keep a new picture when the kept one no longer fits, or when a longer start has stayed
     // the same for a while (a picture costs one more copy of the target).
-    _framesLonger = same > _restore ? _framesLonger + 1 : 0;
+    // The longer start must have held for 30 flushes, and the picture takes only what held
+    // in all of them (a board at rest whose fruits still twitch now and then would otherwise
+    // keep a picture that fails the next flush).
+    if (same > _restore)
+    {
+        _longerStart = _framesLonger == 0 ? same : std::min(_longerStart, same);
+        ++_framesLonger;
+    }
+    else
+        _framesLonger = 0;
     if (same >= 2 && (_restore == 0 || _framesLonger >= 30))
     {
-        _snapshot = same;
+        _snapshot = _restore == 0 ? same : _longerStart;
         _framesLonger = 0;
         if (_kept.size() != static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height))
             _kept.assign(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height), 0);
@@ -598,51 +607,53 @@ void SoftwareRasterizer::FillTriangle(const Command& command, Clip clip)
                 return texels[static_cast<std::ptrdiff_t>(std::clamp(tv2, 0, maxV) >> 16) * texPitch +
                               (std::clamp(tu, 0, maxU) >> 16)];
             };
-            int x = col0;
-            // Coordinates step linearly: when both ends of the span lie inside the texture,
-            // every texel between does, and the clamps can go.
-            const std::int64_t lastU = fu + static_cast<std::int64_t>(du) * (col1 - 1 - col0);
-            const std::int64_t lastV = fv + static_cast<std::int64_t>(dv) * (col1 - 1 - col0);
-            const bool inside = fu >= 0 && fu <= maxU && fv >= 0 && fv <= maxV && lastU >= 0 && lastU <= maxU &&
-                                lastV >= 0 && lastV <= maxV;
-            if (!s_referencePath && inside && HAS_AVX2)
+            // One pixel with clamped coordinates, as the plain drawing does every pixel.
+            auto one = [&](int x, std::int32_t tu, std::int32_t tv2)
             {
-                const int done = BlendSpan8(out + col0, col1 - col0, texels, texPitch, fu, fv, du, dv);
-                x += done;
-                fu += du * done;
-                fv += dv * done;
-            }
-            if (!s_referencePath && inside)
-                for (; x + 4 <= col1; x += 4)
-                {
-                    auto at = [&](int k)
-                    {
-                        return texels[static_cast<std::ptrdiff_t>((fv + dv * k) >> 16) * texPitch +
-                                      ((fu + du * k) >> 16)];
-                    };
-                    const U32x4 t = {at(0), at(1), at(2), at(3)};
-                    fu += 4 * du;
-                    fv += 4 * dv;
-                    Blend4(out + x, t);
-                }
-            else if (!s_referencePath)
-                for (; x + 4 <= col1; x += 4)
-                {
-                    const U32x4 t = {texel(fu, fv), texel(fu + du, fv + dv), texel(fu + 2 * du, fv + 2 * dv),
-                                     texel(fu + 3 * du, fv + 3 * dv)};
-                    fu += 4 * du;
-                    fv += 4 * dv;
-                    Blend4(out + x, t);
-                }
-            for (; x < col1; ++x, fu += du, fv += dv)
-            {
-                const std::uint32_t t = texel(fu, fv);
+                const std::uint32_t t = texel(tu, tv2);
                 const std::uint32_t ta = t >> 24;
                 if (ta == 255)
                     out[x] = t;
                 else if (ta != 0)
                     out[x] = Blend(out[x], (t >> 16) & 0xFF, (t >> 8) & 0xFF, t & 0xFF, ta);
+            };
+            if (s_referencePath)
+            {
+                for (int x = col0; x < col1; ++x, fu += du, fv += dv)
+                    one(x, fu, fv);
+                continue;
             }
+            // Coordinates step linearly, so the pixels whose texel lies inside the texture are
+            // one run [first, last]: outside it (a turned sprite's edge, a step of rounding)
+            // clamp pixel by pixel; inside it the clamps can go.
+            const int n = col1 - col0;
+            auto inside = [&](int k)
+            {
+                const std::int64_t tu = fu + static_cast<std::int64_t>(du) * k;
+                const std::int64_t tv2 = fv + static_cast<std::int64_t>(dv) * k;
+                return tu >= 0 && tu <= maxU && tv2 >= 0 && tv2 <= maxV;
+            };
+            int first = 0;
+            while (first < n && !inside(first))
+                ++first;
+            int last = n - 1;
+            while (last >= first && !inside(last))
+                --last;
+            for (int k = 0; k < first; ++k)
+                one(col0 + k, fu + du * k, fv + dv * k);
+            int k = first;
+            if (HAS_AVX2 && k <= last)
+                k += BlendSpan8(out + col0 + k, last + 1 - k, texels, texPitch, fu + du * k, fv + dv * k, du, dv);
+            for (; k + 4 <= last + 1; k += 4)
+            {
+                auto at = [&](int j)
+                {
+                    return texels[static_cast<std::ptrdiff_t>((fv + dv * j) >> 16) * texPitch + ((fu + du * j) >> 16)];
+                };
+                Blend4(out + col0 + k, U32x4{at(k), at(k + 1), at(k + 2), at(k + 3)});
+            }
+            for (; k < n; ++k)
+                one(col0 + k, fu + du * k, fv + dv * k);
             continue;
         }
         for (int x = col0; x < col1; ++x)

@@ -86,8 +86,9 @@ public:
     /// Commands of the last flush that started from the kept picture (0: drawn in full).
     std::size_t RestoredCommands() const { return _restored; }
 
-    /// Process-wide: draw as before the kept picture and the four-pixel blending, with as many
-    /// threads as the machine has (benchmarks compare; read when a rasterizer is made and at
+    /// Process-wide: the plain drawing, as before the kept picture, the strips and the blending
+    /// of several pixels at once, with a thread per hardware thread. The picture tests compare
+    /// the fast drawing with it exactly, and the benchmarks take their ratio against it (read at
     /// each flush).
     static void SetReferencePath(bool on) { s_referencePath = on; }
     static bool ReferencePath() { return s_referencePath; }
@@ -147,6 +148,7 @@ private:
     std::size_t _snapshot = 0;
     std::size_t _restored = 0;
     int _framesLonger = 0; ///< flushes in a row whose unchanged start was longer than the kept one
+    std::size_t _longerStart = 0; ///< the shortest of those starts
     static inline bool s_referencePath = false;
 
     // Band workers: band 0 is drawn by the flushing thread, band i by worker i - 1.
