@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <immintrin.h>
 #include <sched.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KELVARO_RASTER_X86 1
+#endif
 
 namespace engine
 {
@@ -64,6 +67,7 @@ inline void Blend4(std::uint32_t* out, U32x4 t)
     std::memcpy(out, &result, sizeof result);
 }
 
+#ifdef KELVARO_RASTER_X86
 /// Eight texels at once on processors with AVX2 (gathered loads): `count` pixels of `out` from
 /// texels stepping by (du, dv) from (fu, fv) (16.16 fixed point), every one inside the
 /// texture. Blends as `Blend4`. Returns the pixels done (a multiple of 8).
@@ -115,6 +119,15 @@ __attribute__((target("avx2"))) int BlendSpan8(std::uint32_t* out, int count, co
 }
 
 const bool HAS_AVX2 = __builtin_cpu_supports("avx2");
+#else
+// Other processors (phones) blend four pixels at a time through the vector types.
+constexpr bool HAS_AVX2 = false;
+int BlendSpan8(std::uint32_t*, int, const std::uint32_t*, int, std::int32_t, std::int32_t, std::int32_t,
+               std::int32_t)
+{
+    return 0;
+}
+#endif
 
 /// Cores this process may run on (its affinity mask: `taskset` and containers narrow it).
 int UsableCores()
