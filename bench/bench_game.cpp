@@ -1,11 +1,19 @@
 /** @file
  * Game benchmarks: one frame of physics and game logic with 100 fruits in the box, and the
- * same frame with headless rendering at 1080 × 1920 (the software renderer).
+ * same frame with headless rendering at 1080 × 1920 (the software renderer): the settled board,
+ * and the board with every fruit picture turning by a degree a frame (nothing drawn is the same
+ * two frames running, but the background and the box). Argument 1 draws by the plain path
+ * that the picture tests compare with (no kept picture, one pixel at a time, no strips, a
+ * thread per hardware thread), for the ratio. Counters: draw calls and texture switches of the
+ * last frame (batches: the same in both paths).
  */
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/transform.h"
 #include "engine/platform/platform.h"
+#include "engine/render/display.h"
+#include "engine/render/render_context.h"
+#include "engine/render/software_rasterizer.h"
 #include "engine/resources/resources.h"
 #include "engine/runtime/runtime.h"
 #include "engine/store/prefs.h"
@@ -17,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -60,6 +69,7 @@ public:
             box->SetCurrentLevel(i % 5);
             box->SetCurrentState(game::BoxState::Normal);
             level->AddNewBox(*box);
+            _models.push_back(box->modelObj);
         }
         _engine->StepFrames(600); // settle
     }
@@ -75,7 +85,16 @@ public:
 
     Engine& GetEngine() { return *_engine; }
 
+    /// Turns every fruit picture by `degrees` (the bodies stay where they are).
+    void TurnPictures(float degrees)
+    {
+        for (const Handle<SceneObject>& model : _models)
+            if (SceneObject* obj = model.Get())
+                obj->GetTransform().SetLocalRotation(obj->GetTransform().LocalRotation() * Quat::FromZDegrees(degrees));
+    }
+
 private:
+    std::vector<Handle<SceneObject>> _models;
     std::filesystem::path _dir;
     std::unique_ptr<Engine> _engine;
 };
@@ -89,12 +108,35 @@ static void BM_GameFrame100Fruits(benchmark::State& state)
 }
 BENCHMARK(BM_GameFrame100Fruits)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+/// A rendered frame; range(0) 1 draws by the old path, range(1) 1 turns the pictures.
 static void BM_RenderedFrame100Fruits(benchmark::State& state)
 {
-    GameBench bench(true, 100);
-    for (auto _ : state)
-        bench.GetEngine().Frame(1.0f / 60.0f);
+    const bool reference = state.range(0) != 0;
+    const bool turning = state.range(1) != 0;
+    SoftwareRasterizer::SetReferencePath(reference);
+    {
+        // One board for all variants: settling it takes 670 drawn frames.
+        static GameBench bench(true, 100);
+        for (auto _ : state)
+        {
+            if (turning)
+                bench.TurnPictures(1.0f);
+            bench.GetEngine().Frame(1.0f / 60.0f);
+        }
+        const RenderContext::Stats& stats = Display::Instance()->LastFrameStats();
+        state.counters["drawCalls"] = stats.drawCalls;
+        state.counters["textureSwitches"] = stats.textureSwitches;
+        if (const char* shot = std::getenv("KELVARO_BENCH_SCREENSHOT"))
+            Display::Instance()->Screenshot(shot);
+    }
+    SoftwareRasterizer::SetReferencePath(false);
+    state.SetLabel(std::string(reference ? "old path" : "new path") + (turning ? ", turning" : ", settled"));
 }
-BENCHMARK(BM_RenderedFrame100Fruits)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderedFrame100Fruits)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime() // drawn by several threads: wall time is what a player waits
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -4,7 +4,9 @@
  * render size of 1080 × 1920 with SDL's software renderer. Each iteration is one engine frame:
  * the frame's phases, sorting, drawing and the flush of SDL's command queue.
  *
- * Variants: all sprites upright (the copy fast path), and all turned (triangles).
+ * Variants: all sprites upright, and all turned. Every frame each fruit moves a little (a degree
+ * of turn, or a pixel to the side), so that only the background and the box are the same two
+ * frames running, as on a board in play.
  * Target: at most 6 ms median for the turned board on the development machine.
  */
 #include "engine/core/engine.h"
@@ -93,17 +95,35 @@ public:
                 fruit.GetTransform().SetRotation(Quat::FromZDegrees(angle(random)));
             SpriteRenderer& renderer = fruit.AddComponent<SpriteRenderer>();
             renderer.SetSprite(fruits[static_cast<std::size_t>(level(random))]);
+            fruits_.emplace_back(fruit);
         }
+        turned_ = turned;
         engine_.StepFrames(2); // textures uploaded, starts done
     }
     ~Board() { Screen::Reset(); }
 
-    void Frame() { engine_.Frame(1.0f / 60.0f); }
+    void Frame()
+    {
+        step_ = -step_;
+        for (const Handle<SceneObject>& fruit : fruits_)
+            if (SceneObject* obj = fruit.Get())
+            {
+                Transform& transform = obj->GetTransform();
+                if (turned_)
+                    transform.SetRotation(transform.Rotation() * Quat::FromZDegrees(1.0f));
+                else
+                    transform.SetPosition(transform.Position() + Vec3{step_, 0, 0});
+            }
+        engine_.Frame(1.0f / 60.0f);
+    }
     const Display& GetDisplay() const { return *display_; }
 
 private:
     Engine engine_;
     Display* display_ = nullptr;
+    std::vector<Handle<SceneObject>> fruits_;
+    bool turned_ = false;
+    float step_ = 0.01f; ///< world units: one pixel at this camera
 };
 
 void BM_HeadlessFrame(benchmark::State& state)

@@ -1,5 +1,6 @@
 #include "foundation/show_fps.h"
 
+#include "engine/render/display.h"
 #include "engine/sched/time.h"
 
 #include <charconv>
@@ -19,6 +20,11 @@ void ShowFPS::Update()
 void ShowFPS::UpdateAt(double realTime)
 {
     ++_frames;
+    if (const engine::Display* display = engine::Display::Instance())
+    {
+        _drawCalls = display->LastFrameStats().drawCalls;
+        _textureSwitches = display->LastFrameStats().textureSwitches;
+    }
     if (realTime > _lastInterval + UpdateInterval)
     {
         _fps = static_cast<float>(_frames / (realTime - _lastInterval));
@@ -39,4 +45,9 @@ std::string ShowFPS::LabelText() const
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, _fps);
     return "FPS: " + std::string(buffer, result.ptr);
+}
+
+std::string ShowFPS::StatsText() const
+{
+    return "draw calls: " + std::to_string(_drawCalls) + ", texture switches: " + std::to_string(_textureSwitches);
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config ninja-build
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev sqlite3
   libcurl4-openssl-dev ca-certificates nettle-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev

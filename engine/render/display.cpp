@@ -308,6 +308,7 @@ void Display::DrawScene()
     for (const Overlay& overlay : overlays)
         overlay.fn(*_context);
     _context->EndFrame();
+    _lastStats = _context->FrameStats();
 }
 
 void Display::DrawCamera(Camera& camera)

@@ -20,6 +20,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/math_types.h"
+#include "engine/render/render_context.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -36,7 +37,6 @@ struct SDL_Texture;
 namespace engine
 {
 
-class RenderContext;
 class Camera;
 
 struct RenderSettings
@@ -113,6 +113,8 @@ public:
     void RenderFrame();
     /// Draws the cameras and overlays without presenting (tests, windowed screenshots).
     void DrawScene();
+    /// Draw calls and texture switches of the last frame drawn.
+    const RenderContext::Stats& LastFrameStats() const { return _lastStats; }
     /// Frames drawn so far.
     std::int64_t FrameCount() const { return _frames; }
 
@@ -145,6 +147,7 @@ private:
     SDL_Surface* _lastFrame = nullptr;      ///< windowed: the last frame read back
     SDL_Texture* _captureTexture = nullptr; ///< windowed: render-size target for read-back
     std::unique_ptr<RenderContext> _context;
+    RenderContext::Stats _lastStats;
     std::vector<Overlay> _overlays;
     std::string _rendererName;
     std::uint64_t _serial = 0;

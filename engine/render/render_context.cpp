@@ -19,11 +19,6 @@ SDL_Color ToSdl(Color c)
     return {Color::ToByte(c.r), Color::ToByte(c.g), Color::ToByte(c.b), Color::ToByte(c.a)};
 }
 
-bool Near(float a, float b)
-{
-    return std::fabs(a - b) < 1e-3f;
-}
-
 Rect Intersect(const Rect& a, const Rect& b)
 {
     const float x0 = std::max(a.xMin(), b.xMin());
@@ -32,20 +27,42 @@ Rect Intersect(const Rect& a, const Rect& b)
     const float y1 = std::min(a.yMax(), b.yMax());
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
+
+std::vector<RenderContext*>& LiveContexts()
+{
+    static std::vector<RenderContext*> contexts;
+    return contexts;
+}
 } // namespace
 
 RenderContext::RenderContext(SDL_Renderer* renderer, std::uint64_t serial, int width, int height)
     : _renderer(renderer), _serial(serial), _width(width), _height(height)
 {
+    LiveContexts().push_back(this);
 }
 
 RenderContext::RenderContext(SDL_Surface* target, std::uint64_t serial)
     : _raster(std::make_unique<SoftwareRasterizer>(target)), _serial(serial), _width(target->w),
       _height(target->h)
 {
+    LiveContexts().push_back(this);
 }
 
-RenderContext::~RenderContext() = default;
+RenderContext::~RenderContext()
+{
+    std::erase(LiveContexts(), this);
+}
+
+void RenderContext::TextureGone(const Texture* texture)
+{
+    // A batch must not outlive the native texture it draws from.
+    for (RenderContext* context : LiveContexts())
+        if (context->_batchOpen && context->_batchTexture == texture)
+        {
+            context->FlushBatch();
+            context->_batchOpen = false;
+        }
+}
 
 void RenderContext::BeginFrame()
 {
@@ -54,7 +71,9 @@ void RenderContext::BeginFrame()
         _clips.clear();
         ApplyClip();
     }
+    CloseBatch();
     _stats = {};
+    _lastTexture = nullptr;
 }
 
 void RenderContext::EndFrame()
@@ -67,16 +86,61 @@ void RenderContext::EndFrame()
         ApplyClip();
     }
     Flush();
+    CloseBatch();
 }
 
 void RenderContext::Flush()
 {
+    FlushBatch();
     if (_raster)
         _raster->Flush();
 }
 
+void RenderContext::UseBatch(const Texture* texture, SDL_Texture* native)
+{
+    if (_batchOpen && texture == _batchTexture)
+        return;
+    FlushBatch();
+    _batchOpen = true;
+    _batchTexture = texture;
+    _batchNative = native;
+    ++_stats.drawCalls;
+    if (texture && texture != _lastTexture)
+        ++_stats.textureSwitches;
+    if (texture)
+        _lastTexture = texture;
+}
+
+void RenderContext::CloseBatch()
+{
+    FlushBatch();
+    _batchOpen = false;
+}
+
+void RenderContext::FlushBatch()
+{
+    if (_scratchIndices.empty())
+        return;
+    if (_batchNative)
+    {
+        SDL_SetTextureColorMod(_batchNative, 255, 255, 255);
+        SDL_SetTextureAlphaMod(_batchNative, 255);
+    }
+    else
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometryRaw(_renderer, _batchNative, _scratchXY.data(), sizeof(float) * 2,
+                          reinterpret_cast<const SDL_Color*>(_scratchColor.data()), sizeof(std::uint32_t),
+                          _scratchUV.data(), sizeof(float) * 2, static_cast<int>(_scratchXY.size() / 2),
+                          _scratchIndices.data(), static_cast<int>(_scratchIndices.size()), sizeof(int));
+    _scratchXY.clear();
+    _scratchUV.clear();
+    _scratchColor.clear();
+    _scratchIndices.clear();
+}
+
 void RenderContext::Clear(Color color)
 {
+    CloseBatch();
     ++_stats.drawCalls;
     if (_raster)
     {
@@ -94,15 +158,35 @@ void RenderContext::FillRect(const Rect& rect, Color color, bool blend)
         return;
     if (blend && color.a <= 0.0f)
         return;
+    if (blend)
+    {
+        // Blended: a plain-colour quad, batched with other plain-colour drawing.
+        const Vertex vertices[4] = {{{rect.xMin(), rect.yMin()}, color, {}},
+                                    {{rect.xMax(), rect.yMin()}, color, {}},
+                                    {{rect.xMax(), rect.yMax()}, color, {}},
+                                    {{rect.xMin(), rect.yMax()}, color, {}}};
+        if (_raster)
+        {
+            UseBatch(nullptr, nullptr);
+            _stats.triangles += 2;
+            _raster->FillRect(rect.xMin(), FlipY(rect.yMax()), rect.xMax(), FlipY(rect.yMin()), color, true);
+            return;
+        }
+        static constexpr int INDICES[6] = {0, 1, 2, 0, 2, 3};
+        DrawTriangles(nullptr, vertices, INDICES);
+        return;
+    }
+    // Replacing the pixels is a blending of its own: a call of its own.
+    CloseBatch();
     ++_stats.drawCalls;
     _stats.triangles += 2;
     if (_raster)
     {
-        _raster->FillRect(rect.xMin(), FlipY(rect.yMax()), rect.xMax(), FlipY(rect.yMin()), color, blend);
+        _raster->FillRect(rect.xMin(), FlipY(rect.yMax()), rect.xMax(), FlipY(rect.yMin()), color, false);
         return;
     }
     const SDL_Color c = ToSdl(color);
-    SDL_SetRenderDrawBlendMode(_renderer, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
     const SDL_FRect r{rect.x, FlipY(rect.yMax()), rect.width, rect.height};
     SDL_RenderFillRectF(_renderer, &r);
@@ -120,60 +204,7 @@ void RenderContext::DrawQuad(const Texture* texture, const std::array<Vec2, 4>& 
         {q[3], color, {uv.x, uv.y + uv.height}},
     };
     static constexpr int INDICES[6] = {0, 1, 2, 0, 2, 3};
-    const bool upright =
-        Near(q[0].y, q[1].y) && Near(q[2].y, q[3].y) && Near(q[0].x, q[3].x) && Near(q[1].x, q[2].x);
-    if (_raster || !upright)
-    {
-        DrawTriangles(texture, vertices, INDICES);
-        return;
-    }
-
-    // GPU, upright: one copy, mirrored when the picture's left edge (corner 0) lies right of
-    // corner 1 or its bottom above its top (a uv rectangle of negative size mirrors too).
-    const float x0 = std::min(q[0].x, q[1].x), x1 = std::max(q[0].x, q[1].x);
-    const float y0 = std::min(q[0].y, q[3].y), y1 = std::max(q[0].y, q[3].y);
-    if (x1 - x0 <= 0.0f || y1 - y0 <= 0.0f)
-        return;
-    SDL_Texture* native = texture ? texture->NativeFor(_renderer, _serial) : nullptr;
-    if (!texture)
-    {
-        FillRect({x0, y0, x1 - x0, y1 - y0}, color);
-        return;
-    }
-    if (!native)
-        return;
-    bool flipX = q[1].x < q[0].x;
-    bool flipY = q[3].y < q[0].y;
-    float u0 = uv.x, u1 = uv.x + uv.width, v0 = uv.y, v1 = uv.y + uv.height;
-    if (u1 < u0)
-    {
-        std::swap(u0, u1);
-        flipX = !flipX;
-    }
-    if (v1 < v0)
-    {
-        std::swap(v0, v1);
-        flipY = !flipY;
-    }
-    const float tw = static_cast<float>(texture->Width());
-    const float th = static_cast<float>(texture->Height());
-    const SDL_FRect srcF{u0 * tw, (1.0f - v1) * th, (u1 - u0) * tw, (v1 - v0) * th};
-    SDL_Rect src{static_cast<int>(std::lround(srcF.x)), static_cast<int>(std::lround(srcF.y)), 0, 0};
-    src.w = static_cast<int>(std::lround(srcF.x + srcF.w)) - src.x;
-    src.h = static_cast<int>(std::lround(srcF.y + srcF.h)) - src.y;
-    if (src.w <= 0 || src.h <= 0)
-        return;
-    const SDL_Color c = ToSdl(color);
-    SDL_SetTextureColorMod(native, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(native, c.a);
-    const SDL_FRect dst{x0, FlipY(y1), x1 - x0, y1 - y0};
-    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    if (flip == 0)
-        SDL_RenderCopyF(_renderer, native, &src, &dst);
-    else
-        SDL_RenderCopyExF(_renderer, native, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    ++_stats.drawCalls;
-    _stats.triangles += 2;
+    DrawTriangles(texture, vertices, INDICES);
 }
 
 void RenderContext::DrawTexture(const Texture* texture, const Rect& dest, const Rect& uv, Color color,
@@ -236,7 +267,7 @@ void RenderContext::DrawSliced(const Sprite& sprite, const Rect& dest, Color col
     const float ys[4] = {dest.yMin(), dest.yMin() + bottom, dest.yMax() - top, dest.yMax()};
     const float us[4] = {r.x / tw, (r.x + b.left) / tw, (r.xMax() - b.right) / tw, r.xMax() / tw};
     const float vs[4] = {r.y / th, (r.y + b.bottom) / th, (r.yMax() - b.top) / th, r.yMax() / th};
-    // Cell by cell: an upright cell is one copy on a GPU.
+    // Cell by cell, all nine in the sprite's batch.
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
         {
@@ -256,57 +287,56 @@ void RenderContext::DrawTriangles(const Texture* texture, std::span<const Vertex
 {
     if (vertices.empty() || ClippedAway())
         return;
-    const std::size_t count = indices.empty() ? vertices.size() : indices.size();
-    ++_stats.drawCalls;
-    _stats.triangles += static_cast<int>(count / 3);
+    std::size_t count = indices.empty() ? vertices.size() : indices.size();
+    count -= count % 3;
+    if (count == 0)
+        return;
+    auto index = [&](std::size_t i)
+    { return std::min(indices.empty() ? i : static_cast<std::size_t>(indices[i]), vertices.size() - 1); };
 
     if (_raster)
     {
         const SDL_Surface* surface = texture ? texture->Surface() : nullptr;
         if (texture && !surface)
             return;
+        const Texture* root = texture ? texture->Root() : nullptr;
+        // An atlas view's pixels are the atlas's: the atlas must outlive the flush too.
+        const SDL_Surface* owner = root && root != texture ? root->Surface() : nullptr;
+        UseBatch(root, nullptr);
+        _stats.triangles += static_cast<int>(count / 3);
         const float tw = surface ? static_cast<float>(surface->w) : 0.0f;
         const float th = surface ? static_cast<float>(surface->h) : 0.0f;
         auto at = [&](std::size_t i)
         {
-            const std::size_t k = indices.empty() ? i : static_cast<std::size_t>(indices[i]);
-            const Vertex& v = vertices[std::min(k, vertices.size() - 1)];
+            const Vertex& v = vertices[index(i)];
             return RasterVertex{v.position.x, FlipY(v.position.y), std::clamp(v.uv.x, 0.0f, 1.0f) * tw,
                                 (1.0f - std::clamp(v.uv.y, 0.0f, 1.0f)) * th, v.color};
         };
-        for (std::size_t t = 0; t + 2 < count; t += 3)
-            _raster->DrawTriangle(surface, at(t), at(t + 1), at(t + 2));
+        for (std::size_t t = 0; t < count; t += 3)
+            _raster->DrawTriangle(surface, at(t), at(t + 1), at(t + 2), owner);
         return;
     }
 
     SDL_Texture* native = texture ? texture->NativeFor(_renderer, _serial) : nullptr;
     if (texture && !native)
         return;
-    _scratchXY.clear();
-    _scratchUV.clear();
-    _scratchColor.clear();
+    UseBatch(texture ? texture->Root() : nullptr, native);
+    _stats.triangles += static_cast<int>(count / 3);
+    const int base = static_cast<int>(_scratchXY.size() / 2);
     for (const Vertex& v : vertices)
-        AppendVertex(v);
-    if (native)
-    {
-        SDL_SetTextureColorMod(native, 255, 255, 255);
-        SDL_SetTextureAlphaMod(native, 255);
-    }
-    else
-        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometryRaw(
-        _renderer, native, _scratchXY.data(), sizeof(float) * 2,
-        reinterpret_cast<const SDL_Color*>(_scratchColor.data()), sizeof(std::uint32_t), _scratchUV.data(),
-        sizeof(float) * 2, static_cast<int>(vertices.size()), indices.empty() ? nullptr : indices.data(),
-        indices.empty() ? 0 : static_cast<int>(count), indices.empty() ? 0 : static_cast<int>(sizeof(int)));
+        AppendVertex(v, texture);
+    for (std::size_t i = 0; i < count; ++i)
+        _scratchIndices.push_back(base + static_cast<int>(index(i)));
 }
 
-void RenderContext::AppendVertex(const Vertex& v)
+void RenderContext::AppendVertex(const Vertex& v, const Texture* texture)
 {
     _scratchXY.push_back(v.position.x);
     _scratchXY.push_back(FlipY(v.position.y));
-    _scratchUV.push_back(std::clamp(v.uv.x, 0.0f, 1.0f));
-    _scratchUV.push_back(std::clamp(1.0f - v.uv.y, 0.0f, 1.0f));
+    const Vec2 uv = texture ? texture->RootUv(v.uv)
+                            : Vec2{std::clamp(v.uv.x, 0.0f, 1.0f), std::clamp(1.0f - v.uv.y, 0.0f, 1.0f)};
+    _scratchUV.push_back(uv.x);
+    _scratchUV.push_back(uv.y);
     const SDL_Color c = ToSdl(v.color);
     std::uint32_t packed;
     std::memcpy(&packed, &c, sizeof packed);
@@ -339,6 +369,7 @@ std::optional<Rect> RenderContext::CurrentClip() const
 
 void RenderContext::ApplyClip()
 {
+    CloseBatch();
     if (_clips.empty())
     {
         if (_raster)

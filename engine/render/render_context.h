@@ -38,6 +38,7 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 
 namespace engine
 {
@@ -49,11 +50,16 @@ class SoftwareRasterizer;
 class RenderContext
 {
 public:
-    /// Draw calls and triangles submitted since the frame began (for the statistics overlay
-    /// and benchmarks).
+    /// What the frame cost the renderer since it began (the frame-rate display and
+    /// benchmarks show it). A draw call is one batch: consecutive drawing with the same texture,
+    /// clip and blending goes to the renderer as one call of SDL's geometry API. Both back-ends
+    /// count the same batches, so a headless run counts what a GPU would be given.
     struct Stats
     {
         int drawCalls = 0;
+        /// Batches whose texture differs from the batch before (the first textured batch of the
+        /// frame counts as one).
+        int textureSwitches = 0;
         int triangles = 0;
     };
 
@@ -82,6 +88,8 @@ public:
     /// is complete afterwards.
     void Flush();
     const Stats& FrameStats() const { return _stats; }
+    /// A texture is being destroyed: a batch drawing from it is sent first (Texture calls this).
+    static void TextureGone(const Texture* texture);
 
     // --- Plain shapes -------------------------------------------------------------------
 
@@ -143,7 +151,14 @@ private:
     /// SDL's y (top-left origin) of a bottom-left y.
     float FlipY(float y) const { return static_cast<float>(_height) - y; }
 
-    void AppendVertex(const Vertex& v);
+    /// Sends the open batch to the GPU renderer (nothing to send in software).
+    void FlushBatch();
+    /// Starts a batch for `texture` (nullptr: plain colour) unless the open one uses it.
+    void UseBatch(const Texture* texture, SDL_Texture* native);
+    /// Ends the open batch: the next drawing starts a new one (clip or blending changes).
+    void CloseBatch();
+    /// One vertex of the open GPU batch; uv mapped into `texture`'s atlas when it is a view.
+    void AppendVertex(const Vertex& v, const Texture* texture);
 
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<SoftwareRasterizer> _raster;
@@ -152,9 +167,15 @@ private:
     int _height;
     std::vector<Rect> _clips;
     Stats _stats;
+    // The open batch: its texture, and on a GPU the vertices not yet sent.
+    bool _batchOpen = false;
+    const Texture* _batchTexture = nullptr;
+    SDL_Texture* _batchNative = nullptr;
+    const Texture* _lastTexture = nullptr; ///< of the last textured batch
     std::vector<float> _scratchXY;
     std::vector<float> _scratchUV;
     std::vector<std::uint32_t> _scratchColor;
+    std::vector<int> _scratchIndices;
 };
 
 } // namespace engine

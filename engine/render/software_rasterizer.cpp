@@ -3,6 +3,12 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <sched.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KELVARO_RASTER_X86 1
+#endif
 
 namespace engine
 {
@@ -32,6 +38,112 @@ inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t r, std::uint32_t g, 
     return (oa << 24) | (orr << 16) | (og << 8) | ob;
 }
 
+using U8x16 = std::uint8_t __attribute__((vector_size(16)));
+using U16x16 = std::uint16_t __attribute__((vector_size(32)));
+using U32x4 = std::uint32_t __attribute__((vector_size(16)));
+
+/// Four texels over four target pixels, each exactly as `Blend` (and the opaque copy) does
+/// it: the blend formula leaves a pixel unchanged at alpha 0 and copies the texel at 255, so
+/// all four go through it at once. The alpha lane blends 255 (255·a + da·(255 − a), divided,
+/// is a + Div255(da·(255 − a)), as `Blend` computes it).
+inline void Blend4(std::uint32_t* out, U32x4 t)
+{
+    const U32x4 alpha = t >> 24;
+    if ((alpha[0] | alpha[1] | alpha[2] | alpha[3]) == 0)
+        return;
+    if ((alpha[0] & alpha[1] & alpha[2] & alpha[3]) == 255)
+    {
+        std::memcpy(out, &t, sizeof t);
+        return;
+    }
+    U32x4 d;
+    std::memcpy(&d, out, sizeof d);
+    const U16x16 s16 = __builtin_convertvector(reinterpret_cast<U8x16>(t | 0xFF000000u), U16x16);
+    const U16x16 d16 = __builtin_convertvector(reinterpret_cast<U8x16>(d), U16x16);
+    const U16x16 a16 = __builtin_convertvector(reinterpret_cast<U8x16>(alpha * 0x01010101u), U16x16);
+    U16x16 x = s16 * a16 + d16 * (255 - a16);
+    x = (x + 1 + (x >> 8)) >> 8;
+    const U8x16 result = __builtin_convertvector(x, U8x16);
+    std::memcpy(out, &result, sizeof result);
+}
+
+#ifdef KELVARO_RASTER_X86
+/// Eight texels at once on processors with AVX2 (gathered loads): `count` pixels of `out` from
+/// texels stepping by (du, dv) from (fu, fv) (16.16 fixed point), every one inside the
+/// texture. Blends as `Blend4`. Returns the pixels done (a multiple of 8).
+__attribute__((target("avx2"))) int BlendSpan8(std::uint32_t* out, int count, const std::uint32_t* texels,
+                                               int texPitch, std::int32_t fu, std::int32_t fv, std::int32_t du,
+                                               std::int32_t dv)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(fu), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(fv), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(dv)));
+    const __m256i du8 = _mm256_set1_epi32(du * 8), dv8 = _mm256_set1_epi32(dv * 8);
+    const __m256i pitch = _mm256_set1_epi32(texPitch);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(255);
+    const __m256i c255 = _mm256_set1_epi16(255), one = _mm256_set1_epi16(1);
+    const __m256i alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 8 <= count; x += 8)
+    {
+        const __m256i index =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), pitch), _mm256_srai_epi32(u, 16));
+        const __m256i t = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), index, 4);
+        u = _mm256_add_epi32(u, du8);
+        v = _mm256_add_epi32(v, dv8);
+        const __m256i alpha = _mm256_srli_epi32(t, 24);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, zero))) == 0xFF)
+            continue;
+        __m256i* at = reinterpret_cast<__m256i*>(out + x);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, opaque))) == 0xFF)
+        {
+            _mm256_storeu_si256(at, t);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(at);
+        const __m256i s = _mm256_or_si256(t, alphaByte);
+        const __m256i a = _mm256_mullo_epi32(alpha, _mm256_set1_epi32(0x01010101));
+        // Half the bytes at a time in 16-bit lanes: (s·a + d·(255 − a)) / 255 as Div255.
+        __m256i lo = _mm256_unpacklo_epi8(a, zero);
+        lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), lo),
+                              _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(c255, lo)));
+        lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(lo, one), _mm256_srli_epi16(lo, 8)), 8);
+        __m256i hi = _mm256_unpackhi_epi8(a, zero);
+        hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), hi),
+                              _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(c255, hi)));
+        hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(hi, one), _mm256_srli_epi16(hi, 8)), 8);
+        _mm256_storeu_si256(at, _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+
+const bool HAS_AVX2 = __builtin_cpu_supports("avx2");
+#else
+// Other processors (phones) blend four pixels at a time through the vector types.
+constexpr bool HAS_AVX2 = false;
+int BlendSpan8(std::uint32_t*, int, const std::uint32_t*, int, std::int32_t, std::int32_t, std::int32_t,
+               std::int32_t)
+{
+    return 0;
+}
+#endif
+
+/// Cores this process may run on (its affinity mask: `taskset` and containers narrow it).
+int UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+bool SameVertex(const RasterVertex& a, const RasterVertex& b)
+{
+    return a.x == b.x && a.y == b.y && a.u == b.u && a.v == b.v && a.color == b.color;
+}
+
 /// Attribute plane: value(x, y) = base + dx * x + dy * y (pixel centres).
 struct Plane
 {
@@ -49,17 +161,28 @@ Plane MakePlane(const RasterVertex& a, const RasterVertex& b, const RasterVertex
 
 SoftwareRasterizer::SoftwareRasterizer(SDL_Surface* target, int threads)
     : _target(target), _pixels(static_cast<std::uint32_t*>(target->pixels)), _pitch(target->pitch / 4),
-      _width(target->w), _height(target->h), _clip{0, 0, target->w, target->h}
+      _width(target->w), _height(target->h), _clip{0, 0, target->w, target->h},
+      _threads(threads)
 {
-    if (threads <= 0)
-        threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    // Bands of fewer than 64 rows are not worth a thread.
-    _bands = std::clamp(threads, 1, std::max(1, _height / 64));
-    for (int band = 1; band < _bands; ++band)
-        _workers.emplace_back([this, band] { Worker(band); });
+    StartWorkers();
 }
 
-SoftwareRasterizer::~SoftwareRasterizer()
+void SoftwareRasterizer::StartWorkers()
+{
+    _workersForReference = s_referencePath;
+    int threads = _threads;
+    if (threads <= 0)
+        threads = s_referencePath
+                      ? static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())))
+                      : std::min(8, UsableCores());
+    // Bands of fewer than 64 rows are not worth a thread.
+    _bands = std::clamp(threads, 1, std::max(1, _height / 64));
+    _stop = false;
+    for (int band = 1; band < _bands; ++band)
+        _workers.emplace_back([this, band, seen = _generation] { Worker(band, seen); });
+}
+
+void SoftwareRasterizer::StopWorkers()
 {
     {
         std::lock_guard lock(_mutex);
@@ -68,9 +191,82 @@ SoftwareRasterizer::~SoftwareRasterizer()
     _wake.notify_all();
     for (auto& worker : _workers)
         worker.join();
-    for (const Command& c : _commands)
+    _workers.clear();
+}
+
+SoftwareRasterizer::~SoftwareRasterizer()
+{
+    StopWorkers();
+    ReleaseAll(_commands);
+    ReleaseAll(_keptCommands);
+    ReleaseAll(_previous);
+}
+
+bool SoftwareRasterizer::SameCommand(const Command& a, const Command& b)
+{
+    return a.kind == b.kind && a.blend == b.blend && a.clip.x0 == b.clip.x0 && a.clip.y0 == b.clip.y0 &&
+           a.clip.x1 == b.clip.x1 && a.clip.y1 == b.clip.y1 && a.color == b.color && a.texture == b.texture &&
+           SameVertex(a.v[0], b.v[0]) && SameVertex(a.v[1], b.v[1]) && SameVertex(a.v[2], b.v[2]);
+}
+
+void SoftwareRasterizer::Retain(std::vector<Command>& commands, std::size_t count)
+{
+    commands.resize(std::min(count, commands.size()));
+    for (const Command& c : commands)
+    {
+        if (c.texture)
+            ++c.texture->refcount;
+        if (c.owner)
+            ++c.owner->refcount;
+    }
+}
+
+void SoftwareRasterizer::ReleaseAll(std::vector<Command>& commands)
+{
+    for (const Command& c : commands)
+    {
         if (c.texture)
             SDL_FreeSurface(c.texture);
+        if (c.owner)
+            SDL_FreeSurface(c.owner);
+    }
+    commands.clear();
+}
+
+void SoftwareRasterizer::PlanKeptPicture()
+{
+    _restore = _snapshot = 0;
+    if (s_referencePath || _commands.front().kind != Kind::Clear)
+        return;
+    const std::size_t n = _commands.size();
+    const std::size_t kept = _keptCommands.size();
+    if (kept > 0 && kept <= n &&
+        std::equal(_keptCommands.begin(), _keptCommands.end(), _commands.begin(), SameCommand))
+        _restore = kept;
+    // The start that this flush shares with the last one.
+    std::size_t same = 0;
+    const std::size_t limit = std::min(n, _previous.size());
+    while (same < limit && SameCommand(_commands[same], _previous[same]))
+        ++same;
+    // Keep a new picture when the kept one no longer fits, or when a longer start has stayed
+    // the same for a while (a picture costs one more copy of the target).
+    // The longer start must have held for 30 flushes, and the picture takes only what held
+    // in all of them (a board at rest whose fruits still twitch now and then would otherwise
+    // keep a picture that fails the next flush).
+    if (same > _restore)
+    {
+        _longerStart = _framesLonger == 0 ? same : std::min(_longerStart, same);
+        ++_framesLonger;
+    }
+    else
+        _framesLonger = 0;
+    if (same >= 2 && (_restore == 0 || _framesLonger >= 30))
+    {
+        _snapshot = _restore == 0 ? same : _longerStart;
+        _framesLonger = 0;
+        if (_kept.size() != static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height))
+            _kept.assign(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height), 0);
+    }
 }
 
 void SoftwareRasterizer::SetClip(Clip clip)
@@ -87,10 +283,7 @@ void SoftwareRasterizer::ResetClip()
 void SoftwareRasterizer::Clear(Color color)
 {
     // Everything before a clear is hidden by it.
-    for (const Command& c : _commands)
-        if (c.texture)
-            SDL_FreeSurface(c.texture);
-    _commands.clear();
+    ReleaseAll(_commands);
     Command c{};
     c.kind = Kind::Clear;
     c.clip = {0, 0, _width, _height};
@@ -108,6 +301,8 @@ void SoftwareRasterizer::FillRect(float x0, float y0, float x1, float y1, Color 
     c.clip = _clip;
     c.color = color;
     c.v[0].x = x0, c.v[0].y = y0, c.v[1].x = x1, c.v[1].y = y1;
+    c.clip.y0 = std::max(c.clip.y0, static_cast<int>(std::ceil(y0 - 0.5f)));
+    c.clip.y1 = std::min(c.clip.y1, static_cast<int>(std::ceil(y1 - 0.5f)));
     if (!blend && x0 <= 0.0f && y0 <= 0.0f && x1 >= static_cast<float>(_width) &&
         y1 >= static_cast<float>(_height) && _clip.x0 == 0 && _clip.y0 == 0 && _clip.x1 == _width &&
         _clip.y1 == _height)
@@ -119,7 +314,7 @@ void SoftwareRasterizer::FillRect(float x0, float y0, float x1, float y1, Color 
 }
 
 void SoftwareRasterizer::DrawTriangle(const SDL_Surface* texture, const RasterVertex& a,
-                                      const RasterVertex& b, const RasterVertex& c)
+                                      const RasterVertex& b, const RasterVertex& c, const SDL_Surface* owner)
 {
     if (a.color.a <= 0.0f && b.color.a <= 0.0f && c.color.a <= 0.0f)
         return;
@@ -128,12 +323,22 @@ void SoftwareRasterizer::DrawTriangle(const SDL_Surface* texture, const RasterVe
     Command command{};
     command.kind = Kind::Triangle;
     command.clip = _clip;
+    // Only the rows the triangle covers (pixel centres in [top, bottom)): strips skip it fast.
+    command.clip.y0 = std::max(command.clip.y0, static_cast<int>(std::ceil(std::min({a.y, b.y, c.y}) - 0.5f)));
+    command.clip.y1 = std::min(command.clip.y1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}) - 0.5f)));
+    if (command.clip.y0 >= command.clip.y1)
+        return;
     command.v[0] = a, command.v[1] = b, command.v[2] = c;
     if (texture)
     {
         // Kept alive until the flush: SDL_FreeSurface only frees at the last reference.
         command.texture = const_cast<SDL_Surface*>(texture);
         ++command.texture->refcount;
+        if (owner)
+        {
+            command.owner = const_cast<SDL_Surface*>(owner);
+            ++command.owner->refcount;
+        }
     }
     _commands.push_back(command);
 }
@@ -142,6 +347,12 @@ void SoftwareRasterizer::Flush()
 {
     if (_commands.empty())
         return;
+    if (_workersForReference != s_referencePath)
+    {
+        StopWorkers();
+        StartWorkers();
+    }
+    PlanKeptPicture();
     if (_bands > 1 && _commands.size() > 1)
     {
         {
@@ -156,15 +367,20 @@ void SoftwareRasterizer::Flush()
     }
     else
         Run(0, _height);
-    for (const Command& c : _commands)
-        if (c.texture)
-            SDL_FreeSurface(c.texture);
-    _commands.clear();
+    _restored = _restore;
+    if (_snapshot > 0)
+    {
+        ReleaseAll(_keptCommands);
+        _keptCommands = _commands;
+        Retain(_keptCommands, _snapshot);
+    }
+    // The commands become the last flush's: their surfaces pass over as they are.
+    ReleaseAll(_previous);
+    _previous.swap(_commands);
 }
 
-void SoftwareRasterizer::Worker(int band)
+void SoftwareRasterizer::Worker(int band, std::uint64_t seen)
 {
-    std::uint64_t seen = 0;
     for (;;)
     {
         {
@@ -185,14 +401,45 @@ void SoftwareRasterizer::Worker(int band)
 
 void SoftwareRasterizer::Run(int rowBegin, int rowEnd)
 {
-    for (const Command& c : _commands)
+    // Rows are drawn a strip at a time, every command over one strip before the next, so that
+    // the strip stays in the cache while sprites blend over it: the target goes to memory once.
+    const int strip = s_referencePath ? rowEnd - rowBegin : STRIP_ROWS;
+    for (int top = rowBegin; top < rowEnd; top += strip)
+        RunStrip(top, std::min(rowEnd, top + strip));
+}
+
+void SoftwareRasterizer::RunStrip(int rowBegin, int rowEnd)
+{
+    const std::size_t rowPixels = static_cast<std::size_t>(_width);
+    auto copyRows = [&](bool toKept)
     {
+        for (int y = rowBegin; y < rowEnd; ++y)
+        {
+            std::uint32_t* target = _pixels + static_cast<std::ptrdiff_t>(y) * _pitch;
+            std::uint32_t* kept = _kept.data() + static_cast<std::size_t>(y) * rowPixels;
+            if (toKept)
+                std::memcpy(kept, target, rowPixels * 4);
+            else
+                std::memcpy(target, kept, rowPixels * 4);
+        }
+    };
+    if (_restore > 0)
+        copyRows(false);
+    for (std::size_t i = _restore; i < _commands.size(); ++i)
+    {
+        if (i == _snapshot && _snapshot > 0)
+            copyRows(true);
+        const Command& c = _commands[i];
+        if (c.clip.y1 <= rowBegin || c.clip.y0 >= rowEnd)
+            continue;
         Clip clip = c.clip;
         clip.y0 = std::max(clip.y0, rowBegin);
         clip.y1 = std::min(clip.y1, rowEnd);
-        if (clip.y0 < clip.y1 && clip.x0 < clip.x1)
+        if (clip.x0 < clip.x1)
             Execute(c, clip);
     }
+    if (_snapshot > 0 && _snapshot == _commands.size())
+        copyRows(true);
 }
 
 void SoftwareRasterizer::Execute(const Command& c, Clip clip)
@@ -361,39 +608,65 @@ void SoftwareRasterizer::FillTriangle(const Command& command, Clip clip)
         }
         if constexpr (TEXTURED && !MODULATE && !GOURAUD)
         {
-            // The common case (sprites in their own colours): fixed-point texel stepping, and
-            // rows of an upright picture read one texel row.
+            // The common case (sprites in their own colours): fixed-point texel stepping, four
+            // pixels blended at a time.
             const std::int32_t maxU = (texW << 16) - 1, maxV = (texH << 16) - 1;
             std::int32_t fu = static_cast<std::int32_t>(u * 65536.0f);
             std::int32_t fv = static_cast<std::int32_t>(tv * 65536.0f);
             const std::int32_t du = static_cast<std::int32_t>(pu.dx * 65536.0f);
             const std::int32_t dv = static_cast<std::int32_t>(pv.dx * 65536.0f);
-            if (dv == 0)
+            auto texel = [&](std::int32_t tu, std::int32_t tv2)
             {
-                const std::uint32_t* line =
-                    texels + static_cast<std::ptrdiff_t>(std::clamp(fv, 0, maxV) >> 16) * texPitch;
-                for (int x = col0; x < col1; ++x, fu += du)
-                {
-                    const std::uint32_t t = line[std::clamp(fu, 0, maxU) >> 16];
-                    const std::uint32_t ta = t >> 24;
-                    if (ta == 255)
-                        out[x] = t;
-                    else if (ta != 0)
-                        out[x] = Blend(out[x], (t >> 16) & 0xFF, (t >> 8) & 0xFF, t & 0xFF, ta);
-                }
-            }
-            else
+                return texels[static_cast<std::ptrdiff_t>(std::clamp(tv2, 0, maxV) >> 16) * texPitch +
+                              (std::clamp(tu, 0, maxU) >> 16)];
+            };
+            // One pixel with clamped coordinates, as the plain drawing does every pixel.
+            auto one = [&](int x, std::int32_t tu, std::int32_t tv2)
+            {
+                const std::uint32_t t = texel(tu, tv2);
+                const std::uint32_t ta = t >> 24;
+                if (ta == 255)
+                    out[x] = t;
+                else if (ta != 0)
+                    out[x] = Blend(out[x], (t >> 16) & 0xFF, (t >> 8) & 0xFF, t & 0xFF, ta);
+            };
+            if (s_referencePath)
+            {
                 for (int x = col0; x < col1; ++x, fu += du, fv += dv)
+                    one(x, fu, fv);
+                continue;
+            }
+            // Coordinates step linearly, so the pixels whose texel lies inside the texture are
+            // one run [first, last]: outside it (a turned sprite's edge, a step of rounding)
+            // clamp pixel by pixel; inside it the clamps can go.
+            const int n = col1 - col0;
+            auto inside = [&](int k)
+            {
+                const std::int64_t tu = fu + static_cast<std::int64_t>(du) * k;
+                const std::int64_t tv2 = fv + static_cast<std::int64_t>(dv) * k;
+                return tu >= 0 && tu <= maxU && tv2 >= 0 && tv2 <= maxV;
+            };
+            int first = 0;
+            while (first < n && !inside(first))
+                ++first;
+            int last = n - 1;
+            while (last >= first && !inside(last))
+                --last;
+            for (int k = 0; k < first; ++k)
+                one(col0 + k, fu + du * k, fv + dv * k);
+            int k = first;
+            if (HAS_AVX2 && k <= last)
+                k += BlendSpan8(out + col0 + k, last + 1 - k, texels, texPitch, fu + du * k, fv + dv * k, du, dv);
+            for (; k + 4 <= last + 1; k += 4)
+            {
+                auto at = [&](int j)
                 {
-                    const std::uint32_t t =
-                        texels[static_cast<std::ptrdiff_t>(std::clamp(fv, 0, maxV) >> 16) * texPitch +
-                               (std::clamp(fu, 0, maxU) >> 16)];
-                    const std::uint32_t ta = t >> 24;
-                    if (ta == 255)
-                        out[x] = t;
-                    else if (ta != 0)
-                        out[x] = Blend(out[x], (t >> 16) & 0xFF, (t >> 8) & 0xFF, t & 0xFF, ta);
-                }
+                    return texels[static_cast<std::ptrdiff_t>((fv + dv * j) >> 16) * texPitch + ((fu + du * j) >> 16)];
+                };
+                Blend4(out + col0 + k, U32x4{at(k), at(k + 1), at(k + 2), at(k + 3)});
+            }
+            for (; k < n; ++k)
+                one(col0 + k, fu + du * k, fv + dv * k);
             continue;
         }
         for (int x = col0; x < col1; ++x)

@@ -9,9 +9,16 @@
  * triangle path samples textures one texel short.
  *
  * Drawing calls are recorded and carried out by `Flush`, which splits the target into bands
- * of rows drawn at the same time by a few worker threads (each band runs every command in
- * order, so the picture is the same as drawn by one thread). Only `Flush` touches the target;
- * textures drawn stay alive until it returns (their surfaces are reference counted).
+ * of rows drawn at the same time by worker threads, one band per core the process may use
+ * (each band runs every command in order, so the picture is the same as drawn by one thread).
+ * Only `Flush` touches the target; textures drawn stay alive until it returns (their surfaces
+ * are reference counted).
+ *
+ * Unchanged layers are drawn once: when a flush begins with a clear and its first commands are
+ * the same as the last flush's (the background and the box of a game frame), the picture after
+ * those commands is kept, and later flushes that begin with the same commands start from a copy
+ * of it. Commands compare by value and by the texture surface they read, whose pixels never
+ * change (a texture's surface is never drawn into); the kept commands hold their surfaces.
  *
  * Coordinates here are SDL's: pixels of the target with the origin at the top-left; texture
  * coordinates are in texels from the texture's top-left. A pixel is covered when its centre
@@ -68,13 +75,23 @@ public:
     void Clear(Color color);
     /// Pixels whose centres lie in [x0, x1) × [y0, y1).
     void FillRect(float x0, float y0, float x1, float y1, Color color, bool blend);
-    /// One triangle; `texture` (ARGB8888) may be null for plain colour.
+    /// One triangle; `texture` (ARGB8888) may be null for plain colour. `owner`, when set, is
+    /// the surface whose pixels `texture` borrows (an atlas): it is kept alive as well.
     void DrawTriangle(const SDL_Surface* texture, const RasterVertex& a, const RasterVertex& b,
-                      const RasterVertex& c);
+                      const RasterVertex& c, const SDL_Surface* owner = nullptr);
 
     /// Carries out the recorded commands.
     void Flush();
     std::size_t PendingCommands() const { return _commands.size(); }
+    /// Commands of the last flush that started from the kept picture (0: drawn in full).
+    std::size_t RestoredCommands() const { return _restored; }
+
+    /// Process-wide: the plain drawing, as before the kept picture, the strips and the blending
+    /// of several pixels at once, with a thread per hardware thread. The picture tests compare
+    /// the fast drawing with it exactly, and the benchmarks take their ratio against it (read at
+    /// each flush).
+    static void SetReferencePath(bool on) { s_referencePath = on; }
+    static bool ReferencePath() { return s_referencePath; }
 
 private:
     enum class Kind : std::uint8_t
@@ -90,15 +107,30 @@ private:
         Clip clip;
         Color color;
         SDL_Surface* texture;
+        SDL_Surface* owner; ///< whose pixels `texture` borrows, or null
         RasterVertex v[3];
     };
 
+    /// Draws the commands into rows [rowBegin, rowEnd): from the kept picture after the first
+    /// `_restore` commands when that is set, keeping the picture after `_snapshot` commands
+    /// when that is set.
     void Run(int rowBegin, int rowEnd);
+    void RunStrip(int rowBegin, int rowEnd);
+    /// Rows drawn together: 32 rows of 1080 pixels are 135 KiB, well inside a core's cache.
+    static constexpr int STRIP_ROWS = 32;
+    /// Picks `_restore` and `_snapshot` for the commands about to be drawn.
+    void PlanKeptPicture();
+    static bool SameCommand(const Command& a, const Command& b);
+    static void Retain(std::vector<Command>& commands, std::size_t count);
+    static void ReleaseAll(std::vector<Command>& commands);
     void Execute(const Command& command, Clip clip);
     void FillRectNow(const Command& command, Clip clip);
     template <bool TEXTURED, bool MODULATE, bool GOURAUD>
     void FillTriangle(const Command& command, Clip clip);
-    void Worker(int band);
+    /// Draws band `band` of every flush after generation `seen`.
+    void Worker(int band, std::uint64_t seen);
+    void StartWorkers();
+    void StopWorkers();
 
     SDL_Surface* _target;
     std::uint32_t* _pixels;
@@ -108,8 +140,21 @@ private:
     Clip _clip;
     std::vector<Command> _commands;
 
+    // The kept picture (see the file comment).
+    std::vector<std::uint32_t> _kept;        ///< width × height pixels, rows packed
+    std::vector<Command> _keptCommands;      ///< what it shows (their surfaces retained)
+    std::vector<Command> _previous;          ///< the last flush's commands (retained)
+    std::size_t _restore = 0;
+    std::size_t _snapshot = 0;
+    std::size_t _restored = 0;
+    int _framesLonger = 0; ///< flushes in a row whose unchanged start was longer than the kept one
+    std::size_t _longerStart = 0; ///< the shortest of those starts
+    static inline bool s_referencePath = false;
+
     // Band workers: band 0 is drawn by the flushing thread, band i by worker i - 1.
+    int _threads; ///< asked for; 0: one per usable core
     int _bands = 1;
+    bool _workersForReference = false;
     std::vector<std::thread> _workers;
     std::mutex _mutex;
     std::condition_variable _wake;

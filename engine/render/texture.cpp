@@ -1,10 +1,12 @@
 #include "engine/render/texture.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/render/render_context.h"
 #include "engine/render/render_registry.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -70,6 +72,66 @@ std::shared_ptr<Texture> Texture::Solid(int width, int height, Color color, std:
     return FromRgba(width, height, pixels.data(), std::move(name));
 }
 
+std::shared_ptr<Texture> Texture::AtlasView(std::string atlasPath, int x, int y, int width, int height,
+                                            std::string name)
+{
+    std::shared_ptr<Texture> texture(new Texture());
+    texture->_name = std::move(name);
+    texture->_atlasPath = std::move(atlasPath);
+    texture->_atlasX = x;
+    texture->_atlasY = y;
+    texture->_width = width;
+    texture->_height = height;
+    return texture;
+}
+
+bool Texture::OpenAtlas() const
+{
+    if (_surface)
+        return true;
+    if (_atlasPath.empty() || _failureLogged)
+        return false;
+    _atlas = Resources::Load<Texture>(_atlasPath);
+    SDL_Surface* atlas = _atlas ? _atlas->Surface() : nullptr;
+    if (!atlas || _atlasX < 0 || _atlasY < 0 || _atlasX + _width > atlas->w || _atlasY + _height > atlas->h)
+    {
+        DebugLog::LogError("texture \"" + _name + "\": its atlas " + _atlasPath + " is missing or too small");
+        _failureLogged = true;
+        _atlas.reset();
+        return false;
+    }
+    // The view's surface borrows the atlas's pixels (the atlas lives as long as the view).
+    auto* first = static_cast<std::uint8_t*>(atlas->pixels) + _atlasY * atlas->pitch + _atlasX * 4;
+    const_cast<Texture*>(this)->_surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(first, _width, _height, 32, atlas->pitch, SDL_PIXELFORMAT_ARGB8888);
+    return _surface != nullptr;
+}
+
+SDL_Surface* Texture::Surface() const
+{
+    if (!_surface && !_atlasPath.empty())
+        OpenAtlas();
+    return _surface;
+}
+
+const Texture* Texture::Root() const
+{
+    if (_atlasPath.empty())
+        return this;
+    OpenAtlas();
+    return _atlas ? _atlas.get() : this;
+}
+
+Vec2 Texture::RootUv(Vec2 uv) const
+{
+    const float u = std::clamp(uv.x, 0.0f, 1.0f);
+    const float v = 1.0f - std::clamp(uv.y, 0.0f, 1.0f);
+    if (!_atlas)
+        return {u, v};
+    return {(static_cast<float>(_atlasX) + u * static_cast<float>(_width)) / static_cast<float>(_atlas->_width),
+            (static_cast<float>(_atlasY) + v * static_cast<float>(_height)) / static_cast<float>(_atlas->_height)};
+}
+
 const std::shared_ptr<Texture>& Texture::White()
 {
     static const std::shared_ptr<Texture> white = Solid(4, 4, Color::White(), "white");
@@ -85,6 +147,8 @@ Texture::~Texture()
 
 void Texture::ReleaseNative() const
 {
+    if (_native)
+        RenderContext::TextureGone(this);
     // A native texture of a renderer that is gone was freed with it.
     if (_native && _nativeSerial == LiveRendererSerial())
         SDL_DestroyTexture(_native);
@@ -116,7 +180,7 @@ void Texture::SetFilter(FilterMode filter)
 
 Color Texture::GetPixel(int x, int y) const
 {
-    if (!_surface || x < 0 || y < 0 || x >= _width || y >= _height)
+    if (!Surface() || x < 0 || y < 0 || x >= _width || y >= _height)
         return Color::Clear();
     const int row = _height - 1 - y;
     std::uint32_t pixel;
@@ -129,6 +193,8 @@ Color Texture::GetPixel(int x, int y) const
 
 SDL_Texture* Texture::NativeFor(SDL_Renderer* renderer, std::uint64_t rendererSerial) const
 {
+    if (!_atlasPath.empty())
+        return OpenAtlas() ? _atlas->NativeFor(renderer, rendererSerial) : nullptr;
     if (_native && _nativeSerial == rendererSerial)
         return _native;
     ReleaseNative();
@@ -184,6 +250,65 @@ std::shared_ptr<Texture> ResourceTraits<Texture>::Load(const std::filesystem::pa
     SDL_FreeSurface(surface);
     if (texture)
         cache[key] = texture;
+    return texture;
+}
+
+namespace
+{
+struct PackedPicture
+{
+    std::string atlas;
+    int x, y, width, height;
+};
+
+/// The atlases' index of the resources folders in use (read again when the folders change).
+const std::unordered_map<std::string, PackedPicture>& PackedIndex()
+{
+    static std::vector<std::filesystem::path> roots;
+    static std::unordered_map<std::string, PackedPicture> index;
+    static bool read = false;
+    if (read && roots == Resources::Roots())
+        return index;
+    read = true;
+    roots = Resources::Roots();
+    index.clear();
+    const auto text = Resources::LoadText("atlases");
+    if (!text)
+        return index;
+    const auto json = nlohmann::json::parse(*text, nullptr, false);
+    if (!json.is_object())
+    {
+        DebugLog::LogError("atlases.json is not an object: pictures load one by one");
+        return index;
+    }
+    for (const auto& [atlas, pictures] : json.items())
+    {
+        if (!pictures.is_object())
+            continue;
+        for (const auto& [path, r] : pictures.items())
+            if (r.is_array() && r.size() == 4 && std::all_of(r.begin(), r.end(), [](const auto& n) { return n.is_number_integer(); }))
+                index[path] = {atlas, r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()};
+    }
+    return index;
+}
+} // namespace
+
+std::shared_ptr<Texture> ResourceTraits<Texture>::LoadPacked(std::string_view path)
+{
+    const auto& index = PackedIndex();
+    const auto it = index.find(std::string(path));
+    if (it == index.end())
+        return nullptr;
+    auto& cache = Cache();
+    const std::string key = "atlas:" + it->first;
+    if (auto found = cache.find(key); found != cache.end())
+        if (auto texture = found->second.lock())
+            return texture;
+    const PackedPicture& p = it->second;
+    const auto slash = it->first.find_last_of('/');
+    auto texture = Texture::AtlasView(p.atlas, p.x, p.y, p.width, p.height,
+                                      slash == std::string::npos ? it->first : it->first.substr(slash + 1));
+    cache[key] = texture;
     return texture;
 }
 

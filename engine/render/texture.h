@@ -6,6 +6,15 @@
  * exists (tests of game code, loading screens) and survive a display being rebuilt. Textures
  * are shared (`std::shared_ptr<Texture>`); loading the same file twice through `Resources`
  * answers the same texture while someone still holds it.
+ *
+ * Atlases: the build packs pictures that are drawn together into one atlas picture and lists
+ * them in "atlases.json" at the top of a resources folder:
+ *   {"Atlases/scene": {"Field/wall": [x, y, width, height], ...}, ...}
+ * (pixels of the atlas from its top-left). `Resources::Load<Texture>("Field/wall")` then
+ * answers a view: a texture of the picture's own size whose pixels are the atlas's rectangle.
+ * It draws exactly as the picture on its own would (coordinates clamp to the rectangle), and
+ * a GPU batch draws every view of one atlas from the one native texture. The atlas picture is
+ * read on first use of a view's pixels, so pictures never drawn are never decoded.
  */
 #pragma once
 
@@ -44,6 +53,10 @@ public:
     static std::shared_ptr<Texture> Solid(int width, int height, Color color, std::string name = {});
     /// A shared 4 × 4 white texture.
     static const std::shared_ptr<Texture>& White();
+    /// The rectangle (`x`, `y` from the top-left, `width` × `height` pixels) of the atlas
+    /// picture at resource path `atlasPath`, read on first use.
+    static std::shared_ptr<Texture> AtlasView(std::string atlasPath, int x, int y, int width, int height,
+                                              std::string name = {});
 
     ~Texture();
     Texture(const Texture&) = delete;
@@ -56,8 +69,14 @@ public:
     FilterMode Filter() const { return _filter; }
     void SetFilter(FilterMode filter);
 
-    /// The CPU pixels (ARGB8888; rows from the top, as SDL keeps them).
-    SDL_Surface* Surface() const { return _surface; }
+    /// The CPU pixels (ARGB8888; rows from the top, as SDL keeps them); nullptr when an
+    /// atlas view's atlas cannot be read (logged once).
+    SDL_Surface* Surface() const;
+    /// The texture whose pixels these are: the atlas of a view, else this one. Drawing that
+    /// shares a root is one batch.
+    const Texture* Root() const;
+    /// `uv` (0..1, bottom-left origin) as coordinates of `Root()` (0..1, SDL's top-left origin).
+    Vec2 RootUv(Vec2 uv) const;
     /// Colour of pixel (x, y) with (0, 0) at the BOTTOM-left.
     Color GetPixel(int x, int y) const;
 
@@ -72,6 +91,8 @@ public:
 private:
     Texture() = default;
     void ReleaseNative() const;
+    /// An atlas view: reads the atlas and makes the surface over its rectangle.
+    bool OpenAtlas() const;
 
     std::string _name;
     int _width = 0;
@@ -81,6 +102,11 @@ private:
     mutable SDL_Texture* _native = nullptr;
     mutable std::uint64_t _nativeSerial = 0; ///< the display the native texture belongs to
     mutable bool _failureLogged = false;
+    // An atlas view: the atlas's resource path and this picture's rectangle in it.
+    std::string _atlasPath;
+    int _atlasX = 0;
+    int _atlasY = 0;
+    mutable std::shared_ptr<Texture> _atlas;
 };
 
 /// PNG files (SDL2_image) through `Resources::Load<Texture>("Fruits/apple")`, cached while shared.
@@ -89,6 +115,8 @@ struct ResourceTraits<Texture>
 {
     static std::vector<std::string> Extensions();
     static std::shared_ptr<Texture> Load(const std::filesystem::path& file);
+    /// The view of `path` when an atlas of the resources holds it, else nullptr.
+    static std::shared_ptr<Texture> LoadPacked(std::string_view path);
 };
 
 } // namespace engine

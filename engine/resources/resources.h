@@ -60,6 +60,10 @@ public:
     template <class T>
     static std::shared_ptr<T> Load(std::string_view path)
     {
+        // A type may find resources packed together (pictures in an atlas) before files.
+        if constexpr (requires { ResourceTraits<T>::LoadPacked(path); })
+            if (auto packed = ResourceTraits<T>::LoadPacked(path))
+                return packed;
         auto file = Locate(path, ResourceTraits<T>::Extensions());
         if (!file)
             return nullptr;

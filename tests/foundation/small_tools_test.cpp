@@ -1,3 +1,7 @@
+#include "engine/core/engine.h"
+#include "engine/render/display.h"
+#include "engine/render/screen.h"
+#include "engine/render/texture.h"
 #include "engine/sched/time.h"
 #include "foundation/array_util.h"
 #include "foundation/asset_array.h"
@@ -77,6 +81,39 @@ TEST(ShowFPS, MeasuresFramesPerElapsedInterval)
     for (int frame = 0; frame < 70; ++frame)
         fps.UpdateAt(t += 1.0 / 120.0);
     EXPECT_NEAR(fps.Fps(), 120.0f, 0.5f);
+}
+
+// The display's figures of the last frame drawn: a clear, then one batch of two quads that
+// share a texture and one of another texture.
+TEST(ShowFPS, ShowsTheLastFramesDrawCallsAndTextureSwitches)
+{
+    engine::Engine engine;
+    engine::RenderSettings settings;
+    settings.headless = true;
+    settings.width = 32;
+    settings.height = 32;
+    engine::Display& display = engine::Display::Install(engine, settings);
+    const auto a = engine::Texture::Solid(4, 4, engine::Color::White());
+    const auto b = engine::Texture::Solid(4, 4, engine::Color::Red());
+    display.AddOverlay(0,
+                       [&](engine::RenderContext& context)
+                       {
+                           const engine::Rect uv{0, 0, 1, 1};
+                           context.DrawTexture(a.get(), {0, 0, 8, 8}, uv, engine::Color::White());
+                           context.DrawTexture(a.get(), {8, 0, 8, 8}, uv, engine::Color::White());
+                           context.DrawTexture(b.get(), {16, 0, 8, 8}, uv, engine::Color::White());
+                       });
+    ShowFPS fps;
+    fps.Start();
+    fps.UpdateAt(0.1);
+    EXPECT_EQ(fps.StatsText(), "draw calls: 0, texture switches: 0"); // nothing drawn yet
+    engine.StepFrames(1);
+    fps.UpdateAt(0.2);
+    EXPECT_EQ(fps.DrawCalls(), 3);
+    EXPECT_EQ(fps.TextureSwitches(), 2);
+    EXPECT_EQ(fps.StatsText(), "draw calls: 3, texture switches: 2");
+    EXPECT_EQ(fps.Text(), "FPS:0.00"); // the rate's own text is unchanged
+    engine::Screen::Reset();
 }
 
 struct Thing

@@ -3,6 +3,7 @@
  */
 #include "tools/assetgen/asset_catalog.h"
 
+#include "tools/assetgen/atlas_packer.h"
 #include "tools/assetgen/fruit_painter.h"
 #include "tools/assetgen/image_io.h"
 #include "tools/assetgen/synth.h"
@@ -183,6 +184,8 @@ std::vector<std::string> GenerateAll(const std::filesystem::path& root, unsigned
     written.push_back("Fruits/fruit_colors.json");
     WriteText(root / "UIRes/slices.json", SliceSheet(pictures));
     written.push_back("UIRes/slices.json");
+    for (const std::string& path : WriteAtlases(root, AtlasGroups(written)))
+        written.push_back(path);
 
     std::map<std::string, std::pair<std::vector<const PictureAsset*>, std::vector<const Canvas*>>> groups;
     for (size_t i = 0; i < pictures.size(); ++i)

@@ -127,3 +127,69 @@ TEST(SoftwareRasterizerTest, ClipsAndBlends)
 }
 
 } // namespace
+
+namespace
+{
+/// One frame of a board: a clear, a background square in `background`, a textured square at
+/// `x`, and `extra` more squares.
+void DrawBoardFrame(SoftwareRasterizer& r, const SDL_Surface* texture, Color background, float x, int extra)
+{
+    r.Clear({0, 0, 0, 1});
+    r.FillRect(0, 0, 200, 200, background, false);
+    auto square = [&](float left, float top)
+    {
+        const RasterVertex a{left, top, 0, 0, Color::White()}, b{left + 60, top, 16, 0, Color::White()},
+            c{left + 60, top + 60, 16, 16, Color::White()}, d{left, top + 60, 0, 16, Color::White()};
+        r.DrawTriangle(texture, a, b, c);
+        r.DrawTriangle(texture, a, c, d);
+    };
+    square(20, 20);
+    square(x, 90);
+    for (int i = 0; i < extra; ++i)
+        square(30.0f + 15.0f * static_cast<float>(i), 130);
+}
+} // namespace
+
+// Frame after frame the kept picture of an unchanged start is used, taken again when the
+// start changes, and never shows what a frame no longer draws: every frame equals the plain
+// drawing of the same commands.
+TEST(SoftwareRasterizerTest, FramesFromTheKeptPictureEqualThePlainDrawing)
+{
+    Surface texture(16, 16);
+    for (int i = 0; i < 256; ++i)
+        static_cast<std::uint32_t*>(texture.s->pixels)[i] =
+            (static_cast<std::uint32_t>(i * 37 % 256) << 24) | (i * 0x030507u);
+    struct Frame
+    {
+        Color background;
+        float x;
+        int extra;
+        bool restored; ///< expected to start from the kept picture
+    };
+    const Color sand{0.9f, 0.8f, 0.6f, 1}, sky{0.4f, 0.6f, 0.9f, 1};
+    const Frame frames[] = {
+        {sand, 50, 2, false}, // nothing kept yet
+        {sand, 60, 2, false}, // the start repeats: kept now
+        {sand, 70, 2, true},  {sand, 70, 0, true}, // fewer squares: the old ones must not show
+        {sky, 70, 0, false},                       // the background changed
+        {sky, 80, 3, false},  {sky, 90, 3, true},
+    };
+    Surface fast(200, 200), plain(200, 200);
+    SoftwareRasterizer fastRaster(fast.s, 1);
+    SoftwareRasterizer::SetReferencePath(true);
+    SoftwareRasterizer plainRaster(plain.s, 1);
+    SoftwareRasterizer::SetReferencePath(false);
+    int index = 0;
+    for (const Frame& f : frames)
+    {
+        SCOPED_TRACE(index++);
+        DrawBoardFrame(fastRaster, texture.s, f.background, f.x, f.extra);
+        fastRaster.Flush();
+        EXPECT_EQ(fastRaster.RestoredCommands() > 0, f.restored);
+        SoftwareRasterizer::SetReferencePath(true);
+        DrawBoardFrame(plainRaster, texture.s, f.background, f.x, f.extra);
+        plainRaster.Flush();
+        SoftwareRasterizer::SetReferencePath(false);
+        EXPECT_EQ(std::memcmp(fast.s->pixels, plain.s->pixels, static_cast<std::size_t>(fast.s->pitch) * 200), 0);
+    }
+}
