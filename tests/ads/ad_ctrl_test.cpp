@@ -167,19 +167,6 @@ TEST(AdCtrl, ContinueAdsNeedAReadyVideoAndTheEditorSwitchSkipsThem)
 
 // --- Against the engine's simulated ad network ---
 
-engine::AdSimulationSettings QuickNetwork()
-{
-    engine::AdSimulationSettings settings;
-    settings.seed = 3;
-    settings.initSeconds = 0.0;
-    settings.fillRate = 1.0;
-    settings.latencyMinSeconds = settings.latencyMaxSeconds = 0.0;
-    settings.rewardedSeconds = 2.0;
-    settings.interstitialSeconds = 1.0;
-    settings.bannerRefreshSeconds = 0.0;
-    return settings;
-}
-
 class SimulatedAds
 {
 public:

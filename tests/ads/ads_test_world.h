@@ -6,6 +6,7 @@
 
 #include "ads/ads_helper.h"
 #include "ads/ads_manager.h"
+#include "engine/platform/desktop_ad_network.h"
 #include "tests/ads/scripted_ad_network.h"
 #include "tests/economy/economy_world.h"
 
@@ -40,6 +41,21 @@ inline int CountReports(const std::vector<AdReport>& reports, const std::string&
     for (const auto& r : reports)
         n += r.event == event && r.unit == unit ? 1 : 0;
     return n;
+}
+
+/// The engine's simulated network without waits: set up at once, every load filled at once,
+/// a rewarded video of 2 s and an interstitial of 1 s (real seconds).
+inline engine::AdSimulationSettings QuickNetwork()
+{
+    engine::AdSimulationSettings settings;
+    settings.seed = 3;
+    settings.initSeconds = 0.0;
+    settings.fillRate = 1.0;
+    settings.latencyMinSeconds = settings.latencyMaxSeconds = 0.0;
+    settings.rewardedSeconds = 2.0;
+    settings.interstitialSeconds = 1.0;
+    settings.bannerRefreshSeconds = 0.0;
+    return settings;
 }
 
 class ScriptedAds

@@ -21,6 +21,7 @@
 #include "screens/game_win_panel.h"
 #include "screens/main_menu.h"
 #include "screens/respawn_panel.h"
+#include "tests/ads/ads_test_world.h"
 #include "tests/economy/economy_world.h"
 #include "tests/screens/panel_helpers.h"
 
@@ -34,19 +35,6 @@ namespace
 using namespace std::chrono_literals;
 using game::LogicCtrl;
 using game::MainMenu;
-
-engine::AdSimulationSettings QuickNetwork()
-{
-    engine::AdSimulationSettings settings;
-    settings.seed = 3;
-    settings.initSeconds = 0.0;
-    settings.fillRate = 1.0;
-    settings.latencyMinSeconds = settings.latencyMaxSeconds = 0.0;
-    settings.rewardedSeconds = 2.0;
-    settings.interstitialSeconds = 1.0;
-    settings.bannerRefreshSeconds = 0.0;
-    return settings;
-}
 
 /// A fruit held above the fail line: the round ends 3 s later.
 engine::Handle<game::BoxObj> HoldAboveTheLine(game_test::TestWorld& w)
@@ -68,7 +56,7 @@ TEST(WholeRound, TheBuiltInPlayerRevivesDeclinesDoublesAndRestarts)
     options.beforeLoad = [&]
     {
         economy_test::TestTime::Install(dir.Path());
-        auto owned = std::make_unique<engine::DesktopAdNetwork>(QuickNetwork());
+        auto owned = std::make_unique<engine::DesktopAdNetwork>(ads_test::QuickNetwork());
         net = owned.get();
         engine::Platform::SetAds(std::move(owned));
     };
