@@ -115,8 +115,9 @@ void GuideLineFollower::LateUpdate(float)
     if (engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*parent, {screen.x, screen.y}, nullptr,
                                                                          local))
     {
+        // Under the launcher, whatever the screen's shape: its top just below the fruit.
         const engine::Vec3 p = rect->LocalPosition();
-        rect->SetLocalPosition({local.x, p.y, p.z});
+        rect->SetLocalPosition({local.x, local.y - gapBelowFruit, p.z});
     }
 }
 

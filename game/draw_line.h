@@ -49,6 +49,8 @@ class GuideLineFollower : public engine::Component
 {
 public:
     engine::Handle<DrawLine> line;
+    /// Canvas units from the launcher fruit's centre down to the guide's top (its pivot).
+    float gapBelowFruit = 70.0f;
 
     void RemapReferences(engine::ReferenceMap& map) override;
 

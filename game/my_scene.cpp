@@ -20,6 +20,7 @@
 #include "engine/render/animation_clip.h"
 #include "engine/render/animator.h"
 #include "engine/render/camera.h"
+#include "engine/render/screen.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sorting_layers.h"
 #include "engine/render/sprite.h"
@@ -54,6 +55,7 @@
 #include "screens/word_keys.h"
 #include "ui/language_ctrl.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace game
@@ -108,12 +110,15 @@ SceneObject& MakeSprite(const std::string& name, SceneObject* parent, std::share
     return obj;
 }
 
-void BuildPlayField(const SceneLayout& l)
+void BuildPlayField(const SceneLayout& l, float viewHalfWidth)
 {
     SceneObject& field = SceneObject::Create("PlayField");
     const float innerHeight = l.wallTopY - l.floorY;
+    // The background covers the whole view, also where screen fitting made it taller or wider.
+    const float viewHalfHeight = CameraAdapt::OrthographicSizeFor(l.cameraHalfHeight, viewHalfWidth);
+    const float aspect = Screen::Height() > 0 ? static_cast<float>(Screen::Width()) / static_cast<float>(Screen::Height()) : 0.5625f;
     MakeSprite("Background", &field, LoadSprite("Field/background", 50.0f), {0, 0, 5},
-               {l.cameraHalfHeight * 9.0f / 8.0f, l.cameraHalfHeight * 2.0f}, -20);
+               {std::max(l.cameraHalfHeight * 9.0f / 8.0f, 2.0f * viewHalfHeight * aspect), viewHalfHeight * 2.0f}, -20);
     MakeSprite("BoxBack", &field, LoadSprite("Field/box_back", 100.0f, {56, 56, 56, 56}),
                {0, l.floorY + innerHeight * 0.5f, 4}, {l.boxHalfWidth * 2.0f, innerHeight}, -10);
 
@@ -354,7 +359,9 @@ void BuildHud(Camera& camera, const SceneLayout& l, BoxClickArea*& clickAreaOut)
     auto& scaler = *canvasObj.GetComponent<CanvasScaler>();
     scaler.SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
     scaler.SetReferenceResolution({1080, 1920});
-    scaler.SetMatchWidthOrHeight(1.0f);
+    // The whole 1080 × 1920 layout stays on screen; taller or wider screens get more canvas
+    // (the camera keeps the box's width the same way), so a metre is 100 units everywhere.
+    scaler.SetScreenMatchMode(CanvasScaler::ScreenMatchMode::Expand);
 
     // The input surface covers the screen below the HUD buttons.
     SceneObject& area = MakeUI("ClickArea", &canvasObj, {0, 0}, {1, 1}, {0, 0}, {0, 0});
@@ -468,10 +475,11 @@ void BuildScene()
     auto& camera = cameraObj.AddComponent<Camera>();
     camera.SetOrthographicSize(layout.cameraHalfHeight);
     // Taller screens see more of the sky above the box, never less of its width.
-    cameraObj.AddComponent<CameraAdapt>().halfViewWidth = layout.cameraHalfHeight * 1080.0f / 1920.0f;
+    const float viewHalfWidth = layout.cameraHalfHeight * 1080.0f / 1920.0f;
+    cameraObj.AddComponent<CameraAdapt>().halfViewWidth = viewHalfWidth;
     camera.SetBackgroundColor(Color::FromBytes(255, 236, 200));
 
-    BuildPlayField(layout);
+    BuildPlayField(layout, viewHalfWidth);
 
     SceneObject& config = SceneObject::Create("MoveConfig");
     auto& move = config.AddComponent<MoveConfig>();

@@ -51,16 +51,20 @@ bool CameraAdapt::IsLiuHai()
     return std::find(modelName.begin(), modelName.end(), model) != modelName.end();
 }
 
-void CameraAdapt::Awake()
+float CameraAdapt::OrthographicSizeFor(float size, float halfViewWidth)
 {
-    engine::Camera* camera = GetComponent<engine::Camera>();
     const float width = static_cast<float>(engine::Screen::Width());
     const float height = static_cast<float>(engine::Screen::Height());
-    if (!camera || width <= 0.0f)
-        return;
+    if (width <= 0.0f)
+        return size;
     const float ratio = height / width;
-    if (ratio > 1.7777778f)
-        camera->SetOrthographicSize(ratio * halfViewWidth);
+    return ratio > 1.7777778f ? ratio * halfViewWidth : size;
+}
+
+void CameraAdapt::Awake()
+{
+    if (engine::Camera* camera = GetComponent<engine::Camera>())
+        camera->SetOrthographicSize(OrthographicSizeFor(camera->OrthographicSize(), halfViewWidth));
 }
 
 } // namespace game

@@ -36,6 +36,8 @@ public:
 
     /// The device model is one with a notch.
     static bool IsLiuHai();
+    /// The orthographic size a camera of `size` gets on the current screen.
+    static float OrthographicSizeFor(float size, float halfViewWidth);
 
 protected:
     void Awake() override;

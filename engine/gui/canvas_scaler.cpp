@@ -1,5 +1,6 @@
 #include "engine/gui/canvas_scaler.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine
@@ -18,6 +19,12 @@ float CanvasScaler::ScaleFactorFor(Vec2 screenSize) const
 {
     if (m_scaleMode == ScaleMode::ConstantPixelSize)
         return m_scaleFactor;
+    if (m_matchMode == ScreenMatchMode::Expand)
+    {
+        if (m_referenceResolution.x <= 0 || m_referenceResolution.y <= 0 || screenSize.x <= 0 || screenSize.y <= 0)
+            return 1.0f;
+        return std::min(screenSize.x / m_referenceResolution.x, screenSize.y / m_referenceResolution.y);
+    }
     return ComputeScaleFactor(m_referenceResolution, screenSize, m_matchWidthOrHeight);
 }
 

@@ -2,8 +2,10 @@
  * `CanvasScaler`: the scale factor of a root canvas. With `ScaleWithScreenSize` the canvas
  * keeps a reference resolution (1080 × 1920) and scales it to the screen: the factor is 2 to
  * the power of the blend, by `MatchWidthOrHeight` (0 = match the width, 1 = the height), of
- * log2(screen width / reference width) and log2(screen height / reference height). With
- * `ConstantPixelSize` one reference unit is `ScaleFactor` pixels.
+ * log2(screen width / reference width) and log2(screen height / reference height), or, with
+ * the `Expand` match mode, the smaller of the two ratios (the whole reference area stays on
+ * screen and the canvas grows along the other axis). With `ConstantPixelSize` one reference
+ * unit is `ScaleFactor` pixels.
  */
 #pragma once
 
@@ -22,6 +24,12 @@ public:
         ScaleWithScreenSize,
     };
 
+    enum class ScreenMatchMode
+    {
+        MatchWidthOrHeight,
+        Expand,
+    };
+
     CanvasScaler() { m_frameCalls = false; }
     CanvasScaler(const CanvasScaler&) = default;
 
@@ -32,6 +40,8 @@ public:
     /// 0 = match the width, 1 = match the height, in between = blend (in log space).
     float MatchWidthOrHeight() const { return m_matchWidthOrHeight; }
     void SetMatchWidthOrHeight(float match) { m_matchWidthOrHeight = match < 0 ? 0 : match > 1 ? 1 : match; }
+    ScreenMatchMode MatchMode() const { return m_matchMode; }
+    void SetScreenMatchMode(ScreenMatchMode mode) { m_matchMode = mode; }
     float ScaleFactor() const { return m_scaleFactor; }
     void SetScaleFactor(float factor) { m_scaleFactor = factor > 1e-4f ? factor : 1e-4f; }
 
@@ -44,6 +54,7 @@ private:
     ScaleMode m_scaleMode = ScaleMode::ScaleWithScreenSize;
     Vec2 m_referenceResolution{1080.0f, 1920.0f};
     float m_matchWidthOrHeight = 0.0f;
+    ScreenMatchMode m_matchMode = ScreenMatchMode::MatchWidthOrHeight;
     float m_scaleFactor = 1.0f;
 };
 

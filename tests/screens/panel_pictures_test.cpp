@@ -30,6 +30,7 @@
 #include <SDL_ttf.h>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -131,6 +132,53 @@ TEST(PanelPictures, EveryPanelFitsItsTextsInEveryLanguage)
             root.SetActive(false);
             if (std::string(panel.name) == "language")
                 menu.settingPanel->GetObject().SetActive(false);
+        }
+    }
+}
+
+// On a tall phone and a wide tablet every panel's card lies on the screen and its texts fit
+// (pictures too when asked for).
+TEST(PanelPictures, EveryPanelFitsOnTallAndWideScreens)
+{
+    const char* shots = std::getenv("KELVARO_SHOT_DIR");
+    const bool pictures = shots && *shots;
+    for (const auto [width, height] : {std::pair{1080, 2400}, std::pair{1440, 1920}})
+    {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        game_test::WorldOptions options;
+        options.render = pictures;
+        options.width = width;
+        options.height = height;
+        game_test::TestWorld w(options);
+        w.StartPlaying();
+        for (const PanelCase& panel : Panels())
+        {
+            SCOPED_TRACE(panel.name);
+            engine::SceneObject& root = panel.open(*MainMenu::sInstance);
+            w.StepFrames(2);
+            EXPECT_EQ(TextsThatDoNotFit(root), std::vector<std::string>{});
+            engine::SceneObject* card = root.FindDeep("Card");
+            ASSERT_NE(card, nullptr);
+            const auto& rect = *engine::GetRectTransform(*card);
+            const engine::Rect r = rect.GetRect();
+            for (const engine::Vec2 corner : {engine::Vec2{r.x, r.y}, engine::Vec2{r.x + r.width, r.y + r.height}})
+            {
+                const engine::Vec3 p = rect.TransformPoint({corner.x, corner.y, 0.0f});
+                EXPECT_GE(p.x, 0.0f);
+                EXPECT_LE(p.x, static_cast<float>(width));
+                EXPECT_GE(p.y, 0.0f);
+                EXPECT_LE(p.y, static_cast<float>(height));
+            }
+            if (pictures && (std::string(panel.name) == "result" || std::string(panel.name) == "settings"))
+            {
+                w.StepSeconds(3.0);
+                EXPECT_TRUE(engine::Display::Instance()->Screenshot(std::string(shots) + "/panel_" + panel.name + "_" +
+                                                                   size + ".png"));
+            }
+            root.SetActive(false);
+            if (std::string(panel.name) == "language")
+                MainMenu::sInstance->settingPanel->GetObject().SetActive(false);
         }
     }
 }
