@@ -18,6 +18,7 @@
 #include "engine/render/display.h"
 #include "engine/render/screen.h"
 #include "engine/resources/resources.h"
+#include "engine/runtime/runtime.h"
 #include "foundation/resource_manager.h"
 #include "tests/support/test_support.h"
 #include "ui/audio_manager.h"
@@ -64,17 +65,15 @@ protected:
         ads_ = network.get();
         Platform::SetAds(std::move(network));
 
+        // The app's own assembly of the engine, headless, at the test's size.
         engine_ = std::make_unique<Engine>();
-        RenderSettings render;
-        render.headless = true;
-        render.width = GetParam().width;
-        render.height = GetParam().height;
-        render.keepLastFrame = true;
-        display_ = &Display::Install(*engine_, render);
-        input_ = &Input::Install(*engine_, false);
-        AudioSystem::Install(*engine_, {.headless = true});
-        EventSystem::Install(*engine_);
-        Platform::AttachTo(*engine_);
+        RuntimeSettings runtime;
+        runtime.width = GetParam().width;
+        runtime.height = GetParam().height;
+        runtime.keepLastFrame = true;
+        const Runtime services = InstallRuntime(*engine_, runtime);
+        display_ = services.display;
+        input_ = services.input;
         framework_demo::RegisterFrameworkDemoScene();
         ASSERT_TRUE(SceneManager::LoadSceneNow(framework_demo::SCENE));
         stack_ = dynamic_cast<framework_demo::DemoMain*>(&LayerManager::Instance());
