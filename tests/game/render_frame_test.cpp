@@ -24,6 +24,14 @@
 
 namespace
 {
+/// A world that draws every frame.
+game_test::WorldOptions Drawn()
+{
+    game_test::WorldOptions options;
+    options.render = true;
+    return options;
+}
+
 using namespace game_test;
 
 /// Fruits of levels 0 to 4 in rows over the box, as a long game leaves them.
@@ -95,7 +103,7 @@ TEST(RenderFrame, FastDrawingGivesThePlainDrawingsPictures)
     {
         SCOPED_TRACE(c.name);
         {
-            TestWorld world({.render = true});
+            TestWorld world(Drawn());
             c.build(world);
             EXPECT_TRUE(SameAsPlainDrawing(*engine::Display::Instance()));
         }
@@ -145,7 +153,7 @@ TEST(RenderFrame, ABoardOf100FruitsIsDrawnInAtMost12Calls)
 {
     game::BoxObj::IsForceEnd = true;
     {
-        TestWorld world({.render = true});
+        TestWorld world(Drawn());
         world.StartPlaying();
         FillBoard(world, 100, 6.0f);
         world.StepFrames(120);

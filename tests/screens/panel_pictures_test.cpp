@@ -142,7 +142,7 @@ TEST(PanelPictures, EveryPanelFitsOnTallAndWideScreens)
 {
     const char* shots = std::getenv("KELVARO_SHOT_DIR");
     const bool pictures = shots && *shots;
-    for (const auto [width, height] : {std::pair{1080, 2400}, std::pair{1440, 1920}})
+    for (const auto& [width, height] : {std::pair{1080, 2400}, std::pair{1440, 1920}})
     {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         SCOPED_TRACE(size);
