@@ -125,7 +125,10 @@ SceneObject& DefaultPrefab(const std::string& path)
         auto& image = prefab.AddComponent<Image>();
         image.SetRaycastTarget(path == "Emoji/Prefab/Button");
         if (path == "Emoji/Prefab/Button")
+        {
+            image.SetPreserveAspect(true); // round pictures in a slot twice as wide as high
             prefab.AddComponent<Button>();
+        }
         if (path.starts_with("Emoji/Face/Face_"))
             image.SetSprite(ResourceManager::LoadSprite<Sprite>("Emoji/Face/" + path.substr(16)));
     }
@@ -248,7 +251,12 @@ void EmojiText::CacheItem::SetActive(bool active)
 
 EmojiText::EmojiText(const EmojiText& other) : Text(other), onTagClick(other.onTagClick), _lastText(other._lastText)
 {
-    _lastSize = -1;
+    // A copy (a layer made from its template) finds its tags again; its objects are its own.
+    if (other._lastSize != -1)
+    {
+        Parse(_lastText, m_FontSize, &_tagDict);
+        _lastSize = m_FontSize;
+    }
     m_frameCalls = true;
 }
 

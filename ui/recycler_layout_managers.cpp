@@ -2,6 +2,7 @@
 
 #include "engine/core/debug_log.h"
 #include "engine/gui/content_size_fitter.h"
+#include "engine/gui/image.h"
 #include "engine/gui/layout_utility.h"
 #include "engine/gui/mask.h"
 #include "engine/gui/scroll_rect.h"
@@ -413,6 +414,9 @@ RecyclerSetup CreateRecyclerScroll(SceneObject& parent, const std::string& name,
     RectTransform& rootRect = *GetRectTransform(root);
     rootRect.SetSizeDelta(size);
     root.AddComponent<Mask>();
+    // A clear picture over the whole view takes the drags that start between the items.
+    auto& catcher = root.AddComponent<Image>();
+    catcher.SetColor({1, 1, 1, 0});
     auto& scroll = root.AddComponent<ScrollRect>();
     scroll.SetHorizontal(!vertical);
     scroll.SetVertical(vertical);

@@ -181,6 +181,10 @@ protected:
 class LayoutManager : public engine::LayoutGroup
 {
 public:
+    LayoutManager() = default;
+    /// A copy (of a template's) is attached to nothing until its view takes it.
+    LayoutManager(const LayoutManager& other) : LayoutGroup(other) {}
+
     static inline bool sLog = false;
 
     Adapter* adapter() const { return _adapter.get(); }
