@@ -357,5 +357,39 @@ TEST_F(RecyclerViewTest, AnimatedMoveEndsWithEveryItemInPlaceAndTheEffectHidden)
     EXPECT_FALSE(list.view->IsMoving());
 }
 
+TEST_F(RecyclerViewTest, ShortListsZeroDurationsAndEmptyGridsStayWellBehaved)
+{
+    // Five rows in a 1000 high viewport: centring any of them keeps the list at its start.
+    RecyclerSetup list = MakeList(5);
+    list.view->ScrollToItem(4, false);
+    Step(2);
+    EXPECT_FLOAT_EQ(list.content->AnchoredPosition().y, 0.0f);
+    EXPECT_EQ(list.view->GetRecycler().ActiveCount(), 5u);
+
+    // A move of no duration ends on the next frame with every row in place.
+    list.view->MoveItem(1, 3, 0.0f, 0.0f, 0.0f, 0.0f);
+    Step();
+    EXPECT_FALSE(list.view->IsMoving());
+    EXPECT_FALSE(list.view->GetRecycler().isMovingItem());
+    for (const auto& [position, holder] : list.view->GetRecycler().ActiveViewHolders())
+        EXPECT_FLOAT_EQ(Top(*holder->GetView()), 100.0f * static_cast<float>(position));
+
+    // A flexible grid with cells of no size, and with no items, places nothing and does not divide by zero.
+    RecyclerSetup grid =
+        CreateRecyclerScroll(*canvas_, "Grid", {300, 1000}, true, &AddLayoutManager<GridLayoutManager>);
+    auto* lm = static_cast<GridLayoutManager*>(grid.layoutManager);
+    lm->SetCellSize({0, 0});
+    auto empty = std::make_shared<RowAdapter>();
+    empty->SetPrefabs(&_prefabs);
+    grid.view->SetAdapter(empty);
+    Step(3);
+    EXPECT_TRUE(grid.view->GetRecycler().GetChildrenRects().empty());
+    EXPECT_EQ(grid.view->GetRecycler().ActiveCount(), 0u);
+    empty->SetDatas(std::vector<int>(3));
+    grid.view->SetAdapterDataChanged(true);
+    Step(3);
+    EXPECT_EQ(grid.view->GetRecycler().GetChildrenRects().size(), 3u);
+}
+
 } // namespace
 } // namespace ui_test
