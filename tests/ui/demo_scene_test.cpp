@@ -23,7 +23,9 @@
 #include "tests/support/test_support.h"
 #include "ui/audio_manager.h"
 #include "ui/demo/demo_main.h"
+#include "ui/emoji_text.h"
 #include "ui/mask_progress_bar.h"
+#include "ui/recycler_view.h"
 #include "net/async_task_scheduler.h"
 #include "net/date_time_manager.h"
 
@@ -226,6 +228,83 @@ TEST_P(DemoSceneTest, LayersDialogBannerAndTheBackKeyThroughThePointerPath)
     ASSERT_TRUE(StepUntil([&] { return BottomInset(framework_demo::HOME) == 0.0f; }));
     EXPECT_EQ(stack_->BannerHeight(), 0);
     Shot("home_no_banner");
+}
+
+TEST_P(DemoSceneTest, ListsLayerScrollsMovesAndAnswersEmojiTaps)
+{
+    Step();
+    ASSERT_TRUE(StepUntil([&] { return Current() == framework_demo::HOME && Idle(); }));
+    Shot("home");
+    Tap("OpenLists");
+    ASSERT_TRUE(StepUntil([&] { return Current() == framework_demo::LISTS && Idle(); })) << Current();
+    auto* layer = dynamic_cast<framework_demo::DemoListsLayer*>(stack_->GetCurrentLayer());
+    ASSERT_NE(layer, nullptr);
+    RecyclerView& list = *layer->list;
+    ASSERT_TRUE(StepUntil([&] { return list.GetActiveView(1) != nullptr; }));
+    EXPECT_EQ(list.GetActiveView(0)->GetItemViewType(), 1);
+    EXPECT_EQ(list.GetActiveView(1)->GetItemViewType(), 0);
+    EXPECT_EQ(layer->grid->GetRecycler().ActiveCount() > 10u, true);
+    Step(5);
+    Shot("lists");
+    const SceneObject& content = list.GetRecycler().content->GetObject();
+    const int views = content.ChildCount();
+
+    // A drag up the list through the pointer path scrolls it; the views are reused.
+    SceneObject* panel = layer->GetObject().FindDeep("List");
+    ASSERT_NE(panel, nullptr);
+    const RectTransform* rect = GetRectTransform(*panel);
+    rect->SyncChain();
+    const auto c = rect->GetWorldCorners();
+    const Vec2 centre{(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+    input_->InjectPointer(0, centre, true);
+    Step();
+    for (int i = 1; i <= 15; ++i)
+    {
+        input_->InjectPointer(0, centre + Vec2{0, 20.0f * i}, true);
+        Step();
+    }
+    input_->InjectPointer(0, centre + Vec2{0, 300}, false);
+    Step(20);
+    EXPECT_GT(list.refreshedPositionStart, 0);
+    EXPECT_LE(content.ChildCount(), views + 4);
+
+    // "Row 5000" scrolls there smoothly and centres it.
+    Tap("Jump");
+    ASSERT_TRUE(StepUntil([&] { return list.IsSmoothScrolling(); }, 60));
+    ASSERT_TRUE(StepUntil([&] { return !list.IsSmoothScrolling(); }));
+    ASSERT_NE(list.GetActiveView(5000), nullptr);
+    EXPECT_EQ(content.ChildCount() <= views + 4, true);
+    Step(3);
+    Shot("lists_row5000");
+
+    // "Move 3" animates row 3 into place from place 8 and ends with every row in place.
+    Tap("Move");
+    ASSERT_TRUE(StepUntil([&] { return list.IsMoving(); }, 60));
+    Step(25);
+    Shot("lists_moving");
+    ASSERT_TRUE(StepUntil([&] { return !list.IsMoving(); }));
+    EXPECT_FALSE(list.GetRecycler().isMovingItem());
+    ASSERT_NE(list.GetActiveView(3), nullptr);
+
+    // The link of the second emoji row answers a tap on its click area.
+    EmojiText& linkRow = *layer->emojiTexts[1];
+    ASSERT_EQ(linkRow.ShownLinkAreas().size(), 1u);
+    EXPECT_EQ(layer->emojiTexts[0]->ShownImages().size(), 2u);
+    EXPECT_EQ(layer->emojiTexts[2]->ShownButtons().size(), 2u);
+    const RectTransform& area = *linkRow.ShownLinkAreas()[0]->RectTrans;
+    area.SyncChain();
+    const auto a = area.GetWorldCorners();
+    const Vec2 at{(a[0].x + a[2].x) * 0.5f, (a[0].y + a[2].y) * 0.5f};
+    input_->InjectPointer(0, at, true);
+    Step();
+    input_->InjectPointer(0, at, false);
+    Step();
+    EXPECT_EQ(layer->lastTagClick, "link Rules of play");
+    ASSERT_TRUE(StepUntil([&] { return stack_->GetCurrentLayer() && stack_->GetCurrentLayer()->IsDialog() && Idle(); }));
+    Key(Key::Escape);
+    ASSERT_TRUE(StepUntil([&] { return Current() == framework_demo::LISTS && Idle(); }));
+    Key(Key::Escape);
+    ASSERT_TRUE(StepUntil([&] { return Current() == framework_demo::HOME && Idle(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Aspects, DemoSceneTest,

@@ -98,6 +98,16 @@ std::vector<PictureAsset> UiPictures()
         Picture("UIRes/Icons/icon_star_empty", 128, 128, [](Canvas& cv) { PaintStarIcon(cv, false); }));
     list.push_back(Picture("UIRes/Icons/icon_trophy", 128, 128, PaintTrophy));
 
+    // Inline pictures of emoji texts: currencies, faces and picture buttons by number.
+    list.push_back(Picture("Emoji/Currency/1", 128, 128, PaintCoin));
+    list.push_back(Picture("Emoji/Currency/2", 128, 128, PaintCash));
+    list.push_back(Picture("Emoji/Currency/3", 128, 128, [](Canvas& cv) { PaintStarIcon(cv, true); }));
+    for (int mood = 1; mood <= 3; ++mood)
+        list.push_back(Picture("Emoji/Face/" + std::to_string(mood), 128, 128,
+                               [mood](Canvas& cv) { PaintEmojiFace(cv, mood); }));
+    list.push_back(Picture("Emoji/Button/1", 128, 128, [](Canvas& cv) { PaintEmojiButton(cv, ui_colors::GREEN, Glyph::Plus); }));
+    list.push_back(Picture("Emoji/Button/2", 128, 128, [](Canvas& cv) { PaintEmojiButton(cv, ui_colors::BLUE, Glyph::Play); }));
+
     list.push_back(Picture("Field/background", 540, 960, PaintFieldBackground));
     list.push_back(Picture("Field/box_back", 256, 256, PaintBoxBack, {56, 56, 56, 56}));
     list.push_back(Picture("Field/wall", 48, 256, PaintWall, {0, 24, 0, 24}));

@@ -85,6 +85,9 @@ void PaintGlyph(Canvas& canvas, Glyph glyph);
 /// Coloured item icons.
 void PaintCoin(Canvas& canvas);
 void PaintCash(Canvas& canvas);
+/// Emoji texts: a round face (mood 1 smiling, 2 laughing, 3 surprised), a round picture button.
+void PaintEmojiFace(Canvas& canvas, int mood);
+void PaintEmojiButton(Canvas& canvas, Color base, Glyph glyph);
 void PaintDollarCoin(Canvas& canvas);
 void PaintStarIcon(Canvas& canvas, bool filled);
 void PaintTrophy(Canvas& canvas);

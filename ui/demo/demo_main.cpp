@@ -12,7 +12,11 @@
 #include "engine/platform/platform.h"
 #include "engine/render/screen.h"
 #include "engine/sched/time.h"
+#include "engine/gui/image.h"
+#include "engine/render/sprite.h"
+#include "ui/emoji_text.h"
 #include "ui/mask_progress_bar.h"
+#include "ui/recycler_view.h"
 #include "ui/scene_util.h"
 
 #include <cmath>
@@ -149,6 +153,8 @@ void DemoHomeLayer::OnClick(SceneObject& go)
     const std::string& name = go.Name();
     if (name == "OpenLayer")
         PushLayer(SECOND);
+    else if (name == "OpenLists")
+        PushLayer(LISTS);
     else if (name == "ShowDialog" && main)
         main->ShowDialog("Dialogs sit on top of the current layer.\\nThe screen around them is dimmed.");
     else if (name == "Banner" && main)
@@ -186,6 +192,106 @@ void DemoDialog::Awake()
             rect->SyncChain();
             AddMaskAround(*rect, {-16, -16}); // the panel picture has a soft edge of its own
         }
+}
+
+} // namespace framework_demo
+
+namespace framework_demo
+{
+namespace
+{
+/// Rows: a section title every nine rows, else a fruit and the row's number.
+class DemoRowAdapter : public GeneralAdapter<int>
+{
+public:
+    explicit DemoRowAdapter(std::vector<std::shared_ptr<Sprite>> sprites) : _sprites(std::move(sprites)) {}
+
+    void Convert(GeneralViewHolder& holder, const int& data, int position, bool layouting) override
+    {
+        if (layouting)
+            return; // rows keep their size whatever they show
+        if (Text* title = holder.GetComponet<Text>("Title"))
+            title->SetText(GetItemViewType(position) == 1 ? "Section " + std::to_string(data / 9 + 1)
+                                                          : "Row " + std::to_string(data));
+        if (Image* icon = holder.GetComponet<Image>("Icon"); icon && !_sprites.empty())
+            icon->SetSprite(_sprites[static_cast<std::size_t>(data) % _sprites.size()]);
+    }
+
+private:
+    std::vector<std::shared_ptr<Sprite>> _sprites;
+};
+} // namespace
+
+void DemoListsLayer::Awake()
+{
+    LayerMain::Awake();
+    canEscape = true;
+}
+
+void DemoListsLayer::RemapReferences(ReferenceMap& map)
+{
+    LayerMain::RemapReferences(map);
+    map.Remap(list);
+    map.Remap(grid);
+    for (auto& text : emojiTexts)
+        map.Remap(text);
+}
+
+void DemoListsLayer::Start()
+{
+    if (RecyclerView* view = list.Get())
+    {
+        auto rows = std::make_shared<DemoRowAdapter>(fruitSprites);
+        std::vector<int> data(ROW_COUNT);
+        std::vector<int> types(ROW_COUNT);
+        for (int i = 0; i < ROW_COUNT; ++i)
+        {
+            data[static_cast<std::size_t>(i)] = i;
+            types[static_cast<std::size_t>(i)] = i % 9 == 0 ? 1 : 0;
+        }
+        rows->SetPrefabs(&rowPrefabs);
+        rows->SetDatas(std::move(data));
+        rows->SetItemTypes(std::move(types));
+        view->SetAdapter(rows);
+    }
+    if (RecyclerView* view = grid.Get())
+    {
+        auto cells = std::make_shared<DemoRowAdapter>(fruitSprites);
+        std::vector<int> data(CELL_COUNT);
+        for (int i = 0; i < CELL_COUNT; ++i)
+            data[static_cast<std::size_t>(i)] = i;
+        cells->SetPrefabs(&cellPrefabs);
+        cells->SetDatas(std::move(data));
+        view->SetAdapter(cells);
+    }
+    const Handle<DemoListsLayer> self(this);
+    for (auto& handle : emojiTexts)
+        if (EmojiText* text = handle.Get())
+            text->onTagClick = [self](const EmojiTagData& tag) {
+                DemoListsLayer* layer = self.Get();
+                if (!layer)
+                    return;
+                if (tag.Type == TagType::hyperlink)
+                {
+                    const std::size_t start = tag.PopulateText.find('>') + 1;
+                    layer->lastTagClick = "link " + tag.PopulateText.substr(start, tag.PopulateText.size() - start - 8);
+                }
+                else
+                    layer->lastTagClick = "button " + std::to_string(tag.Id);
+                if (auto* main = dynamic_cast<DemoMain*>(layer->layerManager()))
+                    main->ShowDialog("You tapped the " + layer->lastTagClick + ".");
+            };
+}
+
+void DemoListsLayer::OnClick(SceneObject& go)
+{
+    RecyclerView* view = list.Get();
+    if (go.Name() == "Back")
+        PopLayer();
+    else if (go.Name() == "Jump" && view)
+        view->ScrollToItem(5000, true);
+    else if (go.Name() == "Move" && view)
+        view->MoveItem(3, 8, 0.1f, 1.0f, 0.6f, 1.2f);
 }
 
 } // namespace framework_demo

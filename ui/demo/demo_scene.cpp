@@ -14,6 +14,8 @@
 #include "engine/resources/resources.h"
 #include "foundation/resource_manager.h"
 #include "ui/demo/demo_main.h"
+#include "ui/emoji_text.h"
+#include "ui/recycler_layout_managers.h"
 #include "ui/mask_progress_bar.h"
 #include "ui/screen_adapter.h"
 #include "ui/scene_util.h"
@@ -157,9 +159,10 @@ SceneObject& BuildHome()
 
     SceneObject& card = Centered("Card", root, {0, -10}, {900, 1040});
     Sliced(card, Picture("UIRes/Panels/panel", PANEL_BORDER), false);
-    PillButton("OpenLayer", card, {0, 330}, {640, 150}, "green", "Open layer", SceneUtil::TAG_UI_BUTTON);
-    PillButton("ShowDialog", card, {0, 150}, {640, 150}, "blue", "Show dialog", SceneUtil::TAG_UI_BUTTON);
-    PillButton("Banner", card, {0, -30}, {640, 150}, "orange", "Banner on / off", SceneUtil::TAG_UI_BUTTON_ALIGNED);
+    PillButton("OpenLayer", card, {0, 400}, {640, 140}, "green", "Open layer", SceneUtil::TAG_UI_BUTTON);
+    PillButton("ShowDialog", card, {0, 245}, {640, 140}, "blue", "Show dialog", SceneUtil::TAG_UI_BUTTON);
+    PillButton("Banner", card, {0, 90}, {640, 140}, "orange", "Banner on / off", SceneUtil::TAG_UI_BUTTON_ALIGNED);
+    PillButton("OpenLists", card, {0, -65}, {640, 140}, "purple", "Lists and emoji", SceneUtil::TAG_UI_BUTTON);
 
     // The progress bar: a track, a fill window over the full bar, and a knob at the fill's end.
     SceneObject& bar = Centered("ProgressBar", card, {0, -230}, {620, 56});
@@ -235,6 +238,107 @@ SceneObject& BuildSecond()
     return root;
 }
 
+/// The templates of the list's rows (a row and a section title) and of the grid's cells.
+std::vector<Handle<SceneObject>> ListPrefabs(bool cells)
+{
+    const auto root = [](const std::string& name, Vec2 size) -> SceneObject& {
+        SceneObject& prefab = SceneObject::CreateTemplate(name);
+        prefab.ReplaceTransform<RectTransform>().SetSizeDelta(size);
+        return prefab;
+    };
+    if (cells)
+    {
+        SceneObject& cell = root("Cell", {110, 110});
+        Sliced(cell, Picture("UIRes/Panels/slot", {44, 44, 44, 44}), false);
+        Image& icon = Centered("Icon", cell, {0, 0}, {84, 84}).AddComponent<Image>();
+        icon.SetRaycastTarget(false);
+        return {Handle<SceneObject>(&cell)};
+    }
+    SceneObject& row = root("Row", {900, 96});
+    Sliced(row, Picture("UIRes/Panels/panel_inner", INNER_BORDER), false);
+    Image& icon = Ui("Icon", row, {0, 0.5f}, {0, 0.5f}, {60, 0}, {76, 76}).AddComponent<Image>();
+    icon.SetRaycastTarget(false);
+    Text& title = Label(row, "", 44, INK, {0, 0}, {0, 0}, FontStyle::Normal);
+    title.GetObject().SetName("Title");
+    title.SetAlignment(TextAnchor::MiddleLeft);
+    GetRectTransform(title.GetObject())->SetOffsetMin({120, 0});
+    SceneObject& section = root("Section", {900, 120});
+    Sliced(section, Picture("UIRes/Panels/panel_header", HEADER_BORDER), false);
+    Text& heading = Label(section, "", 52, Color::White(), {0, 6});
+    heading.GetObject().SetName("Title");
+    return {Handle<SceneObject>(&row), Handle<SceneObject>(&section)};
+}
+
+SceneObject& BuildLists()
+{
+    SceneObject& root = LayerRoot(LISTS);
+    DemoListsLayer& layer = root.AddComponent<DemoListsLayer>();
+    SceneObject& back = Ui("Backdrop", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    back.AddComponent<Image>().SetColor(Color::FromBytes(0x4A, 0x3A, 0x7A));
+    Header(root, "Lists", "10,000 rows, a grid and emoji texts", CREAM);
+    for (int level = 0; level < 11; ++level)
+        layer.fruitSprites.push_back(Picture("Fruits/skin0/fruit_" + std::to_string(level)));
+
+    SceneObject& body = Centered("Body", root, {0, -70}, {1000, 1460});
+    SceneObject& listPanel = Centered("ListPanel", body, {0, 370}, {1000, 720});
+    Sliced(listPanel, Picture("UIRes/Panels/panel", PANEL_BORDER), false);
+    RecyclerSetup list = CreateRecyclerScroll(listPanel, "List", {920, 640}, true, &AddLayoutManager<LinearLayoutManager>);
+    auto& rows = static_cast<LinearLayoutManager&>(*list.layoutManager);
+    rows.SetChildControlHeight(false);
+    rows.SetChildForceExpandHeight(false);
+    rows.SetSpacing(8);
+    layer.list = list.view;
+    layer.rowPrefabs = ListPrefabs(false);
+    SceneObject& effect = Ui("MovingGlow", list.content->GetObject(), {0, 1}, {0, 1}, {0, 0}, {920, 96});
+    Sliced(effect, Picture("UIRes/Panels/slot_selected", {48, 48, 48, 48}), false);
+    effect.SetActive(false);
+    list.view->m_MovingItemEffect = &effect;
+
+    SceneObject& gridPanel = Centered("GridPanel", body, {0, -110}, {1000, 290});
+    Sliced(gridPanel, Picture("UIRes/Panels/panel", PANEL_BORDER), false);
+    RecyclerSetup grid = CreateRecyclerScroll(gridPanel, "Grid", {920, 230}, false, &AddLayoutManager<GridLayoutManager>);
+    auto& cells = static_cast<GridLayoutManager&>(*grid.layoutManager);
+    cells.SetStartAxis(GridLayoutManager::Axis::Vertical);
+    cells.SetConstraint(GridLayoutManager::Constraint::FixedRowCount);
+    cells.SetConstraintCount(2);
+    cells.SetCellSize({110, 110});
+    cells.SetSpacing({8, 8});
+    layer.grid = grid.view;
+    layer.cellPrefabs = ListPrefabs(true);
+
+    SceneObject& emojiPanel = Centered("EmojiPanel", body, {0, -420}, {1000, 300});
+    Sliced(emojiPanel, Picture("UIRes/Panels/panel", PANEL_BORDER), false);
+    const char* lines[] = {"Earn <t=1,1> 120 and <t=1,3> 3 today <t=2,2>",
+                           "Read the <t=4,Rules of play,3366ff> first <t=2,1>",
+                           "Tap <t=3,1> for more, <t=3,2> to play <t=2,3>"};
+    for (int i = 0; i < 3; ++i)
+    {
+        SceneObject& row = Centered("Emoji" + std::to_string(i), emojiPanel, {0, 80.0f - 80.0f * i}, {900, 76});
+        EmojiText& text = row.AddComponent<EmojiText>();
+        text.SetFontSize(40);
+        text.SetColor(INK);
+        text.SetAlignment(TextAnchor::MiddleLeft);
+        text.SetRaycastTarget(false);
+        text.SetText(lines[i]);
+        layer.emojiTexts.emplace_back(&text);
+    }
+
+    PillButton("Back", body, {-330, -660}, {300, 130}, "red", "Back", SceneUtil::TAG_UI_BUTTON);
+    PillButton("Jump", body, {0, -660}, {300, 130}, "blue", "Row 5000", SceneUtil::TAG_UI_BUTTON);
+    PillButton("Move", body, {330, -660}, {300, 130}, "green", "Move 3", SceneUtil::TAG_UI_BUTTON);
+    // Smaller on squat screens, like the other layers' bodies.
+    ScreenAdapter& adapter = body.AddComponent<ScreenAdapter>();
+    RectTransform& bodyRect = *GetRectTransform(body);
+    adapter.Copy(7);
+    adapter.Copy(9);
+    bodyRect.SetLocalScale({0.64f, 0.64f, 1});
+    bodyRect.SetAnchoredPosition({0, -150});
+    adapter.Copy(5);
+    bodyRect.SetLocalScale({1, 1, 1});
+    bodyRect.SetAnchoredPosition({0, -70});
+    return root;
+}
+
 SceneObject& BuildDialog()
 {
     SceneObject& root = LayerRoot("DemoDialog");
@@ -290,6 +394,7 @@ void BuildScene()
     stack.m_Layers.emplace_back(BuildHome().GetComponent<LayerMain>());
     stack.m_EntranceLayer = stack.m_Layers.back();
     stack.m_Layers.emplace_back(BuildSecond().GetComponent<LayerMain>());
+    stack.m_Layers.emplace_back(BuildLists().GetComponent<LayerMain>());
     RegisterDialogTemplate(DIALOG_TEMPLATE, BuildDialog());
     main.SetActive(true);
 }
