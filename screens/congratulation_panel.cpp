@@ -9,17 +9,12 @@
 #include "engine/sched/time.h"
 #include "game/audio_mgr.h"
 #include "game/normal_res_ctrl.h"
+#include "screens/panel_buttons.h"
 
 namespace game
 {
 namespace
 {
-void WireClose(engine::Button* button, std::function<void()> close)
-{
-    if (button)
-        button->onClick.AddListener(std::move(close));
-}
-
 void ShowButton(const engine::Handle<engine::Button>& button, bool shown)
 {
     if (engine::Button* b = button.Get())
@@ -37,13 +32,7 @@ CongratulationPanel::CongratulationPanel()
 
 void CongratulationPanel::Start()
 {
-    engine::Handle<CongratulationPanel> self(this);
-    WireClose(closeButton.Get(),
-              [self]
-              {
-                  if (CongratulationPanel* panel = self.Get())
-                      panel->OnClosePanel();
-              });
+    OnClick(closeButton.Get(), *this, &CongratulationPanel::OnClosePanel);
 }
 
 bool CongratulationPanel::CanShow() const
@@ -102,13 +91,7 @@ NewSkinPanel::NewSkinPanel()
 
 void NewSkinPanel::Start()
 {
-    engine::Handle<NewSkinPanel> self(this);
-    WireClose(closeButton.Get(),
-              [self]
-              {
-                  if (NewSkinPanel* panel = self.Get())
-                      panel->OnClosePanel();
-              });
+    OnClick(closeButton.Get(), *this, &NewSkinPanel::OnClosePanel);
 }
 
 void NewSkinPanel::UpdateUI(int skinType)

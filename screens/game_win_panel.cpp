@@ -14,6 +14,7 @@
 #include "game/level_ctrl.h"
 #include "game/logic_ctrl.h"
 #include "game/normal_res_ctrl.h"
+#include "screens/panel_buttons.h"
 
 #include <string>
 
@@ -24,23 +25,8 @@ GameWinPanel::GameWinPanel() { RegisterMethod("PlayFruitAni", &GameWinPanel::Pla
 
 void GameWinPanel::Start()
 {
-    engine::Handle<GameWinPanel> self(this);
-    if (engine::Button* button = restartButton.Get())
-        button->onClick.AddListener(
-            [self]
-            {
-                if (GameWinPanel* panel = self.Get())
-                    panel->RestartGame();
-                AudioMgr::NormalButtonClick();
-            });
-    if (engine::Button* button = adButton.Get())
-        button->onClick.AddListener(
-            [self]
-            {
-                if (GameWinPanel* panel = self.Get())
-                    panel->OnClickAd();
-                AudioMgr::NormalButtonClick();
-            });
+    OnClick(restartButton.Get(), *this, &GameWinPanel::RestartGame, &AudioMgr::NormalButtonClick);
+    OnClick(adButton.Get(), *this, &GameWinPanel::OnClickAd, &AudioMgr::NormalButtonClick);
 }
 
 std::map<int, int> GameWinPanel::GetLevelBoxDic()

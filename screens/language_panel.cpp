@@ -6,6 +6,7 @@
 #include "engine/gui/text.h"
 #include "game/audio_mgr.h"
 #include "game/game_obj_container.h"
+#include "screens/panel_buttons.h"
 #include "ui/language_ctrl.h"
 
 #include <stdexcept>
@@ -15,15 +16,8 @@ namespace game
 
 void LanguagePanel::Awake()
 {
+    OnClick(closeBtn.Get(), *this, &LanguagePanel::OnClosePanel, &AudioMgr::CloseButtonClick);
     engine::Handle<LanguagePanel> self(this);
-    if (engine::Button* button = closeBtn.Get())
-        button->onClick.AddListener(
-            [self]
-            {
-                if (LanguagePanel* panel = self.Get())
-                    panel->OnClosePanel();
-                AudioMgr::CloseButtonClick();
-            });
     engine::SceneObject* grid = gridTrans.Get();
     if (!grid || grid->ChildCount() < LanguageCtrl::LANGUAGE_COUNT)
         throw std::logic_error("the language grid needs six items");

@@ -19,6 +19,7 @@
 #include "game/logic_ctrl.h"
 #include "screens/congratulation_panel.h"
 #include "screens/game_win_panel.h"
+#include "screens/panel_buttons.h"
 #include "screens/price_info_panel.h"
 #include "screens/rating_panel.h"
 #include "screens/respawn_panel.h"
@@ -47,19 +48,10 @@ void MainMenu::OnDestroy()
 
 void MainMenu::Start()
 {
-    engine::Handle<MainMenu> self(this);
-    auto wire = [&](engine::Button* button, void (MainMenu::*open)()) {
-        if (!button)
-            return;
-        button->onClick.AddListener([self, open] {
-            if (MainMenu* menu = self.Get())
-                (menu->*open)();
-        });
-        button->onClick.AddListener([] { AudioMgr::NormalButtonClick(); });
-    };
-    wire(settingBtn.Get(), &MainMenu::OpenSettingPanel);
-    wire(priceInfoBtn.Get(), &MainMenu::OpenPriceInfoPanel);
-    wire(skinBtn.Get(), &MainMenu::OpenSkinPanel);
+    // Each HUD button opens its panel, then plays the click (also while a drag blocks it).
+    OnClick(settingBtn.Get(), *this, &MainMenu::OpenSettingPanel, &AudioMgr::NormalButtonClick);
+    OnClick(priceInfoBtn.Get(), *this, &MainMenu::OpenPriceInfoPanel, &AudioMgr::NormalButtonClick);
+    OnClick(skinBtn.Get(), *this, &MainMenu::OpenSkinPanel, &AudioMgr::NormalButtonClick);
     CloseDeadLine();
     UpdateUI();
 }

@@ -8,6 +8,7 @@
 #include "game/game_obj_container.h"
 #include "game/logic_ctrl.h"
 #include "game/normal_res_ctrl.h"
+#include "screens/panel_buttons.h"
 
 #include <string>
 
@@ -16,14 +17,7 @@ namespace game
 
 void PriceInfoPanel::Start()
 {
-    engine::Handle<PriceInfoPanel> self(this);
-    if (engine::Button* button = closeButton.Get())
-        button->onClick.AddListener(
-            [self]
-            {
-                if (PriceInfoPanel* panel = self.Get())
-                    panel->ClosePanel();
-            });
+    OnClick(closeButton.Get(), *this, &PriceInfoPanel::ClosePanel);
 }
 
 void PriceInfoPanel::UpdateUI()

@@ -9,6 +9,7 @@
 #include "engine/platform/platform.h"
 #include "engine/store/prefs.h"
 #include "game/audio_mgr.h"
+#include "screens/panel_buttons.h"
 
 #include <charconv>
 #include <string>
@@ -25,22 +26,8 @@ bool RatingPanel::IsShouldShowPanel(int /*idx*/)
 
 void RatingPanel::Start()
 {
-    engine::Handle<RatingPanel> self(this);
-    if (engine::Button* button = okBtn.Get())
-        button->onClick.AddListener(
-            [self]
-            {
-                if (RatingPanel* panel = self.Get())
-                    panel->OnOKClick();
-                AudioMgr::NormalButtonClick();
-            });
-    if (engine::Button* button = closeBtn.Get())
-        button->onClick.AddListener(
-            [self]
-            {
-                if (RatingPanel* panel = self.Get())
-                    panel->OnCloseClick();
-            });
+    OnClick(okBtn.Get(), *this, &RatingPanel::OnOKClick, &AudioMgr::NormalButtonClick);
+    OnClick(closeBtn.Get(), *this, &RatingPanel::OnCloseClick);
 }
 
 void RatingPanel::OnEnable()

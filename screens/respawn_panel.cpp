@@ -11,6 +11,7 @@
 #include "game/game_ctrl.h"
 #include "game/level_ctrl.h"
 #include "game/game_main.h"
+#include "screens/panel_buttons.h"
 
 #include <cmath>
 #include <string>
@@ -20,22 +21,8 @@ namespace game
 
 void RespawnPanel::Awake()
 {
-    engine::Handle<RespawnPanel> self(this);
-    if (engine::Button* button = adBtn.Get())
-        button->onClick.AddListener(
-            [self]
-            {
-                if (RespawnPanel* panel = self.Get())
-                    panel->OnClickAd();
-                AudioMgr::NormalButtonClick();
-            });
-    if (engine::Button* button = thanksBtn.Get())
-        button->onClick.AddListener(
-            [self]
-            {
-                if (RespawnPanel* panel = self.Get())
-                    panel->OnThanks();
-            });
+    OnClick(adBtn.Get(), *this, &RespawnPanel::OnClickAd, &AudioMgr::NormalButtonClick);
+    OnClick(thanksBtn.Get(), *this, &RespawnPanel::OnThanks);
 }
 
 void RespawnPanel::Start() { UpdateUI(); }

@@ -10,6 +10,7 @@
 #include "game/global_config.h"
 #include "host/nimbo_util.h"
 #include "screens/language_panel.h"
+#include "screens/panel_buttons.h"
 #include "screens/toggle_button.h"
 
 namespace game
@@ -21,24 +22,12 @@ bool SettingPanel::IsVibrateOpen() { return engine::Prefs::GetInt(KEY_VIBRATE_ST
 
 void SettingPanel::Start()
 {
-    engine::Handle<SettingPanel> self(this);
-    auto wire = [self](engine::Button* button, void (SettingPanel::*op)(), void (*sound)())
-    {
-        if (button)
-            button->onClick.AddListener(
-                [self, op, sound]
-                {
-                    if (SettingPanel* panel = self.Get())
-                        (panel->*op)();
-                    sound();
-                });
-    };
-    wire(closeBtn.Get(), &SettingPanel::OnClosePanel, &AudioMgr::CloseButtonClick);
-    wire(contactBtn.Get(), &SettingPanel::OnContactUS, &AudioMgr::NormalButtonClick);
-    wire(privacyBtn.Get(), &SettingPanel::OnOpenPrivacyPolicy, &AudioMgr::NormalButtonClick);
-    wire(termsBtn.Get(), &SettingPanel::OnOpenTermOfUse, &AudioMgr::NormalButtonClick);
+    OnClick(closeBtn.Get(), *this, &SettingPanel::OnClosePanel, &AudioMgr::CloseButtonClick);
+    OnClick(contactBtn.Get(), *this, &SettingPanel::OnContactUS, &AudioMgr::NormalButtonClick);
+    OnClick(privacyBtn.Get(), *this, &SettingPanel::OnOpenPrivacyPolicy, &AudioMgr::NormalButtonClick);
+    OnClick(termsBtn.Get(), *this, &SettingPanel::OnOpenTermOfUse, &AudioMgr::NormalButtonClick);
     // The language button leads to the language panel, so a player can find it.
-    wire(languageBtn.Get(), &SettingPanel::OnClickLanguage, &AudioMgr::NormalButtonClick);
+    OnClick(languageBtn.Get(), *this, &SettingPanel::OnClickLanguage, &AudioMgr::NormalButtonClick);
     InitToggle();
 }
 

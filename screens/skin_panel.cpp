@@ -11,6 +11,7 @@
 #include "game/logic_ctrl.h"
 #include "game/normal_res_ctrl.h"
 #include "screens/main_menu.h"
+#include "screens/panel_buttons.h"
 
 namespace game
 {
@@ -25,22 +26,11 @@ void SetShown(engine::SceneObject* obj, bool shown)
 
 void SkinPanel::Start()
 {
-    engine::Handle<SkinPanel> self(this);
     // The shop's buttons sound as the game's buttons do: "click", and "shutdown" to close.
-    auto wire = [self](engine::Button* button, void (SkinPanel::*op)(), void (*sound)())
-    {
-        if (button)
-            button->onClick.AddListener(
-                [self, op, sound]
-                {
-                    if (SkinPanel* panel = self.Get())
-                        (panel->*op)();
-                    sound();
-                });
-    };
-    wire(closeButton.Get(), &SkinPanel::ClosePanel, &AudioMgr::CloseButtonClick);
-    wire(buyButton.Get(), &SkinPanel::BuyCurrentGoods, &AudioMgr::NormalButtonClick);
-    wire(equipButton.Get(), &SkinPanel::EquipSkin, &AudioMgr::NormalButtonClick);
+    OnClick(closeButton.Get(), *this, &SkinPanel::ClosePanel, &AudioMgr::CloseButtonClick);
+    OnClick(buyButton.Get(), *this, &SkinPanel::BuyCurrentGoods, &AudioMgr::NormalButtonClick);
+    OnClick(equipButton.Get(), *this, &SkinPanel::EquipSkin, &AudioMgr::NormalButtonClick);
+    engine::Handle<SkinPanel> self(this);
     for (std::size_t i = 0; i < skinList.size(); ++i)
         if (GameObjContainer* slot = skinList[i].Get())
             if (engine::SceneObject* select = slot->GetGameObj(0))

@@ -4,20 +4,14 @@
 #include "engine/gui/button.h"
 #include "engine/gui/graphic.h"
 #include "engine/gui/image.h"
+#include "screens/panel_buttons.h"
 
 namespace game
 {
 
 void ToggleButton::Start()
 {
-    engine::Handle<ToggleButton> self(this);
-    if (engine::Button* button = clickBtn.Get())
-        button->onClick.AddListener(
-            [self]
-            {
-                if (ToggleButton* toggle = self.Get())
-                    toggle->OnClickToggle();
-            });
+    OnClick(clickBtn.Get(), *this, &ToggleButton::OnClickToggle);
 }
 
 void ToggleButton::OnClickToggle()
