@@ -12,6 +12,7 @@
  */
 #pragma once
 
+#include "engine/gui/grid_layout_group.h"
 #include "ui/recycler_view.h"
 
 #include <tuple>
@@ -63,24 +64,10 @@ private:
 class GridLayoutManager : public LayoutManager
 {
 public:
-    enum class Corner
-    {
-        UpperLeft = 0,
-        UpperRight = 1,
-        LowerLeft = 2,
-        LowerRight = 3,
-    };
-    enum class Axis
-    {
-        Horizontal = 0,
-        Vertical = 1,
-    };
-    enum class Constraint
-    {
-        Flexible = 0,
-        FixedColumnCount = 1,
-        FixedRowCount = 2,
-    };
+    // The same choices as the UI toolkit's grid layout.
+    using Corner = engine::GridLayoutGroup::Corner;
+    using Axis = engine::GridLayoutGroup::Axis;
+    using Constraint = engine::GridLayoutGroup::Constraint;
 
     Corner startCorner() const { return m_StartCorner; }
     void SetStartCorner(Corner v) { SetProperty(m_StartCorner, v); }
