@@ -69,13 +69,18 @@ void PropCtrl::InitRewardData()
     }
 }
 
-void PropCtrl::CheckRefreshDay()
+void PropCtrl::ReadDayState()
 {
     s_LoginTime = ReadTicks(KEY_LAST_LOGIN_TIME);
     s_LoginDays = Prefs::GetInt(KEY_LOGIN_DAYS, 0);
     s_LastRewardTime = ReadTicks(KEY_LAST_REWARD_TIME);
     s_ActiveRewardPool = GetList(KEY_ACTIVE_POOLS);
     s_SecondDay = false;
+}
+
+void PropCtrl::CheckRefreshDay()
+{
+    ReadDayState();
     const std::int64_t now = NowTicks();
 
     if (IsNewDay())
@@ -108,11 +113,7 @@ void PropCtrl::CheckRefreshDay()
 
 void PropCtrl::ForceRefreshDay()
 {
-    s_LoginTime = ReadTicks(KEY_LAST_LOGIN_TIME);
-    s_LoginDays = Prefs::GetInt(KEY_LOGIN_DAYS, 0);
-    s_LastRewardTime = ReadTicks(KEY_LAST_REWARD_TIME);
-    s_ActiveRewardPool = GetList(KEY_ACTIVE_POOLS);
-    s_SecondDay = false;
+    ReadDayState();
     const std::int64_t now = NowTicks();
 
     ++s_LoginDays;

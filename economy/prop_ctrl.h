@@ -80,6 +80,8 @@ public:
     static std::int64_t NowTicks();
 
 private:
+    /// Reads the stored login time and days, the last reward time and the active pools.
+    static void ReadDayState();
     static void InitLogin();
     static void InitRewardData();
     static std::size_t Index(int rewardID);
