@@ -245,6 +245,38 @@ TEST(CongratulationPanel, ShowsOnlyWhenAnInterstitialMayFollow)
     EXPECT_TRUE(panel.GetObject().ActiveSelf());
 }
 
+// Through the game: a merge that makes a level-7 fruit opens the celebration (once the
+// first-play wait is over) with that fruit's picture; the end of a round on a later login day
+// with no round finished today offers the rating prompt.
+TEST(CongratulationPanel, ALevelSevenMergeOpensItAndARoundEndOffersTheRating)
+{
+    ads_test::ScriptedAds s;
+    game_test::TestWorld& w = *s.world;
+    s.InitAndLoad();
+    w.StartPlaying();
+    game::AdCtrl::lastAdsShowTime -= 181;
+    const float r = w.Radius(6) * 0.97f - 0.02f;
+    w.SpawnFruit(6, -r, w.RestingY(6));
+    w.SpawnFruit(6, r, w.RestingY(6));
+    MainMenu& menu = *MainMenu::sInstance;
+    ASSERT_TRUE(w.StepUntil([&] { return menu.congratulationPanel->GetObject().ActiveSelf(); }, 120))
+        << "no celebration of the level-7 fruit";
+    EXPECT_EQ(menu.congratulationPanel->fruitImage->GetSprite(),
+              game::NormalResCtrl::sInstance->GetEquippedSkinSprite(7));
+    w.StepSeconds(2.6);
+    w.TapOn(menu.congratulationPanel->closeButton->GetObject());
+
+    game::PropCtrl::s_LoginDays = 3;
+    game::PropCtrl::s_RatingShowCount = 0;
+    LogicCtrl::Instance().SetPlayedCount(0);
+    ASSERT_TRUE(ReachGameOver(w));
+    w.StepSeconds(2.6);
+    w.TapOn(menu.respawnPanel->thanksBtn->GetObject());
+    EXPECT_TRUE(menu.gameWinPanel->GetObject().ActiveSelf());
+    EXPECT_TRUE(menu.ratingPanel->GetObject().ActiveSelf()) << "no rating prompt at the end of the round";
+    EXPECT_EQ(game::PropCtrl::s_RatingShowCount, 1);
+}
+
 // The rating prompt by login day and rounds finished today, at most three a day, never after
 // a grade; four stars store the grade, five also open the store page.
 TEST(RatingPanel, ShowsByLoginDayAndRoundsAndStoresTheGrade)
