@@ -19,12 +19,14 @@
 #include "engine/store/prefs.h"
 #include "foundation/random_generator.h"
 #include "game/box_obj.h"
+#include "game/check_fail.h"
 #include "game/game_ctrl.h"
 #include "game/level_ctrl.h"
 #include "game/my_scene.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cassert>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -71,7 +73,12 @@ public:
             level->AddNewBox(*box);
             _models.push_back(box->modelObj);
         }
+        // The board reaches over the fail line: the round goes on (the frame measured is one
+        // of play, not of the result panel).
+        if (game::CheckFail* fail = level->checkFailCtrl.Get())
+            fail->CloseCheck();
         _engine->StepFrames(600); // settle
+        assert(level->IsInGame());
     }
 
     ~GameBench()
@@ -126,6 +133,7 @@ static void BM_RenderedFrame100Fruits(benchmark::State& state)
         const RenderContext::Stats& stats = Display::Instance()->LastFrameStats();
         state.counters["drawCalls"] = stats.drawCalls;
         state.counters["textureSwitches"] = stats.textureSwitches;
+        state.counters["redrawn"] = static_cast<double>(stats.redrawnPixels) / (1080.0 * 1920.0);
         if (const char* shot = std::getenv("KELVARO_BENCH_SCREENSHOT"))
             Display::Instance()->Screenshot(shot);
     }

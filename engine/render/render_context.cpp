@@ -93,7 +93,10 @@ void RenderContext::Flush()
 {
     FlushBatch();
     if (_raster)
+    {
         _raster->Flush();
+        _stats.redrawnPixels += _raster->RedrawnPixels();
+    }
 }
 
 void RenderContext::UseBatch(const Texture* texture, SDL_Texture* native)

@@ -61,6 +61,8 @@ public:
         /// frame counts as one).
         int textureSwitches = 0;
         int triangles = 0;
+        /// Software drawing: the pixels drawn again (those that changed may show elsewhere).
+        std::size_t redrawnPixels = 0;
     };
 
     /// Draws through an SDL renderer (GPU) whose output is `width` × `height` pixels.

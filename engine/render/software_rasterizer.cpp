@@ -68,42 +68,48 @@ inline void Blend4(std::uint32_t* out, U32x4 t)
 }
 
 #ifdef KELVARO_RASTER_X86
-/// Eight texels at once on processors with AVX2 (gathered loads): `count` pixels of `out` from
-/// texels stepping by (du, dv) from (fu, fv) (16.16 fixed point), every one inside the
-/// texture. Blends as `Blend4`. Returns the pixels done (a multiple of 8).
-__attribute__((target("avx2"))) int BlendSpan8(std::uint32_t* out, int count, const std::uint32_t* texels,
-                                               int texPitch, std::int32_t fu, std::int32_t fv, std::int32_t du,
-                                               std::int32_t dv)
+/// Eight texels at once on processors with AVX2 (gathered loads): the `count` pixels of `out`
+/// from texels stepping by (du, dv) from (fu, fv) (16.16 fixed point, clamped to [0, maxU] ×
+/// [0, maxV] as the plain drawing clamps them). Blends as `Blend4`; the last pixels, fewer than
+/// eight, through masked loads and stores.
+__attribute__((target("avx2"))) void BlendSpan8(std::uint32_t* out, int count, const std::uint32_t* texels,
+                                                int texPitch, std::int32_t fu, std::int32_t fv, std::int32_t du,
+                                                std::int32_t dv, std::int32_t maxU, std::int32_t maxV)
 {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i u = _mm256_add_epi32(_mm256_set1_epi32(fu), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
     __m256i v = _mm256_add_epi32(_mm256_set1_epi32(fv), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(dv)));
     const __m256i du8 = _mm256_set1_epi32(du * 8), dv8 = _mm256_set1_epi32(dv * 8);
+    const __m256i hiU = _mm256_set1_epi32(maxU), hiV = _mm256_set1_epi32(maxV);
     const __m256i pitch = _mm256_set1_epi32(texPitch);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i opaque = _mm256_set1_epi32(255);
     const __m256i c255 = _mm256_set1_epi16(255), one = _mm256_set1_epi16(1);
     const __m256i alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    int x = 0;
-    for (; x + 8 <= count; x += 8)
+    const __m256i spread = _mm256_set1_epi32(0x01010101);
+    for (int x = 0; x < count; x += 8)
     {
-        const __m256i index =
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), pitch), _mm256_srai_epi32(u, 16));
-        const __m256i t = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), index, 4);
+        const bool whole = x + 8 <= count;
+        const __m256i live = whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), lanes);
+        const __m256i tu = _mm256_srai_epi32(_mm256_max_epi32(_mm256_min_epi32(u, hiU), zero), 16);
+        const __m256i tv = _mm256_srai_epi32(_mm256_max_epi32(_mm256_min_epi32(v, hiV), zero), 16);
+        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(tv, pitch), tu);
+        // Lanes past the end gather nothing: alpha 0 leaves their pixels as they are.
+        const __m256i t = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(texels), index, live, 4);
         u = _mm256_add_epi32(u, du8);
         v = _mm256_add_epi32(v, dv8);
         const __m256i alpha = _mm256_srli_epi32(t, 24);
         if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, zero))) == 0xFF)
             continue;
-        __m256i* at = reinterpret_cast<__m256i*>(out + x);
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, opaque))) == 0xFF)
+        int* at = reinterpret_cast<int*>(out + x);
+        if (whole && _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, opaque))) == 0xFF)
         {
-            _mm256_storeu_si256(at, t);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), t);
             continue;
         }
-        const __m256i d = _mm256_loadu_si256(at);
+        const __m256i d = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, live);
         const __m256i s = _mm256_or_si256(t, alphaByte);
-        const __m256i a = _mm256_mullo_epi32(alpha, _mm256_set1_epi32(0x01010101));
+        const __m256i a = _mm256_mullo_epi32(alpha, spread);
         // Half the bytes at a time in 16-bit lanes: (s·a + d·(255 − a)) / 255 as Div255.
         __m256i lo = _mm256_unpacklo_epi8(a, zero);
         lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), lo),
@@ -113,19 +119,21 @@ __attribute__((target("avx2"))) int BlendSpan8(std::uint32_t* out, int count, co
         hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), hi),
                               _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(c255, hi)));
         hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(hi, one), _mm256_srli_epi16(hi, 8)), 8);
-        _mm256_storeu_si256(at, _mm256_packus_epi16(lo, hi));
+        const __m256i result = _mm256_packus_epi16(lo, hi);
+        if (whole)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), result);
+        else
+            _mm256_maskstore_epi32(at, live, result);
     }
-    return x;
 }
 
 const bool HAS_AVX2 = __builtin_cpu_supports("avx2");
 #else
 // Other processors (phones) blend four pixels at a time through the vector types.
 constexpr bool HAS_AVX2 = false;
-int BlendSpan8(std::uint32_t*, int, const std::uint32_t*, int, std::int32_t, std::int32_t, std::int32_t,
-               std::int32_t)
+void BlendSpan8(std::uint32_t*, int, const std::uint32_t*, int, std::int32_t, std::int32_t, std::int32_t,
+                std::int32_t, std::int32_t, std::int32_t)
 {
-    return 0;
 }
 #endif
 
@@ -179,7 +187,7 @@ void SoftwareRasterizer::StartWorkers()
     _bands = std::clamp(threads, 1, std::max(1, _height / 64));
     _stop = false;
     for (int band = 1; band < _bands; ++band)
-        _workers.emplace_back([this, band, seen = _generation] { Worker(band, seen); });
+        _workers.emplace_back([this, seen = _generation] { Worker(seen); });
 }
 
 void SoftwareRasterizer::StopWorkers()
@@ -301,6 +309,9 @@ void SoftwareRasterizer::FillRect(float x0, float y0, float x1, float y1, Color 
     c.clip = _clip;
     c.color = color;
     c.v[0].x = x0, c.v[0].y = y0, c.v[1].x = x1, c.v[1].y = y1;
+    // The pixels it covers: what changes when it does.
+    c.clip.x0 = std::max(c.clip.x0, static_cast<int>(std::ceil(x0 - 0.5f)));
+    c.clip.x1 = std::min(c.clip.x1, static_cast<int>(std::ceil(x1 - 0.5f)));
     c.clip.y0 = std::max(c.clip.y0, static_cast<int>(std::ceil(y0 - 0.5f)));
     c.clip.y1 = std::min(c.clip.y1, static_cast<int>(std::ceil(y1 - 0.5f)));
     if (!blend && x0 <= 0.0f && y0 <= 0.0f && x1 >= static_cast<float>(_width) &&
@@ -310,6 +321,8 @@ void SoftwareRasterizer::FillRect(float x0, float y0, float x1, float y1, Color 
         Clear(color); // covers everything: earlier commands need not run
         return;
     }
+    if (c.clip.x0 >= c.clip.x1 || c.clip.y0 >= c.clip.y1)
+        return;
     _commands.push_back(c);
 }
 
@@ -323,10 +336,13 @@ void SoftwareRasterizer::DrawTriangle(const SDL_Surface* texture, const RasterVe
     Command command{};
     command.kind = Kind::Triangle;
     command.clip = _clip;
-    // Only the rows the triangle covers (pixel centres in [top, bottom)): strips skip it fast.
+    // Only the pixels the triangle may cover (centres in [left, right) × [top, bottom)): strips
+    // skip it fast, and it is what changes when the triangle does.
+    command.clip.x0 = std::max(command.clip.x0, static_cast<int>(std::ceil(std::min({a.x, b.x, c.x}) - 0.5f)));
+    command.clip.x1 = std::min(command.clip.x1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}) - 0.5f)));
     command.clip.y0 = std::max(command.clip.y0, static_cast<int>(std::ceil(std::min({a.y, b.y, c.y}) - 0.5f)));
     command.clip.y1 = std::min(command.clip.y1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}) - 0.5f)));
-    if (command.clip.y0 >= command.clip.y1)
+    if (command.clip.x0 >= command.clip.x1 || command.clip.y0 >= command.clip.y1)
         return;
     command.v[0] = a, command.v[1] = b, command.v[2] = c;
     if (texture)
@@ -353,20 +369,26 @@ void SoftwareRasterizer::Flush()
         StartWorkers();
     }
     PlanKeptPicture();
-    if (_bands > 1 && _commands.size() > 1)
+    PlanDirtyTiles();
+    if (!_drawStrips.empty())
     {
+        _nextStrip.store(0, std::memory_order_relaxed);
+        if (_bands > 1 && _drawStrips.size() > 1)
         {
-            std::lock_guard lock(_mutex);
-            ++_generation;
-            _busy = _bands - 1;
+            {
+                std::lock_guard lock(_mutex);
+                ++_generation;
+                _busy = _bands - 1;
+            }
+            _wake.notify_all();
+            RunStrips();
+            std::unique_lock lock(_mutex);
+            _done.wait(lock, [this] { return _busy == 0; });
         }
-        _wake.notify_all();
-        Run(0, _height / _bands);
-        std::unique_lock lock(_mutex);
-        _done.wait(lock, [this] { return _busy == 0; });
+        else
+            RunStrips();
     }
-    else
-        Run(0, _height);
+    _targetValid = true;
     _restored = _restore;
     if (_snapshot > 0)
     {
@@ -379,7 +401,7 @@ void SoftwareRasterizer::Flush()
     _previous.swap(_commands);
 }
 
-void SoftwareRasterizer::Worker(int band, std::uint64_t seen)
+void SoftwareRasterizer::Worker(std::uint64_t seen)
 {
     for (;;)
     {
@@ -390,7 +412,7 @@ void SoftwareRasterizer::Worker(int band, std::uint64_t seen)
                 return;
             seen = _generation;
         }
-        Run(_height * band / _bands, _height * (band + 1) / _bands);
+        RunStrips();
         {
             std::lock_guard lock(_mutex);
             --_busy;
@@ -399,47 +421,163 @@ void SoftwareRasterizer::Worker(int band, std::uint64_t seen)
     }
 }
 
-void SoftwareRasterizer::Run(int rowBegin, int rowEnd)
+void SoftwareRasterizer::PlanDirtyTiles()
 {
-    // Rows are drawn a strip at a time, every command over one strip before the next, so that
-    // the strip stays in the cache while sprites blend over it: the target goes to memory once.
-    const int strip = s_referencePath ? rowEnd - rowBegin : STRIP_ROWS;
-    for (int top = rowBegin; top < rowEnd; top += strip)
-        RunStrip(top, std::min(rowEnd, top + strip));
+    // The plain drawing draws a band of rows per thread, whole.
+    _stripRows = s_referencePath ? (_height + _bands - 1) / _bands : STRIP_ROWS;
+    _tileWidth = std::max(MIN_TILE_WIDTH, (_width + MAX_TILES - 1) / MAX_TILES);
+    const int strips = (_height + _stripRows - 1) / _stripRows;
+    _dirty.assign(static_cast<std::size_t>(strips), 0);
+    if (s_referencePath || !_targetValid || _snapshot > 0)
+        MarkAll();
+    else
+    {
+        // The commands of both flushes that match, in order (a common subsequence: inserted,
+        // removed and replaced runs of up to LOOKAHEAD commands are passed over); everything
+        // else is drawn again where it was and where it is.
+        constexpr std::size_t LOOKAHEAD = 16;
+        const std::vector<Command>& now = _commands;
+        const std::vector<Command>& before = _previous;
+        std::size_t i = 0, j = 0;
+        while (i < now.size() && j < before.size())
+        {
+            if (SameCommand(now[i], before[j]))
+            {
+                ++i, ++j;
+                continue;
+            }
+            std::size_t inserted = 1, removed = 1; // nothing found: one command replaced
+            for (std::size_t k = 1; k <= LOOKAHEAD; ++k)
+            {
+                if (i + k < now.size() && SameCommand(now[i + k], before[j]))
+                {
+                    inserted = k, removed = 0;
+                    break;
+                }
+                if (j + k < before.size() && SameCommand(now[i], before[j + k]))
+                {
+                    inserted = 0, removed = k;
+                    break;
+                }
+                if (i + k < now.size() && j + k < before.size() && SameCommand(now[i + k], before[j + k]))
+                {
+                    inserted = removed = k;
+                    break;
+                }
+            }
+            for (std::size_t k = 0; k < inserted; ++k)
+                MarkBounds(now[i + k]);
+            for (std::size_t k = 0; k < removed; ++k)
+                MarkBounds(before[j + k]);
+            i += inserted, j += removed;
+        }
+        for (; i < now.size(); ++i)
+            MarkBounds(now[i]);
+        for (; j < before.size(); ++j)
+            MarkBounds(before[j]);
+    }
+    _drawStrips.clear();
+    _redrawn = 0;
+    for (int strip = 0; strip < strips; ++strip)
+    {
+        const std::uint64_t mask = _dirty[static_cast<std::size_t>(strip)];
+        if (mask == 0)
+            continue;
+        _drawStrips.push_back(strip);
+        const int rows = std::min(_height, (strip + 1) * _stripRows) - strip * _stripRows;
+        for (int tile = 0; tile < MAX_TILES; ++tile)
+            if ((mask >> tile) & 1)
+                _redrawn += static_cast<std::size_t>(rows) *
+                            static_cast<std::size_t>(std::min(_width, (tile + 1) * _tileWidth) - tile * _tileWidth);
+    }
 }
 
-void SoftwareRasterizer::RunStrip(int rowBegin, int rowEnd)
+void SoftwareRasterizer::MarkAll()
 {
-    const std::size_t rowPixels = static_cast<std::size_t>(_width);
-    auto copyRows = [&](bool toKept)
+    const int tiles = (_width + _tileWidth - 1) / _tileWidth;
+    const std::uint64_t all = tiles >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << tiles) - 1;
+    std::fill(_dirty.begin(), _dirty.end(), all);
+}
+
+void SoftwareRasterizer::MarkBounds(const Command& command)
+{
+    if (command.kind == Kind::Clear)
     {
-        for (int y = rowBegin; y < rowEnd; ++y)
-        {
-            std::uint32_t* target = _pixels + static_cast<std::ptrdiff_t>(y) * _pitch;
-            std::uint32_t* kept = _kept.data() + static_cast<std::size_t>(y) * rowPixels;
-            if (toKept)
-                std::memcpy(kept, target, rowPixels * 4);
-            else
-                std::memcpy(target, kept, rowPixels * 4);
-        }
-    };
-    if (_restore > 0)
-        copyRows(false);
-    for (std::size_t i = _restore; i < _commands.size(); ++i)
-    {
-        if (i == _snapshot && _snapshot > 0)
-            copyRows(true);
-        const Command& c = _commands[i];
-        if (c.clip.y1 <= rowBegin || c.clip.y0 >= rowEnd)
-            continue;
-        Clip clip = c.clip;
-        clip.y0 = std::max(clip.y0, rowBegin);
-        clip.y1 = std::min(clip.y1, rowEnd);
-        if (clip.x0 < clip.x1)
-            Execute(c, clip);
+        MarkAll();
+        return;
     }
-    if (_snapshot > 0 && _snapshot == _commands.size())
-        copyRows(true);
+    const Clip& b = command.clip;
+    if (b.x0 >= b.x1 || b.y0 >= b.y1)
+        return;
+    const int t0 = b.x0 / _tileWidth, t1 = (b.x1 - 1) / _tileWidth;
+    const std::uint64_t bits = (t1 - t0 + 1 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (t1 - t0 + 1)) - 1)
+                               << t0;
+    for (int strip = b.y0 / _stripRows; strip <= (b.y1 - 1) / _stripRows; ++strip)
+        _dirty[static_cast<std::size_t>(strip)] |= bits;
+}
+
+void SoftwareRasterizer::RunStrips()
+{
+    for (;;)
+    {
+        const std::size_t next = _nextStrip.fetch_add(1, std::memory_order_relaxed);
+        if (next >= _drawStrips.size())
+            return;
+        RunStrip(_drawStrips[next]);
+    }
+}
+
+void SoftwareRasterizer::RunStrip(int strip)
+{
+    // Every command over one strip before the next, so that the strip stays in the cache
+    // while sprites blend over it: the target goes to memory once.
+    const int rowBegin = strip * _stripRows;
+    const int rowEnd = std::min(_height, rowBegin + _stripRows);
+    const std::uint64_t mask = _dirty[static_cast<std::size_t>(strip)];
+    const std::size_t rowPixels = static_cast<std::size_t>(_width);
+    // Each run of dirty tiles is drawn on its own, every command clipped to it.
+    for (int tile = 0; tile < MAX_TILES;)
+    {
+        if (((mask >> tile) & 1) == 0)
+        {
+            ++tile;
+            continue;
+        }
+        int end = tile;
+        while (end < MAX_TILES && ((mask >> end) & 1) != 0)
+            ++end;
+        const Clip run{tile * _tileWidth, rowBegin, std::min(_width, end * _tileWidth), rowEnd};
+        tile = end;
+        if (run.x0 >= run.x1)
+            break;
+        const std::size_t runPixels = static_cast<std::size_t>(run.x1 - run.x0);
+        auto copyRows = [&](bool toKept)
+        {
+            for (int y = rowBegin; y < rowEnd; ++y)
+            {
+                std::uint32_t* target = _pixels + static_cast<std::ptrdiff_t>(y) * _pitch + run.x0;
+                std::uint32_t* kept = _kept.data() + static_cast<std::size_t>(y) * rowPixels + run.x0;
+                if (toKept)
+                    std::memcpy(kept, target, runPixels * 4);
+                else
+                    std::memcpy(target, kept, runPixels * 4);
+            }
+        };
+        if (_restore > 0)
+            copyRows(false);
+        for (std::size_t i = _restore; i < _commands.size(); ++i)
+        {
+            if (i == _snapshot && _snapshot > 0)
+                copyRows(true);
+            const Command& c = _commands[i];
+            if (c.clip.y1 <= run.y0 || c.clip.y0 >= run.y1 || c.clip.x1 <= run.x0 || c.clip.x0 >= run.x1)
+                continue;
+            Execute(c, {std::max(c.clip.x0, run.x0), std::max(c.clip.y0, run.y0), std::min(c.clip.x1, run.x1),
+                        std::min(c.clip.y1, run.y1)});
+        }
+        if (_snapshot > 0 && _snapshot == _commands.size())
+            copyRows(true);
+    }
 }
 
 void SoftwareRasterizer::Execute(const Command& c, Clip clip)
@@ -453,7 +591,8 @@ void SoftwareRasterizer::Execute(const Command& c, Clip clip)
                                    (static_cast<std::uint32_t>(ToByte(c.color.g)) << 8) |
                                    static_cast<std::uint32_t>(ToByte(c.color.b));
         for (int y = clip.y0; y < clip.y1; ++y)
-            std::fill_n(_pixels + static_cast<std::ptrdiff_t>(y) * _pitch, _width, argb);
+            std::fill(_pixels + static_cast<std::ptrdiff_t>(y) * _pitch + clip.x0,
+                      _pixels + static_cast<std::ptrdiff_t>(y) * _pitch + clip.x1, argb);
         return;
     }
     case Kind::Fill:
@@ -586,13 +725,16 @@ void SoftwareRasterizer::FillTriangle(const Command& command, Clip clip)
         }
         if (hits < 2)
             continue;
-        const int col0 = std::max(clip.x0, static_cast<int>(std::ceil(xl - 0.5f)));
+        // The attributes step from the span's own start, whatever part of it this call draws.
+        const int start = std::max(command.clip.x0, static_cast<int>(std::ceil(xl - 0.5f)));
+        const int col0 = std::max(clip.x0, start);
         const int col1 = std::min(clip.x1, static_cast<int>(std::ceil(xr - 0.5f)));
         if (col0 >= col1)
             continue;
+        const int skip = col0 - start;
 
         std::uint32_t* out = _pixels + static_cast<std::ptrdiff_t>(row) * _pitch;
-        const float xc = static_cast<float>(col0) + 0.5f;
+        const float xc = static_cast<float>(start) + 0.5f;
         float u = 0, tv = 0, cr = 0, cg = 0, cb = 0, ca = 0;
         if constexpr (TEXTURED)
         {
@@ -611,10 +753,10 @@ void SoftwareRasterizer::FillTriangle(const Command& command, Clip clip)
             // The common case (sprites in their own colours): fixed-point texel stepping, four
             // pixels blended at a time.
             const std::int32_t maxU = (texW << 16) - 1, maxV = (texH << 16) - 1;
-            std::int32_t fu = static_cast<std::int32_t>(u * 65536.0f);
-            std::int32_t fv = static_cast<std::int32_t>(tv * 65536.0f);
             const std::int32_t du = static_cast<std::int32_t>(pu.dx * 65536.0f);
             const std::int32_t dv = static_cast<std::int32_t>(pv.dx * 65536.0f);
+            std::int32_t fu = static_cast<std::int32_t>(u * 65536.0f) + du * skip;
+            std::int32_t fv = static_cast<std::int32_t>(tv * 65536.0f) + dv * skip;
             auto texel = [&](std::int32_t tu, std::int32_t tv2)
             {
                 return texels[static_cast<std::ptrdiff_t>(std::clamp(tv2, 0, maxV) >> 16) * texPitch +
@@ -636,38 +778,28 @@ void SoftwareRasterizer::FillTriangle(const Command& command, Clip clip)
                     one(x, fu, fv);
                 continue;
             }
-            // Coordinates step linearly, so the pixels whose texel lies inside the texture are
-            // one run [first, last]: outside it (a turned sprite's edge, a step of rounding)
-            // clamp pixel by pixel; inside it the clamps can go.
             const int n = col1 - col0;
-            auto inside = [&](int k)
+            if (HAS_AVX2)
             {
-                const std::int64_t tu = fu + static_cast<std::int64_t>(du) * k;
-                const std::int64_t tv2 = fv + static_cast<std::int64_t>(dv) * k;
-                return tu >= 0 && tu <= maxU && tv2 >= 0 && tv2 <= maxV;
-            };
-            int first = 0;
-            while (first < n && !inside(first))
-                ++first;
-            int last = n - 1;
-            while (last >= first && !inside(last))
-                --last;
-            for (int k = 0; k < first; ++k)
-                one(col0 + k, fu + du * k, fv + dv * k);
-            int k = first;
-            if (HAS_AVX2 && k <= last)
-                k += BlendSpan8(out + col0 + k, last + 1 - k, texels, texPitch, fu + du * k, fv + dv * k, du, dv);
-            for (; k + 4 <= last + 1; k += 4)
+                BlendSpan8(out + col0, n, texels, texPitch, fu, fv, du, dv, maxU, maxV);
+                continue;
+            }
+            int k = 0;
+            for (; k + 4 <= n; k += 4)
             {
-                auto at = [&](int j)
-                {
-                    return texels[static_cast<std::ptrdiff_t>((fv + dv * j) >> 16) * texPitch + ((fu + du * j) >> 16)];
-                };
+                auto at = [&](int j) { return texel(fu + du * j, fv + dv * j); };
                 Blend4(out + col0 + k, U32x4{at(k), at(k + 1), at(k + 2), at(k + 3)});
             }
             for (; k < n; ++k)
                 one(col0 + k, fu + du * k, fv + dv * k);
             continue;
+        }
+        for (int k = 0; k < skip; ++k)
+        {
+            if constexpr (GOURAUD)
+                cr += pr.dx, cg += pg.dx, cb += pb.dx, ca += pa.dx;
+            if constexpr (TEXTURED)
+                u += pu.dx, tv += pv.dx;
         }
         for (int x = col0; x < col1; ++x)
         {

@@ -8,11 +8,19 @@
  * rotated copies take several times longer per pixel than its plain copies) and because its
  * triangle path samples textures one texel short.
  *
- * Drawing calls are recorded and carried out by `Flush`, which splits the target into bands
- * of rows drawn at the same time by worker threads, one band per core the process may use
- * (each band runs every command in order, so the picture is the same as drawn by one thread).
+ * Drawing calls are recorded and carried out by `Flush`, which splits the target into strips
+ * of rows drawn at the same time by worker threads, one thread per core the process may use
+ * (each strip runs every command in order, so the picture is the same as drawn by one thread).
  * Only `Flush` touches the target; textures drawn stay alive until it returns (their surfaces
  * are reference counted).
+ *
+ * Only what changed is drawn again: the target keeps the last flush's picture, and a flush
+ * compares its commands with the last flush's. Commands found in both, in the same order, draw
+ * the same pixels; the pixels that a command found in only one of the two may cover (its
+ * bounding box, in tiles of 64 × 32 pixels) are drawn again, by every command clipped to
+ * them. A pixel's colour depends only on the commands covering it, in their order, so the
+ * picture is the one a full drawing would give (a sprite's texel steps start from its own
+ * edge, not from the tile's, to keep that exact). A board at rest costs the comparison.
  *
  * Unchanged layers are drawn once: when a flush begins with a clear and its first commands are
  * the same as the last flush's (the background and the box of a game frame), the picture after
@@ -29,6 +37,7 @@
 
 #include "engine/core/math_types.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -85,9 +94,12 @@ public:
     std::size_t PendingCommands() const { return _commands.size(); }
     /// Commands of the last flush that started from the kept picture (0: drawn in full).
     std::size_t RestoredCommands() const { return _restored; }
+    /// Pixels the last flush drew again (`Width() * Height()` when it drew everything).
+    std::size_t RedrawnPixels() const { return _redrawn; }
 
-    /// Process-wide: the plain drawing, as before the kept picture, the strips and the blending
-    /// of several pixels at once, with a thread per hardware thread. The picture tests compare
+    /// Process-wide: the plain drawing, as before the kept picture, the redrawing of changes
+    /// only, the strips and the blending of several pixels at once, with a band of rows per
+    /// hardware thread. The picture tests compare
     /// the fast drawing with it exactly, and the benchmarks take their ratio against it (read at
     /// each flush).
     static void SetReferencePath(bool on) { s_referencePath = on; }
@@ -111,24 +123,34 @@ private:
         RasterVertex v[3];
     };
 
-    /// Draws the commands into rows [rowBegin, rowEnd): from the kept picture after the first
-    /// `_restore` commands when that is set, keeping the picture after `_snapshot` commands
-    /// when that is set.
-    void Run(int rowBegin, int rowEnd);
-    void RunStrip(int rowBegin, int rowEnd);
+    /// Draws strips of `_drawStrips` until none is left (every drawing thread runs this).
+    void RunStrips();
+    /// Draws the dirty tiles of strip `strip`: from the kept picture after the first `_restore`
+    /// commands when that is set, keeping the picture after `_snapshot` commands when that is
+    /// set (only in flushes that draw everything).
+    void RunStrip(int strip);
     /// Rows drawn together: 32 rows of 1080 pixels are 135 KiB, well inside a core's cache.
     static constexpr int STRIP_ROWS = 32;
+    /// Tile columns of a strip: one bit each in a strip's dirty mask.
+    static constexpr int MAX_TILES = 64;
+    static constexpr int MIN_TILE_WIDTH = 64;
     /// Picks `_restore` and `_snapshot` for the commands about to be drawn.
     void PlanKeptPicture();
+    /// Fills `_dirty`: every tile, or those that the commands differing from the last flush's
+    /// may cover.
+    void PlanDirtyTiles();
+    void MarkAll();
+    void MarkBounds(const Command& command);
     static bool SameCommand(const Command& a, const Command& b);
     static void Retain(std::vector<Command>& commands, std::size_t count);
     static void ReleaseAll(std::vector<Command>& commands);
+    /// Draws the pixels of `command` inside `clip` (inside the command's own clip).
     void Execute(const Command& command, Clip clip);
     void FillRectNow(const Command& command, Clip clip);
     template <bool TEXTURED, bool MODULATE, bool GOURAUD>
     void FillTriangle(const Command& command, Clip clip);
-    /// Draws band `band` of every flush after generation `seen`.
-    void Worker(int band, std::uint64_t seen);
+    /// Draws strips of every flush after generation `seen`.
+    void Worker(std::uint64_t seen);
     void StartWorkers();
     void StopWorkers();
 
@@ -147,11 +169,19 @@ private:
     std::size_t _restore = 0;
     std::size_t _snapshot = 0;
     std::size_t _restored = 0;
+    // What this flush draws (see the file comment).
+    bool _targetValid = false;          ///< the target shows `_previous`
+    int _stripRows = STRIP_ROWS;
+    int _tileWidth = MIN_TILE_WIDTH;
+    std::vector<std::uint64_t> _dirty;  ///< per strip, a bit per tile column
+    std::vector<int> _drawStrips;       ///< strips with dirty tiles
+    std::atomic<std::size_t> _nextStrip{0};
+    std::size_t _redrawn = 0;
     int _framesLonger = 0; ///< flushes in a row whose unchanged start was longer than the kept one
     std::size_t _longerStart = 0; ///< the shortest of those starts
     static inline bool s_referencePath = false;
 
-    // Band workers: band 0 is drawn by the flushing thread, band i by worker i - 1.
+    // Drawing threads: the flushing thread and `_bands - 1` workers take strips in turn.
     int _threads; ///< asked for; 0: one per usable core
     int _bands = 1;
     bool _workersForReference = false;
