@@ -94,8 +94,16 @@ __attribute__((target("avx2"))) void BlendSpan8(std::uint32_t* out, int count, c
         const __m256i tu = _mm256_srai_epi32(_mm256_max_epi32(_mm256_min_epi32(u, hiU), zero), 16);
         const __m256i tv = _mm256_srai_epi32(_mm256_max_epi32(_mm256_min_epi32(v, hiV), zero), 16);
         const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(tv, pitch), tu);
-        // Lanes past the end gather nothing: alpha 0 leaves their pixels as they are.
-        const __m256i t = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(texels), index, live, 4);
+        // Lanes past the end read texel 0 and count as clear: alpha 0 leaves their pixels as
+        // they are. Eight loads: on the processors measured, faster than a gathered load.
+        alignas(32) std::int32_t at8[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at8), _mm256_and_si256(index, live));
+        const __m256i t = _mm256_and_si256(
+            _mm256_setr_epi32(static_cast<int>(texels[at8[0]]), static_cast<int>(texels[at8[1]]),
+                              static_cast<int>(texels[at8[2]]), static_cast<int>(texels[at8[3]]),
+                              static_cast<int>(texels[at8[4]]), static_cast<int>(texels[at8[5]]),
+                              static_cast<int>(texels[at8[6]]), static_cast<int>(texels[at8[7]])),
+            live);
         u = _mm256_add_epi32(u, du8);
         v = _mm256_add_epi32(v, dv8);
         const __m256i alpha = _mm256_srli_epi32(t, 24);
@@ -127,7 +135,31 @@ __attribute__((target("avx2"))) void BlendSpan8(std::uint32_t* out, int count, c
     }
 }
 
+/// Copies `count` pixels to memory that will not be read again soon (the finished strip into
+/// the target): whole 32-byte blocks are written past the cache, with no read of what they replace.
+__attribute__((target("avx2"))) void StreamCopyAvx2(std::uint32_t* to, const std::uint32_t* from, std::size_t count)
+{
+    std::size_t head = 0;
+    while (head < count && (reinterpret_cast<std::uintptr_t>(to + head) & 31) != 0)
+        ++head;
+    std::memcpy(to, from, head * 4);
+    std::size_t i = head;
+    for (; i + 8 <= count; i += 8)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+    std::memcpy(to + i, from + i, (count - i) * 4);
+    _mm_sfence(); // seen by the thread that waits for the flush
+}
+
 const bool HAS_AVX2 = __builtin_cpu_supports("avx2");
+
+void StreamCopy(std::uint32_t* to, const std::uint32_t* from, std::size_t count)
+{
+    if (HAS_AVX2)
+        StreamCopyAvx2(to, from, count);
+    else
+        std::memcpy(to, from, count * 4);
+}
 #else
 // Other processors (phones) blend four pixels at a time through the vector types.
 constexpr bool HAS_AVX2 = false;
@@ -135,7 +167,13 @@ void BlendSpan8(std::uint32_t*, int, const std::uint32_t*, int, std::int32_t, st
                 std::int32_t, std::int32_t, std::int32_t)
 {
 }
+
+void StreamCopy(std::uint32_t* to, const std::uint32_t* from, std::size_t count)
+{
+    std::memcpy(to, from, count * 4);
+}
 #endif
+
 
 /// Cores this process may run on (its affinity mask: `taskset` and containers narrow it).
 int UsableCores()
@@ -165,6 +203,51 @@ Plane MakePlane(const RasterVertex& a, const RasterVertex& b, const RasterVertex
     const float dy = ((vc - va) * (b.x - a.x) - (vb - va) * (c.x - a.x)) * invArea;
     return {va - dx * a.x - dy * a.y, dx, dy};
 }
+
+/// A triangle's three edges, each taken from its upper end so that triangles sharing it
+/// compute the very same crossings.
+struct Edges
+{
+    struct Edge
+    {
+        float x0, y0, y1, slope;
+    };
+    Edge edge[3];
+    int count = 0;
+
+    Edges(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
+    {
+        const RasterVertex* v[3] = {&a, &b, &c};
+        for (int i = 0; i < 3; ++i)
+        {
+            const RasterVertex* p = v[i];
+            const RasterVertex* q = v[(i + 1) % 3];
+            if (p->y == q->y)
+                continue;
+            if (p->y > q->y)
+                std::swap(p, q);
+            edge[count++] = {p->x, p->y, q->y, (q->x - p->x) / (q->y - p->y)};
+        }
+    }
+
+    /// The crossings of the row whose centre is at `yc`; false when the row misses.
+    bool Row(float yc, float& xl, float& xr) const
+    {
+        xl = 1e30f, xr = -1e30f;
+        int hits = 0;
+        for (int e = 0; e < count; ++e)
+        {
+            if (yc < edge[e].y0 || yc >= edge[e].y1)
+                continue;
+            const float x = edge[e].x0 + (yc - edge[e].y0) * edge[e].slope;
+            xl = std::min(xl, x);
+            xr = std::max(xr, x);
+            ++hits;
+        }
+        return hits >= 2;
+    }
+};
+
 } // namespace
 
 SoftwareRasterizer::SoftwareRasterizer(SDL_Surface* target, int threads)
@@ -535,6 +618,16 @@ void SoftwareRasterizer::RunStrip(int strip)
     const int rowEnd = std::min(_height, rowBegin + _stripRows);
     const std::uint64_t mask = _dirty[static_cast<std::size_t>(strip)];
     const std::size_t rowPixels = static_cast<std::size_t>(_width);
+    const Canvas target{_pixels, _pitch, 0};
+    // Strips are drawn in scratch rows of the drawing thread's own; the plain drawing draws
+    // its bands in the target.
+    thread_local std::vector<std::uint32_t> scratchRows;
+    Canvas canvas = target;
+    if (!s_referencePath)
+    {
+        scratchRows.resize(rowPixels * STRIP_ROWS);
+        canvas = {scratchRows.data(), _width, rowBegin};
+    }
     // Each run of dirty tiles is drawn on its own, every command clipped to it.
     for (int tile = 0; tile < MAX_TILES;)
     {
@@ -550,37 +643,38 @@ void SoftwareRasterizer::RunStrip(int strip)
         tile = end;
         if (run.x0 >= run.x1)
             break;
-        const std::size_t runPixels = static_cast<std::size_t>(run.x1 - run.x0);
-        auto copyRows = [&](bool toKept)
+        const std::size_t runBytes = static_cast<std::size_t>(run.x1 - run.x0) * 4;
+        auto copyRows = [&](const Canvas& to, const Canvas& from)
         {
             for (int y = rowBegin; y < rowEnd; ++y)
-            {
-                std::uint32_t* target = _pixels + static_cast<std::ptrdiff_t>(y) * _pitch + run.x0;
-                std::uint32_t* kept = _kept.data() + static_cast<std::size_t>(y) * rowPixels + run.x0;
-                if (toKept)
-                    std::memcpy(kept, target, runPixels * 4);
-                else
-                    std::memcpy(target, kept, runPixels * 4);
-            }
+                std::memcpy(to.Row(y) + run.x0, from.Row(y) + run.x0, runBytes);
         };
+        const Canvas kept{_kept.data(), _width, 0};
         if (_restore > 0)
-            copyRows(false);
+            copyRows(canvas, kept);
+        else if (canvas.pixels != _pixels && _commands.front().kind != Kind::Clear)
+            copyRows(canvas, target); // what the commands draw over
         for (std::size_t i = _restore; i < _commands.size(); ++i)
         {
             if (i == _snapshot && _snapshot > 0)
-                copyRows(true);
+                copyRows(kept, canvas);
             const Command& c = _commands[i];
             if (c.clip.y1 <= run.y0 || c.clip.y0 >= run.y1 || c.clip.x1 <= run.x0 || c.clip.x0 >= run.x1)
                 continue;
-            Execute(c, {std::max(c.clip.x0, run.x0), std::max(c.clip.y0, run.y0), std::min(c.clip.x1, run.x1),
-                        std::min(c.clip.y1, run.y1)});
+            Execute(c,
+                    {std::max(c.clip.x0, run.x0), std::max(c.clip.y0, run.y0), std::min(c.clip.x1, run.x1),
+                     std::min(c.clip.y1, run.y1)},
+                    canvas);
         }
         if (_snapshot > 0 && _snapshot == _commands.size())
-            copyRows(true);
+            copyRows(kept, canvas);
+        if (canvas.pixels != _pixels)
+            for (int y = rowBegin; y < rowEnd; ++y)
+                StreamCopy(target.Row(y) + run.x0, canvas.Row(y) + run.x0, runBytes / 4);
     }
 }
 
-void SoftwareRasterizer::Execute(const Command& c, Clip clip)
+void SoftwareRasterizer::Execute(const Command& c, Clip clip, const Canvas& canvas)
 {
     switch (c.kind)
     {
@@ -591,12 +685,11 @@ void SoftwareRasterizer::Execute(const Command& c, Clip clip)
                                    (static_cast<std::uint32_t>(ToByte(c.color.g)) << 8) |
                                    static_cast<std::uint32_t>(ToByte(c.color.b));
         for (int y = clip.y0; y < clip.y1; ++y)
-            std::fill(_pixels + static_cast<std::ptrdiff_t>(y) * _pitch + clip.x0,
-                      _pixels + static_cast<std::ptrdiff_t>(y) * _pitch + clip.x1, argb);
+            std::fill(canvas.Row(y) + clip.x0, canvas.Row(y) + clip.x1, argb);
         return;
     }
     case Kind::Fill:
-        FillRectNow(c, clip);
+        FillRectNow(c, clip, canvas);
         return;
     case Kind::Triangle:
     {
@@ -606,22 +699,22 @@ void SoftwareRasterizer::Execute(const Command& c, Clip clip)
         if (c.texture)
         {
             if (white)
-                FillTriangle<true, false, false>(c, clip);
+                FillTriangle<true, false, false>(c, clip, canvas);
             else if (uniform)
-                FillTriangle<true, true, false>(c, clip);
+                FillTriangle<true, true, false>(c, clip, canvas);
             else
-                FillTriangle<true, true, true>(c, clip);
+                FillTriangle<true, true, true>(c, clip, canvas);
         }
         else if (uniform)
-            FillTriangle<false, true, false>(c, clip);
+            FillTriangle<false, true, false>(c, clip, canvas);
         else
-            FillTriangle<false, true, true>(c, clip);
+            FillTriangle<false, true, true>(c, clip, canvas);
         return;
     }
     }
 }
 
-void SoftwareRasterizer::FillRectNow(const Command& c, Clip clip)
+void SoftwareRasterizer::FillRectNow(const Command& c, Clip clip, const Canvas& canvas)
 {
     const int x0 = std::max(clip.x0, static_cast<int>(std::ceil(c.v[0].x - 0.5f)));
     const int x1 = std::min(clip.x1, static_cast<int>(std::ceil(c.v[1].x - 0.5f)));
@@ -634,7 +727,7 @@ void SoftwareRasterizer::FillRectNow(const Command& c, Clip clip)
     const std::uint32_t solid = (a << 24) | (r << 16) | (g << 8) | b;
     for (int y = y0; y < y1; ++y)
     {
-        std::uint32_t* row = _pixels + static_cast<std::ptrdiff_t>(y) * _pitch;
+        std::uint32_t* row = canvas.Row(y);
         if (!c.blend || a == 255)
             std::fill(row + x0, row + x1, solid | (c.blend ? 0xFF000000u : 0u));
         else
@@ -644,7 +737,7 @@ void SoftwareRasterizer::FillRectNow(const Command& c, Clip clip)
 }
 
 template <bool TEXTURED, bool MODULATE, bool GOURAUD>
-void SoftwareRasterizer::FillTriangle(const Command& command, Clip clip)
+void SoftwareRasterizer::FillTriangle(const Command& command, Clip clip, const Canvas& canvas)
 {
     const SDL_Surface* texture = command.texture;
     const RasterVertex& a = command.v[0];
@@ -688,42 +781,12 @@ void SoftwareRasterizer::FillTriangle(const Command& command, Clip clip)
         mr = ToByte(a.color.r), mg = ToByte(a.color.g), mb = ToByte(a.color.b), ma = ToByte(a.color.a);
     }
 
-    // The three edges, each taken from its upper end so that triangles sharing it compute
-    // the very same crossings.
-    struct Edge
-    {
-        float x0, y0, y1, slope;
-    };
-    Edge edges[3];
-    int edgeCount = 0;
-    const RasterVertex* v[3] = {&a, &b, &c};
-    for (int i = 0; i < 3; ++i)
-    {
-        const RasterVertex* p = v[i];
-        const RasterVertex* q = v[(i + 1) % 3];
-        if (p->y == q->y)
-            continue;
-        if (p->y > q->y)
-            std::swap(p, q);
-        edges[edgeCount++] = {p->x, p->y, q->y, (q->x - p->x) / (q->y - p->y)};
-    }
-
+    const Edges edges(a, b, c);
     for (int row = row0; row < row1; ++row)
     {
         const float yc = static_cast<float>(row) + 0.5f;
-        float xl = 1e30f, xr = -1e30f;
-        int hits = 0;
-        for (int e = 0; e < edgeCount; ++e)
-        {
-            const Edge& edge = edges[e];
-            if (yc < edge.y0 || yc >= edge.y1)
-                continue;
-            const float x = edge.x0 + (yc - edge.y0) * edge.slope;
-            xl = std::min(xl, x);
-            xr = std::max(xr, x);
-            ++hits;
-        }
-        if (hits < 2)
+        float xl, xr;
+        if (!edges.Row(yc, xl, xr))
             continue;
         // The attributes step from the span's own start, whatever part of it this call draws.
         const int start = std::max(command.clip.x0, static_cast<int>(std::ceil(xl - 0.5f)));
@@ -733,7 +796,7 @@ void SoftwareRasterizer::FillTriangle(const Command& command, Clip clip)
             continue;
         const int skip = col0 - start;
 
-        std::uint32_t* out = _pixels + static_cast<std::ptrdiff_t>(row) * _pitch;
+        std::uint32_t* out = canvas.Row(row);
         const float xc = static_cast<float>(start) + 0.5f;
         float u = 0, tv = 0, cr = 0, cg = 0, cb = 0, ca = 0;
         if constexpr (TEXTURED)

@@ -144,11 +144,20 @@ private:
     static bool SameCommand(const Command& a, const Command& b);
     static void Retain(std::vector<Command>& commands, std::size_t count);
     static void ReleaseAll(std::vector<Command>& commands);
+    /// Where commands draw: the target, or a strip's scratch rows (which stay in the cache and
+    /// go to the target once, finished).
+    struct Canvas
+    {
+        std::uint32_t* pixels;
+        std::ptrdiff_t pitch; ///< in pixels
+        int firstRow;         ///< the target row that `pixels` shows
+        std::uint32_t* Row(int y) const { return pixels + (y - firstRow) * pitch; }
+    };
     /// Draws the pixels of `command` inside `clip` (inside the command's own clip).
-    void Execute(const Command& command, Clip clip);
-    void FillRectNow(const Command& command, Clip clip);
+    void Execute(const Command& command, Clip clip, const Canvas& canvas);
+    void FillRectNow(const Command& command, Clip clip, const Canvas& canvas);
     template <bool TEXTURED, bool MODULATE, bool GOURAUD>
-    void FillTriangle(const Command& command, Clip clip);
+    void FillTriangle(const Command& command, Clip clip, const Canvas& canvas);
     /// Draws strips of every flush after generation `seen`.
     void Worker(std::uint64_t seen);
     void StartWorkers();
