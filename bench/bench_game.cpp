@@ -1,15 +1,21 @@
 /** @file
  * Game benchmarks: one frame of physics and game logic with 100 fruits in the box, and the
- * same frame with headless rendering at 1080 × 1920 (the software renderer): the settled board,
- * and the board with every fruit picture turning by a degree a frame (nothing drawn is the same
- * two frames running, but the background and the box). Argument 1 draws by the plain path
- * that the picture tests compare with (no kept picture, one pixel at a time, no strips, a
- * thread per hardware thread), for the ratio. Counters: draw calls and texture switches of the
- * last frame (batches: the same in both paths).
+ * same frame with headless rendering at 1080 × 1920 (the software renderer), three boards:
+ *  - in play: the pile after ten seconds, every fruit still settling by a hair each frame (as
+ *    in a game, where every drop wakes the pile): all of the box is drawn again;
+ *  - turning: every fruit picture turning by a degree a frame (nothing drawn is the same two
+ *    frames running but the background and the box);
+ *  - asleep: the bodies put to sleep (a pile left alone for a minute): nothing changes, and
+ *    only what changed is drawn.
+ * Argument 1 draws by the plain path that the picture tests compare with (no kept picture,
+ * everything drawn every frame, one pixel at a time, no strips, a band per hardware thread),
+ * for the ratio. Counters: draw calls and texture switches of the last frame (batches: the
+ * same in both paths) and the share of the picture drawn again.
  */
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/transform.h"
+#include "engine/physics/rigid_body_2d.h"
 #include "engine/platform/platform.h"
 #include "engine/render/display.h"
 #include "engine/render/render_context.h"
@@ -92,6 +98,15 @@ public:
 
     Engine& GetEngine() { return *_engine; }
 
+    /// Puts every fruit body to sleep, or wakes them all.
+    void SetAsleep(bool asleep)
+    {
+        for (const auto& handle : game::GameCtrl::sInstance->CurLevelCtrl()->LevelBoxList)
+            if (game::BoxObj* box = handle.Get())
+                if (auto* body = box->GetObject().GetComponent<RigidBody2D>())
+                    asleep ? body->Sleep() : body->WakeUp();
+    }
+
     /// Turns every fruit picture by `degrees` (the bodies stay where they are).
     void TurnPictures(float degrees)
     {
@@ -115,15 +130,19 @@ static void BM_GameFrame100Fruits(benchmark::State& state)
 }
 BENCHMARK(BM_GameFrame100Fruits)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-/// A rendered frame; range(0) 1 draws by the old path, range(1) 1 turns the pictures.
+/// A rendered frame; range(0) 1 draws by the old path, range(1) the board: 0 in play,
+/// 1 turning, 2 asleep.
 static void BM_RenderedFrame100Fruits(benchmark::State& state)
 {
     const bool reference = state.range(0) != 0;
-    const bool turning = state.range(1) != 0;
+    const bool turning = state.range(1) == 1;
+    const bool asleep = state.range(1) == 2;
     SoftwareRasterizer::SetReferencePath(reference);
     {
         // One board for all variants: settling it takes 670 drawn frames.
         static GameBench bench(true, 100);
+        bench.SetAsleep(asleep);
+        bench.GetEngine().Frame(1.0f / 60.0f); // the first frame of the variant's drawing
         for (auto _ : state)
         {
             if (turning)
@@ -138,10 +157,11 @@ static void BM_RenderedFrame100Fruits(benchmark::State& state)
             Display::Instance()->Screenshot(shot);
     }
     SoftwareRasterizer::SetReferencePath(false);
-    state.SetLabel(std::string(reference ? "old path" : "new path") + (turning ? ", turning" : ", settled"));
+    state.SetLabel(std::string(reference ? "old path" : "new path") +
+                   (turning ? ", turning" : asleep ? ", asleep" : ", in play"));
 }
 BENCHMARK(BM_RenderedFrame100Fruits)
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime() // drawn by several threads: wall time is what a player waits
     ->Repetitions(5)

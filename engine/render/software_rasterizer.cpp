@@ -14,6 +14,15 @@ namespace engine
 {
 namespace
 {
+/// ceil(v) as an int, without the library call that processors before SSE 4.1 need (the
+/// drawing takes two a row); v is clamped to ±2^30 first.
+inline int PixelCeil(float v)
+{
+    v = std::clamp(v, -1073741824.0f, 1073741824.0f);
+    const int i = static_cast<int>(v); // toward zero
+    return i + (v > static_cast<float>(i));
+}
+
 inline int ToByte(float v)
 {
     return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -393,10 +402,10 @@ void SoftwareRasterizer::FillRect(float x0, float y0, float x1, float y1, Color 
     c.color = color;
     c.v[0].x = x0, c.v[0].y = y0, c.v[1].x = x1, c.v[1].y = y1;
     // The pixels it covers: what changes when it does.
-    c.clip.x0 = std::max(c.clip.x0, static_cast<int>(std::ceil(x0 - 0.5f)));
-    c.clip.x1 = std::min(c.clip.x1, static_cast<int>(std::ceil(x1 - 0.5f)));
-    c.clip.y0 = std::max(c.clip.y0, static_cast<int>(std::ceil(y0 - 0.5f)));
-    c.clip.y1 = std::min(c.clip.y1, static_cast<int>(std::ceil(y1 - 0.5f)));
+    c.clip.x0 = std::max(c.clip.x0, PixelCeil(x0 - 0.5f));
+    c.clip.x1 = std::min(c.clip.x1, PixelCeil(x1 - 0.5f));
+    c.clip.y0 = std::max(c.clip.y0, PixelCeil(y0 - 0.5f));
+    c.clip.y1 = std::min(c.clip.y1, PixelCeil(y1 - 0.5f));
     if (!blend && x0 <= 0.0f && y0 <= 0.0f && x1 >= static_cast<float>(_width) &&
         y1 >= static_cast<float>(_height) && _clip.x0 == 0 && _clip.y0 == 0 && _clip.x1 == _width &&
         _clip.y1 == _height)
@@ -421,10 +430,10 @@ void SoftwareRasterizer::DrawTriangle(const SDL_Surface* texture, const RasterVe
     command.clip = _clip;
     // Only the pixels the triangle may cover (centres in [left, right) × [top, bottom)): strips
     // skip it fast, and it is what changes when the triangle does.
-    command.clip.x0 = std::max(command.clip.x0, static_cast<int>(std::ceil(std::min({a.x, b.x, c.x}) - 0.5f)));
-    command.clip.x1 = std::min(command.clip.x1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}) - 0.5f)));
-    command.clip.y0 = std::max(command.clip.y0, static_cast<int>(std::ceil(std::min({a.y, b.y, c.y}) - 0.5f)));
-    command.clip.y1 = std::min(command.clip.y1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}) - 0.5f)));
+    command.clip.x0 = std::max(command.clip.x0, PixelCeil(std::min({a.x, b.x, c.x}) - 0.5f));
+    command.clip.x1 = std::min(command.clip.x1, PixelCeil(std::max({a.x, b.x, c.x}) - 0.5f));
+    command.clip.y0 = std::max(command.clip.y0, PixelCeil(std::min({a.y, b.y, c.y}) - 0.5f));
+    command.clip.y1 = std::min(command.clip.y1, PixelCeil(std::max({a.y, b.y, c.y}) - 0.5f));
     if (command.clip.x0 >= command.clip.x1 || command.clip.y0 >= command.clip.y1)
         return;
     command.v[0] = a, command.v[1] = b, command.v[2] = c;
@@ -511,7 +520,7 @@ void SoftwareRasterizer::PlanDirtyTiles()
     _tileWidth = std::max(MIN_TILE_WIDTH, (_width + MAX_TILES - 1) / MAX_TILES);
     const int strips = (_height + _stripRows - 1) / _stripRows;
     _dirty.assign(static_cast<std::size_t>(strips), 0);
-    if (s_referencePath || !_targetValid || _snapshot > 0)
+    if (s_referencePath || !_targetValid)
         MarkAll();
     else
     {
@@ -559,19 +568,36 @@ void SoftwareRasterizer::PlanDirtyTiles()
         for (; j < before.size(); ++j)
             MarkBounds(before[j]);
     }
-    _drawStrips.clear();
-    _redrawn = 0;
-    for (int strip = 0; strip < strips; ++strip)
+    auto count = [&]
     {
-        const std::uint64_t mask = _dirty[static_cast<std::size_t>(strip)];
-        if (mask == 0)
-            continue;
-        _drawStrips.push_back(strip);
-        const int rows = std::min(_height, (strip + 1) * _stripRows) - strip * _stripRows;
-        for (int tile = 0; tile < MAX_TILES; ++tile)
-            if ((mask >> tile) & 1)
-                _redrawn += static_cast<std::size_t>(rows) *
-                            static_cast<std::size_t>(std::min(_width, (tile + 1) * _tileWidth) - tile * _tileWidth);
+        _drawStrips.clear();
+        _redrawn = 0;
+        for (int strip = 0; strip < strips; ++strip)
+        {
+            const std::uint64_t mask = _dirty[static_cast<std::size_t>(strip)];
+            if (mask == 0)
+                continue;
+            _drawStrips.push_back(strip);
+            const int rows = std::min(_height, (strip + 1) * _stripRows) - strip * _stripRows;
+            for (int tile = 0; tile < MAX_TILES; ++tile)
+                if ((mask >> tile) & 1)
+                    _redrawn += static_cast<std::size_t>(rows) *
+                                static_cast<std::size_t>(std::min(_width, (tile + 1) * _tileWidth) - tile * _tileWidth);
+        }
+    };
+    count();
+    // Keeping a new picture takes a drawing of everything: worth it when most of the picture is
+    // drawn anyway (the kept picture then spares the next frames its start).
+    const std::size_t all = static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height);
+    if (_snapshot > 0 && _redrawn < all)
+    {
+        if (_redrawn * 2 < all)
+            _snapshot = 0;
+        else
+        {
+            MarkAll();
+            count();
+        }
     }
 }
 
@@ -716,10 +742,10 @@ void SoftwareRasterizer::Execute(const Command& c, Clip clip, const Canvas& canv
 
 void SoftwareRasterizer::FillRectNow(const Command& c, Clip clip, const Canvas& canvas)
 {
-    const int x0 = std::max(clip.x0, static_cast<int>(std::ceil(c.v[0].x - 0.5f)));
-    const int x1 = std::min(clip.x1, static_cast<int>(std::ceil(c.v[1].x - 0.5f)));
-    const int y0 = std::max(clip.y0, static_cast<int>(std::ceil(c.v[0].y - 0.5f)));
-    const int y1 = std::min(clip.y1, static_cast<int>(std::ceil(c.v[1].y - 0.5f)));
+    const int x0 = std::max(clip.x0, PixelCeil(c.v[0].x - 0.5f));
+    const int x1 = std::min(clip.x1, PixelCeil(c.v[1].x - 0.5f));
+    const int y0 = std::max(clip.y0, PixelCeil(c.v[0].y - 0.5f));
+    const int y1 = std::min(clip.y1, PixelCeil(c.v[1].y - 0.5f));
     if (x0 >= x1 || y0 >= y1)
         return;
     const std::uint32_t r = ToByte(c.color.r), g = ToByte(c.color.g), b = ToByte(c.color.b),
@@ -751,8 +777,8 @@ void SoftwareRasterizer::FillTriangle(const Command& command, Clip clip, const C
     // Rows whose centres lie in [top, bottom).
     const float top = std::min({a.y, b.y, c.y});
     const float bottom = std::max({a.y, b.y, c.y});
-    const int row0 = std::max(clip.y0, static_cast<int>(std::ceil(top - 0.5f)));
-    const int row1 = std::min(clip.y1, static_cast<int>(std::ceil(bottom - 0.5f)));
+    const int row0 = std::max(clip.y0, PixelCeil(top - 0.5f));
+    const int row1 = std::min(clip.y1, PixelCeil(bottom - 0.5f));
     if (row0 >= row1)
         return;
 
@@ -789,9 +815,9 @@ void SoftwareRasterizer::FillTriangle(const Command& command, Clip clip, const C
         if (!edges.Row(yc, xl, xr))
             continue;
         // The attributes step from the span's own start, whatever part of it this call draws.
-        const int start = std::max(command.clip.x0, static_cast<int>(std::ceil(xl - 0.5f)));
+        const int start = std::max(command.clip.x0, PixelCeil(xl - 0.5f));
         const int col0 = std::max(clip.x0, start);
-        const int col1 = std::min(clip.x1, static_cast<int>(std::ceil(xr - 0.5f)));
+        const int col1 = std::min(clip.x1, PixelCeil(xr - 0.5f));
         if (col0 >= col1)
             continue;
         const int skip = col0 - start;

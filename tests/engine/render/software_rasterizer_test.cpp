@@ -1,6 +1,7 @@
 #include "engine/render/software_rasterizer.h"
 
 #include <SDL.h>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -16,6 +17,8 @@ struct Surface
     {
     }
     ~Surface() { SDL_FreeSurface(s); }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
     std::uint32_t At(int x, int y) const
     {
         return static_cast<const std::uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
@@ -130,23 +133,24 @@ TEST(SoftwareRasterizerTest, ClipsAndBlends)
 
 namespace
 {
-/// One frame of a board: a clear, a background square in `background`, a textured square at
-/// `x`, and `extra` more squares.
+/// One frame of a board: a clear, a background square in `background`, a small textured square,
+/// a big one at `x` (most of the picture: what changes is drawn in full), and `extra` more
+/// small squares.
 void DrawBoardFrame(SoftwareRasterizer& r, const SDL_Surface* texture, Color background, float x, int extra)
 {
     r.Clear({0, 0, 0, 1});
     r.FillRect(0, 0, 200, 200, background, false);
-    auto square = [&](float left, float top)
+    auto square = [&](float left, float top, float size)
     {
-        const RasterVertex a{left, top, 0, 0, Color::White()}, b{left + 60, top, 16, 0, Color::White()},
-            c{left + 60, top + 60, 16, 16, Color::White()}, d{left, top + 60, 0, 16, Color::White()};
+        const RasterVertex a{left, top, 0, 0, Color::White()}, b{left + size, top, 16, 0, Color::White()},
+            c{left + size, top + size, 16, 16, Color::White()}, d{left, top + size, 0, 16, Color::White()};
         r.DrawTriangle(texture, a, b, c);
         r.DrawTriangle(texture, a, c, d);
     };
-    square(20, 20);
-    square(x, 90);
+    square(20, 20, 60);
+    square(x, 40, 150);
     for (int i = 0; i < extra; ++i)
-        square(30.0f + 15.0f * static_cast<float>(i), 130);
+        square(30.0f + 15.0f * static_cast<float>(i), 130, 60);
 }
 } // namespace
 
@@ -170,7 +174,8 @@ TEST(SoftwareRasterizerTest, FramesFromTheKeptPictureEqualThePlainDrawing)
     const Frame frames[] = {
         {sand, 50, 2, false}, // nothing kept yet
         {sand, 60, 2, false}, // the start repeats: kept now
-        {sand, 70, 2, true},  {sand, 70, 0, true}, // fewer squares: the old ones must not show
+        {sand, 70, 2, true},  {sand, 70, 0, true}, // fewer squares: the old ones must not show,
+                                                   // drawn again from the kept picture
         {sky, 70, 0, false},                       // the background changed
         {sky, 80, 3, false},  {sky, 90, 3, true},
     };
@@ -192,4 +197,115 @@ TEST(SoftwareRasterizerTest, FramesFromTheKeptPictureEqualThePlainDrawing)
         SoftwareRasterizer::SetReferencePath(false);
         EXPECT_EQ(std::memcmp(fast.s->pixels, plain.s->pixels, static_cast<std::size_t>(fast.s->pitch) * 200), 0);
     }
+}
+
+namespace
+{
+/// A sprite of a frame: a turned, scaled square of the texture.
+struct Square
+{
+    float x, y, size, degrees;
+    bool tinted = false;
+};
+
+void DrawSquares(SoftwareRasterizer& r, const SDL_Surface* texture, const std::vector<Square>& squares,
+                 bool clear = true)
+{
+    if (clear)
+        r.Clear({0.2f, 0.1f, 0.1f, 1});
+    for (const Square& s : squares)
+    {
+        const float c = std::cos(s.degrees * 0.0174533f) * s.size * 0.5f;
+        const float n = std::sin(s.degrees * 0.0174533f) * s.size * 0.5f;
+        const Color color = s.tinted ? Color{1.0f, 0.6f, 0.3f, 0.8f} : Color::White();
+        const RasterVertex a{s.x - c + n, s.y - n - c, 0, 0, color}, b{s.x + c + n, s.y + n - c, 16, 0, color},
+            d{s.x + c - n, s.y + n + c, 16, 16, color}, e{s.x - c - n, s.y - n + c, 0, 16, color};
+        r.DrawTriangle(texture, a, b, d);
+        r.DrawTriangle(texture, a, d, e);
+    }
+}
+
+/// Fills a texture of 16 × 16 texels with every alpha (clear, opaque and in between).
+void FillNoise(Surface& texture)
+{
+    std::mt19937 random(11);
+    for (int i = 0; i < 256; ++i)
+    {
+        const std::uint32_t alpha = i % 5 == 0 ? 0 : i % 3 == 0 ? 255 : random() % 256;
+        static_cast<std::uint32_t*>(texture.s->pixels)[i] = (alpha << 24) | (random() & 0xFFFFFF);
+    }
+}
+} // namespace
+
+// Frame after frame only the tiles of what changed are drawn again, and every frame equals the
+// plain drawing of its commands: a big turned sprite under the changes is drawn again in part,
+// its texel steps counted from its own edge.
+TEST(SoftwareRasterizerTest, OnlyWhatChangedIsDrawnAgain)
+{
+    Surface texture(16, 16);
+    FillNoise(texture);
+    // 480 × 400 pixels: 8 × 13 tiles.
+    const Square under{240, 200, 380, 17.0f};
+    const Square a{60, 60, 40, 5.0f}, b{300, 250, 50, 33.0f}, c{120, 300, 36, 71.0f, true};
+    struct Frame
+    {
+        const char* name;
+        std::vector<Square> squares;
+        bool small; ///< expected to draw less than a quarter of the picture
+    };
+    const Frame frames[] = {
+        {"first", {under, a, b, c}, false},
+        {"the same", {under, a, b, c}, true},
+        {"one moved by a hair", {under, {60.01f, 60, 40, 5.0f}, b, c}, true},
+        {"one turned", {under, a, {300, 250, 50, 34.0f}, c}, true},
+        {"one added between", {under, a, {90, 140, 30, 10.0f}, b, c}, true},
+        {"one removed", {under, a, b}, true},
+        {"two swapped in order", {under, b, a}, true},
+        {"the one under moved", {{241, 200, 380, 17.0f}, b, a}, false},
+    };
+    Surface fast(480, 400), plain(480, 400);
+    SoftwareRasterizer fastRaster(fast.s, 2);
+    SoftwareRasterizer::SetReferencePath(true);
+    SoftwareRasterizer plainRaster(plain.s, 1);
+    SoftwareRasterizer::SetReferencePath(false);
+    for (const Frame& f : frames)
+    {
+        SCOPED_TRACE(f.name);
+        DrawSquares(fastRaster, texture.s, f.squares);
+        fastRaster.Flush();
+        if (f.small)
+            EXPECT_LT(fastRaster.RedrawnPixels(), 480u * 400u / 4);
+        else
+            EXPECT_GT(fastRaster.RedrawnPixels(), 480u * 400u / 2);
+        SoftwareRasterizer::SetReferencePath(true);
+        DrawSquares(plainRaster, texture.s, f.squares);
+        plainRaster.Flush();
+        SoftwareRasterizer::SetReferencePath(false);
+        EXPECT_EQ(std::memcmp(fast.s->pixels, plain.s->pixels, static_cast<std::size_t>(fast.s->pitch) * 400), 0);
+    }
+    DrawSquares(fastRaster, texture.s, {{241, 200, 380, 17.0f}, b, a});
+    fastRaster.Flush();
+    EXPECT_EQ(fastRaster.RedrawnPixels(), 0u) << "nothing changed";
+}
+
+// Without a clear, what the target showed stays under the drawing (strips are drawn in
+// scratch rows: they start from the target's pixels).
+TEST(SoftwareRasterizerTest, DrawingWithoutAClearKeepsWhatTheTargetHad)
+{
+    Surface texture(16, 16);
+    FillNoise(texture);
+    Surface fast(130, 70), plain(130, 70);
+    for (int i = 0; i < 130 * 70; ++i)
+        static_cast<std::uint32_t*>(fast.s->pixels)[i] = static_cast<std::uint32_t*>(plain.s->pixels)[i] =
+            0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    SoftwareRasterizer fastRaster(fast.s, 1);
+    SoftwareRasterizer::SetReferencePath(true);
+    SoftwareRasterizer plainRaster(plain.s, 1);
+    DrawSquares(plainRaster, texture.s, {{60, 35, 50, 20.0f}}, false);
+    plainRaster.Flush();
+    SoftwareRasterizer::SetReferencePath(false);
+    DrawSquares(fastRaster, texture.s, {{60, 35, 50, 20.0f}}, false);
+    fastRaster.Flush();
+    EXPECT_EQ(fast.At(2, 2), plain.At(2, 2));
+    EXPECT_EQ(std::memcmp(fast.s->pixels, plain.s->pixels, static_cast<std::size_t>(fast.s->pitch) * 70), 0);
 }
