@@ -77,7 +77,7 @@ inline void Blend4(std::uint32_t* out, U32x4 t)
 }
 
 #ifdef KELVARO_RASTER_X86
-/// Eight texels at once on processors with AVX2 (gathered loads): the `count` pixels of `out`
+/// Eight pixels at once on processors with AVX2: the `count` pixels of `out`
 /// from texels stepping by (du, dv) from (fu, fv) (16.16 fixed point, clamped to [0, maxU] ×
 /// [0, maxV] as the plain drawing clamps them). Blends as `Blend4`; the last pixels, fewer than
 /// eight, through masked loads and stores.
@@ -182,7 +182,6 @@ void StreamCopy(std::uint32_t* to, const std::uint32_t* from, std::size_t count)
     std::memcpy(to, from, count * 4);
 }
 #endif
-
 
 /// Cores this process may run on (its affinity mask: `taskset` and containers narrow it).
 int UsableCores()

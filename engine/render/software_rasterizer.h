@@ -11,6 +11,8 @@
  * Drawing calls are recorded and carried out by `Flush`, which splits the target into strips
  * of rows drawn at the same time by worker threads, one thread per core the process may use
  * (each strip runs every command in order, so the picture is the same as drawn by one thread).
+ * A strip is drawn in scratch rows of its thread's own, which stay in the cache while sprites
+ * blend over them, and is written to the target once, finished, past the cache.
  * Only `Flush` touches the target; textures drawn stay alive until it returns (their surfaces
  * are reference counted).
  *
@@ -27,6 +29,8 @@
  * those commands is kept, and later flushes that begin with the same commands start from a copy
  * of it. Commands compare by value and by the texture surface they read, whose pixels never
  * change (a texture's surface is never drawn into); the kept commands hold their surfaces.
+ * Keeping a new picture takes a drawing of everything, so it is taken only in a flush that
+ * draws most of the picture anyway.
  *
  * Coordinates here are SDL's: pixels of the target with the origin at the top-left; texture
  * coordinates are in texels from the texture's top-left. A pixel is covered when its centre
@@ -99,9 +103,8 @@ public:
 
     /// Process-wide: the plain drawing, as before the kept picture, the redrawing of changes
     /// only, the strips and the blending of several pixels at once, with a band of rows per
-    /// hardware thread. The picture tests compare
-    /// the fast drawing with it exactly, and the benchmarks take their ratio against it (read at
-    /// each flush).
+    /// hardware thread. The picture tests compare the fast drawing with it exactly, and the
+    /// benchmarks take their ratio against it (read at each flush).
     static void SetReferencePath(bool on) { s_referencePath = on; }
     static bool ReferencePath() { return s_referencePath; }
 
