@@ -10,15 +10,6 @@ DelayedPost::Poster& InstalledPoster()
     static DelayedPost::Poster poster;
     return poster;
 }
-
-engine::Routine IPostDelayed(DelayedPost::Action action, float delaySeconds)
-{
-    if (delaySeconds == 0.0f)
-        co_await engine::NextFrame();
-    else if (delaySeconds > 0.0f)
-        co_await engine::WaitSeconds(delaySeconds);
-    action();
-}
 } // namespace
 
 void DelayedPost::SetPoster(Poster poster)
@@ -40,5 +31,5 @@ void DelayedPost::PostOnEngine(Action action, float delaySeconds)
 {
     if (!action)
         return;
-    engine::RoutineScheduler::Main().Start(0, IPostDelayed(std::move(action), delaySeconds));
+    engine::RoutineScheduler::Main().Start(0, engine::RunAfter(std::move(action), delaySeconds));
 }

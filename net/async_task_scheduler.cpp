@@ -10,15 +10,6 @@
 
 namespace
 {
-engine::Routine IDelayed(AsyncTaskScheduler::Action action, float delaySeconds)
-{
-    if (delaySeconds == 0.0f)
-        co_await engine::NextFrame();
-    else if (delaySeconds > 0.0f)
-        co_await engine::WaitSeconds(delaySeconds);
-    action();
-}
-
 engine::Routine IWithCallback(engine::Routine routine, AsyncTaskScheduler::Action action)
 {
     co_await routine;
@@ -127,7 +118,7 @@ void AsyncTaskScheduler::PostDelayed(Action action, float delaySeconds)
     auto* scheduler = Instance();
     if (!scheduler || !action)
         return;
-    scheduler->StartRoutine(IDelayed(std::move(action), delaySeconds));
+    scheduler->StartRoutine(engine::RunAfter(std::move(action), delaySeconds));
 }
 
 void AsyncTaskScheduler::StartCoroutineStatic(engine::Routine routine, Action action)

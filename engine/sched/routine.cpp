@@ -93,4 +93,13 @@ detail::WaitAwaiter WaitWhile(std::function<bool()> condition)
     return WaitUntil([c = std::move(condition)] { return !c(); });
 }
 
+Routine RunAfter(std::function<void()> action, double delaySeconds)
+{
+    if (delaySeconds == 0.0)
+        co_await NextFrame();
+    else if (delaySeconds > 0.0)
+        co_await WaitSeconds(delaySeconds);
+    action();
+}
+
 } // namespace engine

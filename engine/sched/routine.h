@@ -124,4 +124,8 @@ detail::WaitAwaiter WaitUntil(std::function<bool()> condition);
 /// Resumes on the first frame, from the next one on, where `condition` is false.
 detail::WaitAwaiter WaitWhile(std::function<bool()> condition);
 
+/// Calls `action` after `delaySeconds` of game time: 0 on the next frame, below 0 as soon as
+/// the routine runs.
+Routine RunAfter(std::function<void()> action, double delaySeconds);
+
 } // namespace engine
