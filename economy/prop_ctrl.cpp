@@ -85,13 +85,7 @@ void PropCtrl::CheckRefreshDay()
 
     if (IsNewDay())
     {
-        ++s_LoginDays;
-        s_RatingShowCount = 0;
-        Prefs::SetInt(KEY_LOGIN_DAYS, s_LoginDays);
-        Prefs::SetInt(KEY_RATING_SHOW_COUNT, s_RatingShowCount);
-        Prefs::SetInt(KEY_TODAY_WIN_COUNT, 0);
-        ActiveRewardPool();
-        ClearTodayRewardPool();
+        BeginLoginDay();
         if (s_LoginDays == 1)
             Prefs::SetInt(KEY_FIRST_DAY_OF_YEAR, DayOfYear(now));
         else if (s_LoginDays == 2)
@@ -106,9 +100,7 @@ void PropCtrl::CheckRefreshDay()
         s_RatingShowCount = Prefs::GetInt(KEY_RATING_SHOW_COUNT, 0);
         ActiveRewardPool();
     }
-    Prefs::SetString(KEY_LAST_LOGIN_TIME, std::to_string(now));
-    s_LoginTime = now;
-    Prefs::Save();
+    StoreLoginTime(now);
 }
 
 void PropCtrl::ForceRefreshDay()
@@ -116,6 +108,16 @@ void PropCtrl::ForceRefreshDay()
     ReadDayState();
     const std::int64_t now = NowTicks();
 
+    BeginLoginDay();
+    if (s_LoginDays == 2)
+        s_SecondDay = DayOfYear(now) == DayOfYear(s_LoginTime) + 1;
+    if (LogicCtrl* logic = LogicCtrl::sInstance())
+        logic->RefreshDay();
+    StoreLoginTime(now);
+}
+
+void PropCtrl::BeginLoginDay()
+{
     ++s_LoginDays;
     s_RatingShowCount = 0;
     Prefs::SetInt(KEY_LOGIN_DAYS, s_LoginDays);
@@ -123,10 +125,10 @@ void PropCtrl::ForceRefreshDay()
     Prefs::SetInt(KEY_TODAY_WIN_COUNT, 0);
     ActiveRewardPool();
     ClearTodayRewardPool();
-    if (s_LoginDays == 2)
-        s_SecondDay = DayOfYear(now) == DayOfYear(s_LoginTime) + 1;
-    if (LogicCtrl* logic = LogicCtrl::sInstance())
-        logic->RefreshDay();
+}
+
+void PropCtrl::StoreLoginTime(std::int64_t now)
+{
     Prefs::SetString(KEY_LAST_LOGIN_TIME, std::to_string(now));
     s_LoginTime = now;
     Prefs::Save();

@@ -82,6 +82,10 @@ public:
 private:
     /// Reads the stored login time and days, the last reward time and the active pools.
     static void ReadDayState();
+    /// A new login day: the day count up, today's counters cleared, the reward pools moved on.
+    static void BeginLoginDay();
+    /// Stores `now` as the last login time and saves.
+    static void StoreLoginTime(std::int64_t now);
     static void InitLogin();
     static void InitRewardData();
     static std::size_t Index(int rewardID);
