@@ -522,51 +522,7 @@ void SoftwareRasterizer::PlanDirtyTiles()
     if (s_referencePath || !_targetValid)
         MarkAll();
     else
-    {
-        // The commands of both flushes that match, in order (a common subsequence: inserted,
-        // removed and replaced runs of up to LOOKAHEAD commands are passed over); everything
-        // else is drawn again where it was and where it is.
-        constexpr std::size_t LOOKAHEAD = 16;
-        const std::vector<Command>& now = _commands;
-        const std::vector<Command>& before = _previous;
-        std::size_t i = 0, j = 0;
-        while (i < now.size() && j < before.size())
-        {
-            if (SameCommand(now[i], before[j]))
-            {
-                ++i, ++j;
-                continue;
-            }
-            std::size_t inserted = 1, removed = 1; // nothing found: one command replaced
-            for (std::size_t k = 1; k <= LOOKAHEAD; ++k)
-            {
-                if (i + k < now.size() && SameCommand(now[i + k], before[j]))
-                {
-                    inserted = k, removed = 0;
-                    break;
-                }
-                if (j + k < before.size() && SameCommand(now[i], before[j + k]))
-                {
-                    inserted = 0, removed = k;
-                    break;
-                }
-                if (i + k < now.size() && j + k < before.size() && SameCommand(now[i + k], before[j + k]))
-                {
-                    inserted = removed = k;
-                    break;
-                }
-            }
-            for (std::size_t k = 0; k < inserted; ++k)
-                MarkBounds(now[i + k]);
-            for (std::size_t k = 0; k < removed; ++k)
-                MarkBounds(before[j + k]);
-            i += inserted, j += removed;
-        }
-        for (; i < now.size(); ++i)
-            MarkBounds(now[i]);
-        for (; j < before.size(); ++j)
-            MarkBounds(before[j]);
-    }
+        MarkChanges();
     auto count = [&]
     {
         _drawStrips.clear();
@@ -598,6 +554,53 @@ void SoftwareRasterizer::PlanDirtyTiles()
             count();
         }
     }
+}
+
+void SoftwareRasterizer::MarkChanges()
+{
+    // The commands of both flushes that match, in order (a common subsequence: inserted,
+    // removed and replaced runs of up to LOOKAHEAD commands are passed over); everything
+    // else is drawn again where it was and where it is.
+    constexpr std::size_t LOOKAHEAD = 16;
+    const std::vector<Command>& now = _commands;
+    const std::vector<Command>& before = _previous;
+    std::size_t i = 0, j = 0;
+    while (i < now.size() && j < before.size())
+    {
+        if (SameCommand(now[i], before[j]))
+        {
+            ++i, ++j;
+            continue;
+        }
+        std::size_t inserted = 1, removed = 1; // nothing found: one command replaced
+        for (std::size_t k = 1; k <= LOOKAHEAD; ++k)
+        {
+            if (i + k < now.size() && SameCommand(now[i + k], before[j]))
+            {
+                inserted = k, removed = 0;
+                break;
+            }
+            if (j + k < before.size() && SameCommand(now[i], before[j + k]))
+            {
+                inserted = 0, removed = k;
+                break;
+            }
+            if (i + k < now.size() && j + k < before.size() && SameCommand(now[i + k], before[j + k]))
+            {
+                inserted = removed = k;
+                break;
+            }
+        }
+        for (std::size_t k = 0; k < inserted; ++k)
+            MarkBounds(now[i + k]);
+        for (std::size_t k = 0; k < removed; ++k)
+            MarkBounds(before[j + k]);
+        i += inserted, j += removed;
+    }
+    for (; i < now.size(); ++i)
+        MarkBounds(now[i]);
+    for (; j < before.size(); ++j)
+        MarkBounds(before[j]);
 }
 
 void SoftwareRasterizer::MarkAll()

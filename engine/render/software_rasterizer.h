@@ -142,6 +142,8 @@ private:
     /// Fills `_dirty`: every tile, or those that the commands differing from the last flush's
     /// may cover.
     void PlanDirtyTiles();
+    /// Marks the tiles of the commands found in only one of this flush and the last one.
+    void MarkChanges();
     void MarkAll();
     void MarkBounds(const Command& command);
     static bool SameCommand(const Command& a, const Command& b);
