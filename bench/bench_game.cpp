@@ -130,14 +130,18 @@ static void BM_GameFrame100Fruits(benchmark::State& state)
 }
 BENCHMARK(BM_GameFrame100Fruits)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-/// A rendered frame; range(0) 1 draws by the old path, range(1) the board: 0 in play,
-/// 1 turning, 2 asleep.
+/// A rendered frame; range(0) the way of drawing: 0 the new path, 1 the old path, 2 the new
+/// path blending eight pixels at a time at most; range(1) the board: 0 in play, 1 turning,
+/// 2 asleep.
 static void BM_RenderedFrame100Fruits(benchmark::State& state)
 {
-    const bool reference = state.range(0) != 0;
+    const bool reference = state.range(0) == 1;
+    const bool eightWide = state.range(0) == 2;
     const bool turning = state.range(1) == 1;
     const bool asleep = state.range(1) == 2;
     SoftwareRasterizer::SetReferencePath(reference);
+    if (eightWide)
+        SoftwareRasterizer::LimitSpanKernel(SoftwareRasterizer::SpanKernel::Avx2);
     {
         // One board for all variants: settling it takes 670 drawn frames.
         static GameBench bench(true, 100);
@@ -157,11 +161,12 @@ static void BM_RenderedFrame100Fruits(benchmark::State& state)
             Display::Instance()->Screenshot(shot);
     }
     SoftwareRasterizer::SetReferencePath(false);
-    state.SetLabel(std::string(reference ? "old path" : "new path") +
+    SoftwareRasterizer::LimitSpanKernel(SoftwareRasterizer::SpanKernel::Avx512);
+    state.SetLabel(std::string(reference ? "old path" : eightWide ? "new path, 8 wide" : "new path") +
                    (turning ? ", turning" : asleep ? ", asleep" : ", in play"));
 }
 BENCHMARK(BM_RenderedFrame100Fruits)
-    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime() // drawn by several threads: wall time is what a player waits
     ->Repetitions(5)

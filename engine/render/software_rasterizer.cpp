@@ -160,20 +160,84 @@ __attribute__((target("avx2"))) void StreamCopyAvx2(std::uint32_t* to, const std
     _mm_sfence(); // seen by the thread that waits for the flush
 }
 
-const bool HAS_AVX2 = __builtin_cpu_supports("avx2");
+// GCC 12's AVX-512 header reads an undefined vector in its own helpers (`_mm512_undefined_*`).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+/// Sixteen pixels at once on processors with AVX-512: the same pixels as `BlendSpan8`. The
+/// texels come in one gathered load, and the last pixels of the span are masked lanes.
+__attribute__((target("avx512f,avx512bw"))) void BlendSpan16(std::uint32_t* out, int count,
+                                                             const std::uint32_t* texels, int texPitch,
+                                                             std::int32_t fu, std::int32_t fv, std::int32_t du,
+                                                             std::int32_t dv, std::int32_t maxU, std::int32_t maxV)
+{
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m512i u = _mm512_add_epi32(_mm512_set1_epi32(fu), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(du)));
+    __m512i v = _mm512_add_epi32(_mm512_set1_epi32(fv), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(dv)));
+    const __m512i du16 = _mm512_set1_epi32(du * 16), dv16 = _mm512_set1_epi32(dv * 16);
+    const __m512i hiU = _mm512_set1_epi32(maxU), hiV = _mm512_set1_epi32(maxV);
+    const __m512i pitch = _mm512_set1_epi32(texPitch);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i opaque = _mm512_set1_epi32(255);
+    const __m512i c255 = _mm512_set1_epi16(255), one = _mm512_set1_epi16(1);
+    const __m512i alphaByte = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m512i spread = _mm512_set1_epi32(0x01010101);
+    for (int x = 0; x < count; x += 16)
+    {
+        const __mmask16 live = count - x >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - x)) - 1);
+        const __m512i tu = _mm512_srai_epi32(_mm512_max_epi32(_mm512_min_epi32(u, hiU), zero), 16);
+        const __m512i tv = _mm512_srai_epi32(_mm512_max_epi32(_mm512_min_epi32(v, hiV), zero), 16);
+        const __m512i index = _mm512_add_epi32(_mm512_mullo_epi32(tv, pitch), tu);
+        const __m512i t = _mm512_mask_i32gather_epi32(zero, live, index, texels, 4);
+        u = _mm512_add_epi32(u, du16);
+        v = _mm512_add_epi32(v, dv16);
+        const __m512i alpha = _mm512_srli_epi32(t, 24);
+        const __mmask16 shown = _mm512_mask_cmpneq_epi32_mask(live, alpha, zero);
+        if (shown == 0)
+            continue;
+        std::uint32_t* at = out + x;
+        if (_mm512_mask_cmpeq_epi32_mask(live, alpha, opaque) == live)
+        {
+            _mm512_mask_storeu_epi32(at, live, t);
+            continue;
+        }
+        const __m512i d = _mm512_maskz_loadu_epi32(live, at);
+        const __m512i s = _mm512_or_si512(t, alphaByte);
+        const __m512i a = _mm512_mullo_epi32(alpha, spread);
+        __m512i lo = _mm512_unpacklo_epi8(a, zero);
+        lo = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(s, zero), lo),
+                              _mm512_mullo_epi16(_mm512_unpacklo_epi8(d, zero), _mm512_sub_epi16(c255, lo)));
+        lo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(lo, one), _mm512_srli_epi16(lo, 8)), 8);
+        __m512i hi = _mm512_unpackhi_epi8(a, zero);
+        hi = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(s, zero), hi),
+                              _mm512_mullo_epi16(_mm512_unpackhi_epi8(d, zero), _mm512_sub_epi16(c255, hi)));
+        hi = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(hi, one), _mm512_srli_epi16(hi, 8)), 8);
+        _mm512_mask_storeu_epi32(at, shown, _mm512_packus_epi16(lo, hi));
+    }
+}
+#pragma GCC diagnostic pop
+
+/// The widest span blending this processor has.
+const SoftwareRasterizer::SpanKernel WIDEST_KERNEL =
+    __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") ? SoftwareRasterizer::SpanKernel::Avx512
+    : __builtin_cpu_supports("avx2")                                         ? SoftwareRasterizer::SpanKernel::Avx2
+                                                                             : SoftwareRasterizer::SpanKernel::Portable;
 
 void StreamCopy(std::uint32_t* to, const std::uint32_t* from, std::size_t count)
 {
-    if (HAS_AVX2)
+    if (WIDEST_KERNEL != SoftwareRasterizer::SpanKernel::Portable)
         StreamCopyAvx2(to, from, count);
     else
         std::memcpy(to, from, count * 4);
 }
 #else
 // Other processors (phones) blend four pixels at a time through the vector types.
-constexpr bool HAS_AVX2 = false;
+constexpr SoftwareRasterizer::SpanKernel WIDEST_KERNEL = SoftwareRasterizer::SpanKernel::Portable;
 void BlendSpan8(std::uint32_t*, int, const std::uint32_t*, int, std::int32_t, std::int32_t, std::int32_t,
                 std::int32_t, std::int32_t, std::int32_t)
+{
+}
+void BlendSpan16(std::uint32_t*, int, const std::uint32_t*, int, std::int32_t, std::int32_t, std::int32_t,
+                 std::int32_t, std::int32_t, std::int32_t)
 {
 }
 
@@ -448,6 +512,11 @@ void SoftwareRasterizer::DrawTriangle(const SDL_Surface* texture, const RasterVe
         }
     }
     _commands.push_back(command);
+}
+
+SoftwareRasterizer::SpanKernel SoftwareRasterizer::ActiveSpanKernel()
+{
+    return std::min(WIDEST_KERNEL, s_kernelLimit);
 }
 
 void SoftwareRasterizer::Flush()
@@ -809,6 +878,7 @@ void SoftwareRasterizer::FillTriangle(const Command& command, Clip clip, const C
         mr = ToByte(a.color.r), mg = ToByte(a.color.g), mb = ToByte(a.color.b), ma = ToByte(a.color.a);
     }
 
+    const SpanKernel kernel = ActiveSpanKernel();
     const Edges edges(a, b, c);
     for (int row = row0; row < row1; ++row)
     {
@@ -870,7 +940,12 @@ void SoftwareRasterizer::FillTriangle(const Command& command, Clip clip, const C
                 continue;
             }
             const int n = col1 - col0;
-            if (HAS_AVX2)
+            if (kernel == SpanKernel::Avx512)
+            {
+                BlendSpan16(out + col0, n, texels, texPitch, fu, fv, du, dv, maxU, maxV);
+                continue;
+            }
+            if (kernel == SpanKernel::Avx2)
             {
                 BlendSpan8(out + col0, n, texels, texPitch, fu, fv, du, dv, maxU, maxV);
                 continue;

@@ -108,6 +108,19 @@ public:
     static void SetReferencePath(bool on) { s_referencePath = on; }
     static bool ReferencePath() { return s_referencePath; }
 
+    /// Ways of blending a row of a sprite, narrowest first; all give the same pixels.
+    enum class SpanKernel : std::uint8_t
+    {
+        Portable, ///< four pixels at a time through the compiler's vector types
+        Avx2,     ///< eight
+        Avx512,   ///< sixteen
+    };
+    /// Process-wide: blend with at most `widest` (the tests compare the pictures of each way;
+    /// by default the widest this processor has is used).
+    static void LimitSpanKernel(SpanKernel widest) { s_kernelLimit = widest; }
+    /// The way rows are blended now: the widest the processor has, within the limit.
+    static SpanKernel ActiveSpanKernel();
+
 private:
     enum class Kind : std::uint8_t
     {
@@ -194,6 +207,7 @@ private:
     int _framesLonger = 0; ///< flushes in a row whose unchanged start was longer than the kept one
     std::size_t _longerStart = 0; ///< the shortest of those starts
     static inline bool s_referencePath = false;
+    static inline SpanKernel s_kernelLimit = SpanKernel::Avx512;
 
     // Drawing threads: the flushing thread and `_bands - 1` workers take strips in turn.
     int _threads; ///< asked for; 0: one per usable core

@@ -309,3 +309,38 @@ TEST(SoftwareRasterizerTest, DrawingWithoutAClearKeepsWhatTheTargetHad)
     EXPECT_EQ(fast.At(2, 2), plain.At(2, 2));
     EXPECT_EQ(std::memcmp(fast.s->pixels, plain.s->pixels, static_cast<std::size_t>(fast.s->pitch) * 70), 0);
 }
+
+// Every way of blending a row that this processor has (four, eight or sixteen pixels at a
+// time) gives the plain drawing's picture: rows of every length, so every kind of last block,
+// from texels clear, opaque and in between, scaled up and down and turned.
+TEST(SoftwareRasterizerTest, EveryWayOfBlendingRowsGivesThePlainPicture)
+{
+    using Kernel = SoftwareRasterizer::SpanKernel;
+    Surface texture(16, 16);
+    FillNoise(texture);
+    std::vector<Square> squares;
+    for (int i = 0; i < 60; ++i)
+        squares.push_back({20.0f + static_cast<float>(i * 37 % 260), 20.0f + static_cast<float>(i * 53 % 200),
+                           3.0f + static_cast<float>(i * 29 % 150), static_cast<float>(i * 13), i % 7 == 3});
+    Surface plain(300, 240);
+    SoftwareRasterizer::SetReferencePath(true);
+    SoftwareRasterizer plainRaster(plain.s, 1);
+    DrawSquares(plainRaster, texture.s, squares);
+    plainRaster.Flush();
+    SoftwareRasterizer::SetReferencePath(false);
+
+    const Kernel widest = SoftwareRasterizer::ActiveSpanKernel();
+    for (const Kernel kernel : {Kernel::Portable, Kernel::Avx2, Kernel::Avx512})
+    {
+        if (kernel > widest)
+            break;
+        SCOPED_TRACE(static_cast<int>(kernel));
+        SoftwareRasterizer::LimitSpanKernel(kernel);
+        Surface fast(300, 240);
+        SoftwareRasterizer fastRaster(fast.s, 1);
+        DrawSquares(fastRaster, texture.s, squares);
+        fastRaster.Flush();
+        EXPECT_EQ(std::memcmp(fast.s->pixels, plain.s->pixels, static_cast<std::size_t>(fast.s->pitch) * 240), 0);
+    }
+    SoftwareRasterizer::LimitSpanKernel(Kernel::Avx512);
+}
