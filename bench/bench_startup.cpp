@@ -10,9 +10,7 @@
  * compare.
  */
 #include <benchmark/benchmark.h>
-
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
