@@ -45,6 +45,11 @@ bool ReadPlainPng(PngRead& read)
     if (setjmp(png_jmpbuf(read.png)))
         return false;
     png_init_io(read.png, read.file);
+#ifdef PNG_IGNORE_ADLER32
+    // zlib's checksum of the inflated pixels is a fifth of the decoding time; the CRC of
+    // every chunk, which libpng still checks, already catches a damaged file.
+    png_set_option(read.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(read.png, read.info);
     png_uint_32 width = 0;
     png_uint_32 height = 0;

@@ -171,8 +171,14 @@ TEST_F(PngLoadTest, ACutOrFalsePngIsAnErrorAsBefore)
     std::ifstream in(dir_ / "Pics/whole.png", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 100u);
-    // The header and half the pixel data; a PNG signature over text; a BMP under a PNG's name.
+    // The header and half the pixel data; one bit of the pixel data flipped (its chunk's CRC
+    // then fails); a PNG signature over text; a BMP under a PNG's name.
     std::ofstream(dir_ / "Pics/cut.png", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    const std::size_t idat = bytes.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    std::string damaged = bytes;
+    damaged[idat + 4 + 10] ^= 0x10;
+    std::ofstream(dir_ / "Pics/damaged.png", std::ios::binary) << damaged;
     std::ofstream(dir_ / "Pics/false.png", std::ios::binary) << bytes.substr(0, 8) << "not a picture at all";
     SDL_Surface* bmp = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_NE(bmp, nullptr);
@@ -181,7 +187,7 @@ TEST_F(PngLoadTest, ACutOrFalsePngIsAnErrorAsBefore)
     SDL_FreeSurface(bmp);
 
     LogCapture log;
-    for (const char* name : {"cut", "false"})
+    for (const char* name : {"cut", "damaged", "false"})
     {
         SCOPED_TRACE(name);
         EXPECT_EQ(ReferencePixels(dir_ / "Pics" / (std::string(name) + ".png")), nullptr);
