@@ -56,6 +56,7 @@
 #include "ui/language_ctrl.h"
 
 #include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
 
 namespace game
@@ -72,29 +73,37 @@ constexpr int LEVEL_COUNT = MAX_LEVEL + 1;
 /// Pixels of the fruit pictures.
 constexpr float FRUIT_PIXELS = 256.0f;
 
-/// The main colour of each fruit picture, from the generator's colour list (white if absent).
-std::vector<Color> FruitColors(int skin)
+/// The main colour of each fruit picture of every skin, from the generator's colour list
+/// (white if absent), read once for all the skins.
+std::array<std::vector<Color>, SKIN_COUNT> FruitColors()
 {
-    std::vector<Color> colors(LEVEL_COUNT, Color::White());
+    std::array<std::vector<Color>, SKIN_COUNT> skins;
+    skins.fill(std::vector<Color>(LEVEL_COUNT, Color::White()));
     const auto text = Resources::LoadText("Fruits/fruit_colors");
     if (!text)
-        return colors;
+        return skins;
     const auto j = nlohmann::json::parse(*text, nullptr, false);
-    const std::string key = "skin" + std::to_string(skin);
-    if (!j.is_object() || !j.contains(key) || !j[key].is_array())
-        return colors;
-    for (int level = 0; level < LEVEL_COUNT && level < static_cast<int>(j[key].size()); ++level)
+    if (!j.is_object())
+        return skins;
+    for (int skin = 0; skin < SKIN_COUNT; ++skin)
     {
-        const auto& c = j[key][static_cast<std::size_t>(level)];
-        if (c.is_string() && c.get<std::string>().size() == 7)
+        const std::string key = "skin" + std::to_string(skin);
+        if (!j.contains(key) || !j[key].is_array())
+            continue;
+        std::vector<Color>& colors = skins[static_cast<std::size_t>(skin)];
+        for (int level = 0; level < LEVEL_COUNT && level < static_cast<int>(j[key].size()); ++level)
         {
-            const unsigned v = static_cast<unsigned>(std::stoul(c.get<std::string>().substr(1), nullptr, 16));
-            colors[static_cast<std::size_t>(level)] =
-                Color::FromBytes(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-                                 static_cast<std::uint8_t>(v));
+            const auto& c = j[key][static_cast<std::size_t>(level)];
+            if (c.is_string() && c.get<std::string>().size() == 7)
+            {
+                const unsigned v = static_cast<unsigned>(std::stoul(c.get<std::string>().substr(1), nullptr, 16));
+                colors[static_cast<std::size_t>(level)] =
+                    Color::FromBytes(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                                     static_cast<std::uint8_t>(v));
+            }
         }
     }
-    return colors;
+    return skins;
 }
 
 SceneObject& MakeSprite(const std::string& name, SceneObject* parent, std::shared_ptr<Sprite> sprite, Vec3 position,
@@ -235,14 +244,15 @@ void BuildResources(const SceneLayout& l)
     std::vector<std::shared_ptr<Sprite>>* sprites[] = {&res.skinSprites1, &res.skinSprites2, &res.skinSprites3,
                                                        &res.skinSprites4};
     std::vector<Color>* colors[] = {&res.skinColors1, &res.skinColors2, &res.skinColors3, &res.skinColors4};
+    const auto fruitColors = FruitColors();
     for (int skin = 0; skin < SKIN_COUNT; ++skin)
     {
         for (int level = 0; level < LEVEL_COUNT; ++level)
             sprites[skin]->push_back(
                 LoadSprite("Fruits/skin" + std::to_string(skin) + "/fruit_" + std::to_string(level), ppu));
-        *colors[skin] = FruitColors(skin);
+        *colors[skin] = fruitColors[static_cast<std::size_t>(skin)];
     }
-    res.boxColorList = FruitColors(0);
+    res.boxColorList = fruitColors[0];
     const auto appear = AppearClip();
     for (int level = 0; level < LEVEL_COUNT; ++level)
         res.block3DList.emplace_back(BuildFruitTemplate(level, l, appear));

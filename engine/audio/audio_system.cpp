@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 namespace engine
 {
@@ -18,7 +19,24 @@ namespace
 /// A voice counts as finished this close to its clip's end (seconds), so that frames adding
 /// up to the length in floating point end it.
 constexpr double END_TOLERANCE = 1e-6;
+/// Mixer chunk with a real device (sample frames): 1024 at 44.1 kHz is 23 ms of latency.
+constexpr int DEVICE_CHUNK = 1024;
+/// The dummy driver's thread mixes a chunk, sleeps the chunk's length in whole milliseconds,
+/// and, when the mixer is closed, sleeps two more chunk lengths "for the audio to drain"
+/// before it ends: with 1024 frames every headless quit waited 46 to 69 ms for it. A chunk
+/// of 2 ms (89 frames at 44.1 kHz; rounded up so that the whole-millisecond sleep is 2 ms and
+/// sound is still consumed at about the real rate) makes closing take about 5 ms, for ~500
+/// wake-ups a second of a thread that mixes nothing anyone hears.
+constexpr int DUMMY_CHUNK_MS = 2;
 bool g_mixerOpen = false;
+
+int ChunkFrames(int frequency)
+{
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (!driver || std::string_view(driver) != "dummy")
+        return DEVICE_CHUNK;
+    return (frequency * DUMMY_CHUNK_MS + 999) / 1000;
+}
 
 int MixVolume(float volume)
 {
@@ -83,7 +101,7 @@ AudioSystem::AudioSystem(AudioSettings settings) : _settings(settings)
             return false;
         }
         Mix_Init(MIX_INIT_OGG);
-        if (Mix_OpenAudio(_settings.frequency, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
+        if (Mix_OpenAudio(_settings.frequency, MIX_DEFAULT_FORMAT, 2, ChunkFrames(_settings.frequency)) != 0)
         {
             DebugLog::LogWarning(std::string("audio: cannot open the mixer: ") + Mix_GetError());
             Mix_Quit();

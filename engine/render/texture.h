@@ -89,7 +89,11 @@ public:
     SDL_Texture* NativeFor(SDL_Renderer* renderer, std::uint64_t rendererSerial) const;
 
 private:
+    friend struct ResourceTraits<Texture>;
+
     Texture() = default;
+    /// Takes `argb` (ARGB8888) as the texture's own surface, without a copy.
+    static std::shared_ptr<Texture> Adopt(SDL_Surface* argb, std::string name);
     void ReleaseNative() const;
     /// An atlas view: reads the atlas and makes the surface over its rectangle.
     bool OpenAtlas() const;
