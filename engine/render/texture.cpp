@@ -114,6 +114,29 @@ void EnsureImageInit()
     }();
     (void)initialised;
 }
+
+/// Any PNG through SDL_image, converted to ARGB8888; nullptr (logged) when it cannot be read.
+std::shared_ptr<Texture> LoadThroughSdlImage(const std::filesystem::path& file)
+{
+    EnsureImageInit();
+    SDL_Surface* surface = IMG_Load(file.string().c_str());
+    if (!surface)
+    {
+        DebugLog::LogError("cannot load image " + file.string() + ": " + IMG_GetError());
+        return nullptr;
+    }
+    std::shared_ptr<Texture> texture;
+    try
+    {
+        texture = Texture::FromSurface(*surface, file.stem().string());
+    }
+    catch (const std::exception& e)
+    {
+        DebugLog::LogError(std::string(e.what()) + " (" + file.string() + ")");
+    }
+    SDL_FreeSurface(surface);
+    return texture;
+}
 } // namespace
 
 std::shared_ptr<Texture> Texture::FromSurface(const SDL_Surface& surface, std::string name)
@@ -122,12 +145,7 @@ std::shared_ptr<Texture> Texture::FromSurface(const SDL_Surface& surface, std::s
         SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(&surface), SDL_PIXELFORMAT_ARGB8888, 0);
     if (!converted)
         throw std::runtime_error(std::string("cannot convert a surface to a texture: ") + SDL_GetError());
-    std::shared_ptr<Texture> texture(new Texture());
-    texture->_name = std::move(name);
-    texture->_surface = converted;
-    texture->_width = converted->w;
-    texture->_height = converted->h;
-    return texture;
+    return Adopt(converted, std::move(name));
 }
 
 std::shared_ptr<Texture> Texture::Adopt(SDL_Surface* argb, std::string name)
@@ -323,29 +341,8 @@ std::shared_ptr<Texture> ResourceTraits<Texture>::Load(const std::filesystem::pa
         if (auto texture = it->second.lock())
             return texture;
     }
-    if (SDL_Surface* argb = DecodePlainPng(file))
-    {
-        auto texture = Texture::Adopt(argb, file.stem().string());
-        cache[key] = texture;
-        return texture;
-    }
-    EnsureImageInit();
-    SDL_Surface* surface = IMG_Load(file.string().c_str());
-    if (!surface)
-    {
-        DebugLog::LogError("cannot load image " + file.string() + ": " + IMG_GetError());
-        return nullptr;
-    }
-    std::shared_ptr<Texture> texture;
-    try
-    {
-        texture = Texture::FromSurface(*surface, file.stem().string());
-    }
-    catch (const std::exception& e)
-    {
-        DebugLog::LogError(std::string(e.what()) + " (" + file.string() + ")");
-    }
-    SDL_FreeSurface(surface);
+    SDL_Surface* argb = DecodePlainPng(file);
+    std::shared_ptr<Texture> texture = argb ? Texture::Adopt(argb, file.stem().string()) : LoadThroughSdlImage(file);
     if (texture)
         cache[key] = texture;
     return texture;
