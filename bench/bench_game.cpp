@@ -9,7 +9,8 @@
  *    only what changed is drawn.
  * Argument 1 draws by the plain path that the picture tests compare with (no kept picture,
  * everything drawn every frame, one pixel at a time, no strips, a band per hardware thread),
- * for the ratio. Counters: draw calls and texture switches of the last frame (batches: the
+ * for the ratio; argument 2 draws by the new path blending at most eight pixels at a time (on
+ * processors that have sixteen). Counters: draw calls and texture switches of the last frame (batches: the
  * same in both paths) and the share of the picture drawn again.
  */
 #include "engine/core/engine.h"

@@ -77,6 +77,14 @@ inline void Blend4(std::uint32_t* out, U32x4 t)
 }
 
 #ifdef KELVARO_RASTER_X86
+/// (s·a + d·(255 − a)) / 255 in each 16-bit lane (bytes widened to words), as `Div255`.
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendWords8(__m256i s, __m256i d, __m256i a)
+{
+    const __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(s, a),
+                                       _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a)));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
 /// Eight pixels at once on processors with AVX2: the `count` pixels of `out`
 /// from texels stepping by (du, dv) from (fu, fv) (16.16 fixed point, clamped to [0, maxU] ×
 /// [0, maxV] as the plain drawing clamps them). Blends as `Blend4`; the last pixels, fewer than
@@ -93,7 +101,6 @@ __attribute__((target("avx2"))) void BlendSpan8(std::uint32_t* out, int count, c
     const __m256i pitch = _mm256_set1_epi32(texPitch);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i opaque = _mm256_set1_epi32(255);
-    const __m256i c255 = _mm256_set1_epi16(255), one = _mm256_set1_epi16(1);
     const __m256i alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i spread = _mm256_set1_epi32(0x01010101);
     for (int x = 0; x < count; x += 8)
@@ -128,14 +135,10 @@ __attribute__((target("avx2"))) void BlendSpan8(std::uint32_t* out, int count, c
         const __m256i s = _mm256_or_si256(t, alphaByte);
         const __m256i a = _mm256_mullo_epi32(alpha, spread);
         // Half the bytes at a time in 16-bit lanes: (s·a + d·(255 − a)) / 255 as Div255.
-        __m256i lo = _mm256_unpacklo_epi8(a, zero);
-        lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), lo),
-                              _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(c255, lo)));
-        lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(lo, one), _mm256_srli_epi16(lo, 8)), 8);
-        __m256i hi = _mm256_unpackhi_epi8(a, zero);
-        hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), hi),
-                              _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(c255, hi)));
-        hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(hi, one), _mm256_srli_epi16(hi, 8)), 8);
+        const __m256i lo = BlendWords8(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero),
+                                       _mm256_unpacklo_epi8(a, zero));
+        const __m256i hi = BlendWords8(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero),
+                                       _mm256_unpackhi_epi8(a, zero));
         const __m256i result = _mm256_packus_epi16(lo, hi);
         if (whole)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), result);
@@ -163,6 +166,14 @@ __attribute__((target("avx2"))) void StreamCopyAvx2(std::uint32_t* to, const std
 // GCC 12's AVX-512 header reads an undefined vector in its own helpers (`_mm512_undefined_*`).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+/// `BlendWords8` for sixteen pixels.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i BlendWords16(__m512i s, __m512i d, __m512i a)
+{
+    const __m512i x = _mm512_add_epi16(_mm512_mullo_epi16(s, a),
+                                       _mm512_mullo_epi16(d, _mm512_sub_epi16(_mm512_set1_epi16(255), a)));
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(x, _mm512_set1_epi16(1)), _mm512_srli_epi16(x, 8)), 8);
+}
+
 /// Sixteen pixels at once on processors with AVX-512: the same pixels as `BlendSpan8`. The
 /// texels come in one gathered load, and the last pixels of the span are masked lanes.
 __attribute__((target("avx512f,avx512bw"))) void BlendSpan16(std::uint32_t* out, int count,
@@ -178,7 +189,6 @@ __attribute__((target("avx512f,avx512bw"))) void BlendSpan16(std::uint32_t* out,
     const __m512i pitch = _mm512_set1_epi32(texPitch);
     const __m512i zero = _mm512_setzero_si512();
     const __m512i opaque = _mm512_set1_epi32(255);
-    const __m512i c255 = _mm512_set1_epi16(255), one = _mm512_set1_epi16(1);
     const __m512i alphaByte = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
     const __m512i spread = _mm512_set1_epi32(0x01010101);
     for (int x = 0; x < count; x += 16)
@@ -203,14 +213,10 @@ __attribute__((target("avx512f,avx512bw"))) void BlendSpan16(std::uint32_t* out,
         const __m512i d = _mm512_maskz_loadu_epi32(live, at);
         const __m512i s = _mm512_or_si512(t, alphaByte);
         const __m512i a = _mm512_mullo_epi32(alpha, spread);
-        __m512i lo = _mm512_unpacklo_epi8(a, zero);
-        lo = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(s, zero), lo),
-                              _mm512_mullo_epi16(_mm512_unpacklo_epi8(d, zero), _mm512_sub_epi16(c255, lo)));
-        lo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(lo, one), _mm512_srli_epi16(lo, 8)), 8);
-        __m512i hi = _mm512_unpackhi_epi8(a, zero);
-        hi = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(s, zero), hi),
-                              _mm512_mullo_epi16(_mm512_unpackhi_epi8(d, zero), _mm512_sub_epi16(c255, hi)));
-        hi = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(hi, one), _mm512_srli_epi16(hi, 8)), 8);
+        const __m512i lo = BlendWords16(_mm512_unpacklo_epi8(s, zero), _mm512_unpacklo_epi8(d, zero),
+                                        _mm512_unpacklo_epi8(a, zero));
+        const __m512i hi = BlendWords16(_mm512_unpackhi_epi8(s, zero), _mm512_unpackhi_epi8(d, zero),
+                                        _mm512_unpackhi_epi8(a, zero));
         _mm512_mask_storeu_epi32(at, shown, _mm512_packus_epi16(lo, hi));
     }
 }
@@ -224,7 +230,7 @@ const SoftwareRasterizer::SpanKernel WIDEST_KERNEL =
 
 void StreamCopy(std::uint32_t* to, const std::uint32_t* from, std::size_t count)
 {
-    if (WIDEST_KERNEL != SoftwareRasterizer::SpanKernel::Portable)
+    if (WIDEST_KERNEL >= SoftwareRasterizer::SpanKernel::Avx2)
         StreamCopyAvx2(to, from, count);
     else
         std::memcpy(to, from, count * 4);
@@ -255,6 +261,12 @@ int UsableCores()
     if (sched_getaffinity(0, sizeof set, &set) == 0)
         return std::max(1, CPU_COUNT(&set));
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+/// The dirty-mask bits of `count` tile columns from column `first`.
+std::uint64_t TileBits(int first, int count)
+{
+    return (count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1) << first;
 }
 
 bool SameVertex(const RasterVertex& a, const RasterVertex& b)
@@ -674,9 +686,7 @@ void SoftwareRasterizer::MarkChanges()
 
 void SoftwareRasterizer::MarkAll()
 {
-    const int tiles = (_width + _tileWidth - 1) / _tileWidth;
-    const std::uint64_t all = tiles >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << tiles) - 1;
-    std::fill(_dirty.begin(), _dirty.end(), all);
+    std::fill(_dirty.begin(), _dirty.end(), TileBits(0, (_width + _tileWidth - 1) / _tileWidth));
 }
 
 void SoftwareRasterizer::MarkBounds(const Command& command)
@@ -690,8 +700,7 @@ void SoftwareRasterizer::MarkBounds(const Command& command)
     if (b.x0 >= b.x1 || b.y0 >= b.y1)
         return;
     const int t0 = b.x0 / _tileWidth, t1 = (b.x1 - 1) / _tileWidth;
-    const std::uint64_t bits = (t1 - t0 + 1 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (t1 - t0 + 1)) - 1)
-                               << t0;
+    const std::uint64_t bits = TileBits(t0, t1 - t0 + 1);
     for (int strip = b.y0 / _stripRows; strip <= (b.y1 - 1) / _stripRows; ++strip)
         _dirty[static_cast<std::size_t>(strip)] |= bits;
 }
@@ -911,8 +920,8 @@ void SoftwareRasterizer::FillTriangle(const Command& command, Clip clip, const C
         }
         if constexpr (TEXTURED && !MODULATE && !GOURAUD)
         {
-            // The common case (sprites in their own colours): fixed-point texel stepping, four
-            // pixels blended at a time.
+            // The common case (sprites in their own colours): fixed-point texel stepping, the
+            // widest blending the processor has (sixteen, eight or four pixels at a time).
             const std::int32_t maxU = (texW << 16) - 1, maxV = (texH << 16) - 1;
             const std::int32_t du = static_cast<std::int32_t>(pu.dx * 65536.0f);
             const std::int32_t dv = static_cast<std::int32_t>(pv.dx * 65536.0f);
