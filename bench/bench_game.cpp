@@ -10,8 +10,8 @@
  * Argument 1 draws by the plain path that the picture tests compare with (no kept picture,
  * everything drawn every frame, one pixel at a time, no strips, a band per hardware thread),
  * for the ratio; argument 2 draws by the new path blending at most eight pixels at a time (on
- * processors that have sixteen). Counters: draw calls and texture switches of the last frame (batches: the
- * same in both paths) and the share of the picture drawn again.
+ * processors that have sixteen). Counters: draw calls and texture switches of the last frame
+ * (batches: the same in every path) and the share of the picture drawn again.
  */
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
