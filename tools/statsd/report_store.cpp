@@ -1,5 +1,7 @@
 #include "tools/statsd/report_store.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
@@ -79,7 +81,28 @@ CREATE TABLE IF NOT EXISTS refused_posts(
     encrypted INTEGER NOT NULL,
     body TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS refused_by_time ON refused_posts(received_ms);
+CREATE TABLE IF NOT EXISTS counters(
+    name TEXT PRIMARY KEY,
+    value INTEGER NOT NULL);
 )sql";
+
+/// Files written before refusals were counted start from the rows they hold.
+constexpr const char* COUNTERS = R"sql(
+INSERT OR IGNORE INTO counters(name, value) SELECT 'refused_total', COUNT(*) FROM refused_posts;
+)sql";
+
+sqlite3* Open(const std::filesystem::path& file, int flags)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)
+    {
+        const std::string error = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw std::runtime_error("statsd: cannot open " + file.string() + ": " + error);
+    }
+    sqlite3_busy_timeout(db, 2000);
+    return db;
+}
 
 bool HasColumn(sqlite3* db, const char* table, const std::string& column)
 {
@@ -100,12 +123,13 @@ void AddLaterColumns(sqlite3* db)
         Exec(db, "ALTER TABLE ab_requests ADD COLUMN plan TEXT NOT NULL DEFAULT '';");
 }
 
-/// A page of rows above an id: with a limit the newest that many, newest first; with -1 (no
-/// limit to SQLite) all of them in arrival order.
+/// A page of rows above an id: with a limit the oldest that many after it (so that a reader
+/// who walks page by page sees every row), newest first; with -1 (no limit to SQLite) all of
+/// them in arrival order.
 std::string Page(const char* columns, const char* table, int limit)
 {
-    return std::string("SELECT ") + columns + " FROM " + table + " WHERE id > ?1 ORDER BY id " +
-           (limit >= 0 ? "DESC" : "ASC") + " LIMIT ?2";
+    const std::string rows = std::string("SELECT ") + columns + " FROM " + table + " WHERE id > ?1 ORDER BY id LIMIT ?2";
+    return limit >= 0 ? "SELECT * FROM (" + rows + ") ORDER BY id DESC" : rows;
 }
 } // namespace
 
@@ -135,20 +159,16 @@ ReportStore::ReportStore(const std::filesystem::path& file, OpenMode mode)
     const int create = mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0;
     if (mode == OpenMode::MustExist && !std::filesystem::exists(file))
         throw std::runtime_error("statsd: " + file.string() + " does not exist (no reports stored there)");
-    if (sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | create | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK)
-    {
-        const std::string error = _db ? sqlite3_errmsg(_db) : "out of memory";
-        sqlite3_close(_db);
-        _db = nullptr;
-        throw std::runtime_error("statsd: cannot open " + file.string() + ": " + error);
-    }
-    sqlite3_busy_timeout(_db, 2000);
+    _db = Open(file, SQLITE_OPEN_READWRITE | create);
     try
     {
         Exec(_db, "PRAGMA journal_mode=WAL;");
+        // A post is confirmed once its commit is on disk: WAL synced at every commit.
+        Exec(_db, "PRAGMA synchronous=FULL;");
         Exec(_db, SCHEMA);
         AddLaterColumns(_db);
+        Exec(_db, COUNTERS);
+        _readDb = Open(file, SQLITE_OPEN_READWRITE);
     }
     catch (const std::runtime_error& e)
     {
@@ -156,24 +176,124 @@ ReportStore::ReportStore(const std::filesystem::path& file, OpenMode mode)
         _db = nullptr;
         throw std::runtime_error(std::string(e.what()) + " (" + file.string() + ")");
     }
+    _writer = std::thread([this] { WriterLoop(); });
 }
 
 ReportStore::~ReportStore()
 {
+    {
+        std::lock_guard lock(_queueMutex);
+        _stopping = true;
+    }
+    _queued.notify_all();
+    if (_writer.joinable())
+        _writer.join();
+    sqlite3_close(_readDb);
     sqlite3_close(_db);
 }
 
 bool ReportStore::Add(const std::vector<StoredReport>& reports)
 {
+    Job job;
+    job.reports = reports;
+    return Submit(job);
+}
+
+bool ReportStore::AddRefused(const RefusedPost& post)
+{
+    Job job;
+    {
+        std::lock_guard lock(_queueMutex);
+        if (_pendingRefused >= MAX_PENDING_REFUSED)
+        {
+            ++_droppedRefused;
+            _queued.notify_one();
+            return false;
+        }
+        ++_pendingRefused;
+    }
+    job.refused = post;
+    job.refused->body.resize(std::min(job.refused->body.size(), RefusedPost::BODY_LIMIT));
+    return Submit(job);
+}
+
+bool ReportStore::Submit(Job& job)
+{
+    std::unique_lock lock(_queueMutex);
+    if (_stopping)
+    {
+        if (job.refused)
+            --_pendingRefused;
+        return false;
+    }
+    _queue.push_back(&job);
+    _queued.notify_one();
+    _committed.wait(lock, [&job] { return job.done; });
+    return job.ok;
+}
+
+void ReportStore::WriterLoop()
+{
+    for (;;)
+    {
+        std::vector<Job*> group;
+        std::int64_t dropped = 0;
+        {
+            std::unique_lock lock(_queueMutex);
+            _queued.wait(lock, [this] { return _stopping || !_queue.empty() || _droppedRefused > 0; });
+            if (_queue.empty() && _droppedRefused == 0)
+                return; // stopping, and nothing is left to write
+            while (!_queue.empty() && group.size() < MAX_GROUP)
+            {
+                group.push_back(_queue.front());
+                _queue.pop_front();
+            }
+            dropped = _droppedRefused;
+            _droppedRefused = 0;
+        }
+        try
+        {
+            CommitGroup(group, dropped);
+        }
+        catch (const std::exception&)
+        {
+            // A statement that cannot be prepared (a damaged file): this group is not stored.
+            sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            for (Job* job : group)
+                job->ok = false;
+        }
+        {
+            std::lock_guard lock(_queueMutex);
+            for (Job* job : group)
+            {
+                if (job->refused)
+                    --_pendingRefused;
+                job->done = true;
+            }
+            ++_commits;
+        }
+        _committed.notify_all();
+    }
+}
+
+void ReportStore::CommitGroup(std::vector<Job*>& group, std::int64_t uncountedRefused)
+{
+    for (Job* job : group)
+        job->ok = false;
     std::lock_guard lock(_mutex);
     if (sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return false;
-    bool ok = true;
+        return;
+    Statement insert(_db, "INSERT INTO reports(received_ms, url_ms, encrypted, protocol, pn, event, body) "
+                          "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    Statement insertRefused(_db, "INSERT INTO refused_posts(received_ms, path, status, reason, encrypted, body) "
+                                 "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+    std::int64_t refused = uncountedRefused;
+    bool storedRefused = false;
+    for (Job* job : group)
     {
-        Statement insert(_db,
-                         "INSERT INTO reports(received_ms, url_ms, encrypted, protocol, pn, event, body) "
-                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-        for (const StoredReport& r : reports)
+        // One savepoint per post: a post is stored whole or not at all, and alone.
+        bool ok = sqlite3_exec(_db, "SAVEPOINT post", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (const StoredReport& r : job->reports)
         {
             sqlite3_reset(insert.get());
             insert.Bind(1, r.receivedMs);
@@ -185,11 +305,43 @@ bool ReportStore::Add(const std::vector<StoredReport>& reports)
             insert.Bind(7, r.body);
             ok = ok && insert.Step() == SQLITE_DONE;
         }
+        if (job->refused)
+        {
+            const RefusedPost& post = *job->refused;
+            ++refused;
+            sqlite3_reset(insertRefused.get());
+            insertRefused.Bind(1, post.receivedMs);
+            insertRefused.Bind(2, post.path);
+            insertRefused.Bind(3, post.status);
+            insertRefused.Bind(4, post.reason);
+            insertRefused.Bind(5, post.encrypted ? 1 : 0);
+            insertRefused.Bind(6, post.body);
+            ok = ok && insertRefused.Step() == SQLITE_DONE;
+            storedRefused = storedRefused || ok;
+        }
+        if (!ok)
+            sqlite3_exec(_db, "ROLLBACK TO post", nullptr, nullptr, nullptr);
+        sqlite3_exec(_db, "RELEASE post", nullptr, nullptr, nullptr);
+        job->ok = ok;
     }
-    ok = ok && sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok)
-        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return ok;
+    bool ok = true;
+    if (refused > 0)
+    {
+        Statement count(_db, "UPDATE counters SET value = value + ?1 WHERE name = 'refused_total'");
+        count.Bind(1, refused);
+        ok = count.Step() == SQLITE_DONE;
+    }
+    if (ok && storedRefused)
+    {
+        Statement trim(_db, "DELETE FROM refused_posts WHERE id <= (SELECT MAX(id) FROM refused_posts) - ?1");
+        trim.Bind(1, MAX_REFUSED_ROWS);
+        ok = trim.Step() == SQLITE_DONE;
+    }
+    if (ok && sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return;
+    sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (Job* job : group)
+        job->ok = false;
 }
 
 bool ReportStore::AddAbRequest(const StoredAbRequest& request)
@@ -205,31 +357,18 @@ bool ReportStore::AddAbRequest(const StoredAbRequest& request)
     return insert.Step() == SQLITE_DONE;
 }
 
-bool ReportStore::AddRefused(const RefusedPost& post)
-{
-    std::lock_guard lock(_mutex);
-    Statement insert(_db, "INSERT INTO refused_posts(received_ms, path, status, reason, encrypted, body) "
-                          "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-    insert.Bind(1, post.receivedMs);
-    insert.Bind(2, post.path);
-    insert.Bind(3, post.status);
-    insert.Bind(4, post.reason);
-    insert.Bind(5, post.encrypted ? 1 : 0);
-    insert.Bind(6, post.body.substr(0, RefusedPost::BODY_LIMIT));
-    return insert.Step() == SQLITE_DONE;
-}
-
 std::vector<StoredReport> ReportStore::List(const ReportFilter& filter) const
 {
-    std::lock_guard lock(_mutex);
-    Statement select(
-        _db, filter.newestFirst
-                 ? "SELECT id, received_ms, url_ms, encrypted, protocol, pn, event, body FROM reports "
-                   "WHERE (?1 IS NULL OR protocol = ?1) AND (?2 IS NULL OR event = ?2) AND id > ?4 "
-                   "ORDER BY id DESC LIMIT ?3"
-                 : "SELECT id, received_ms, url_ms, encrypted, protocol, pn, event, body FROM reports "
-                   "WHERE (?1 IS NULL OR protocol = ?1) AND (?2 IS NULL OR event = ?2) AND id > ?4 "
-                   "ORDER BY id LIMIT ?3");
+    std::lock_guard lock(_readMutex);
+    const std::string columns = "SELECT id, received_ms, url_ms, encrypted, protocol, pn, event, body FROM reports "
+                                "WHERE (?1 IS NULL OR protocol = ?1) AND (?2 IS NULL OR event = ?2) AND id > ?4 "
+                                "AND id < ?5 ";
+    std::string sql = columns + "ORDER BY id LIMIT ?3";
+    if (filter.beforeId > 0)
+        sql = columns + "ORDER BY id DESC LIMIT ?3";
+    else if (filter.newestFirst)
+        sql = "SELECT * FROM (" + sql + ") ORDER BY id DESC";
+    Statement select(_readDb, sql.c_str());
     if (filter.protocol)
         select.Bind(1, *filter.protocol);
     else
@@ -240,6 +379,7 @@ std::vector<StoredReport> ReportStore::List(const ReportFilter& filter) const
         select.BindNull(2);
     select.Bind(3, filter.limit);
     select.Bind(4, filter.afterId);
+    select.Bind(5, filter.beforeId > 0 ? filter.beforeId : INT64_MAX);
     std::vector<StoredReport> out;
     while (select.Step() == SQLITE_ROW)
         out.push_back({select.Int(0), select.Int(1), select.Int(2), select.Int(3) != 0,
@@ -250,9 +390,9 @@ std::vector<StoredReport> ReportStore::List(const ReportFilter& filter) const
 
 std::vector<ReportCount> ReportStore::Count() const
 {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(_readMutex);
     Statement select(
-        _db,
+        _readDb,
         "SELECT protocol, event, COUNT(*) FROM reports GROUP BY protocol, event ORDER BY protocol, event");
     std::vector<ReportCount> out;
     while (select.Step() == SQLITE_ROW)
@@ -262,9 +402,9 @@ std::vector<ReportCount> ReportStore::Count() const
 
 std::vector<StoredAbRequest> ReportStore::AbRequests(std::int64_t afterId, int limit) const
 {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(_readMutex);
     Statement select(
-        _db, Page("id, received_ms, query, signature_valid, status, plan", "ab_requests", limit).c_str());
+        _readDb, Page("id, received_ms, query, signature_valid, status, plan", "ab_requests", limit).c_str());
     select.Bind(1, afterId);
     select.Bind(2, limit);
     std::vector<StoredAbRequest> out;
@@ -276,9 +416,9 @@ std::vector<StoredAbRequest> ReportStore::AbRequests(std::int64_t afterId, int l
 
 std::vector<RefusedPost> ReportStore::Refused(std::int64_t afterId, int limit) const
 {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(_readMutex);
     Statement select(
-        _db, Page("id, received_ms, path, status, reason, encrypted, body", "refused_posts", limit).c_str());
+        _readDb, Page("id, received_ms, path, status, reason, encrypted, body", "refused_posts", limit).c_str());
     select.Bind(1, afterId);
     select.Bind(2, limit);
     std::vector<RefusedPost> out;
@@ -290,8 +430,8 @@ std::vector<RefusedPost> ReportStore::Refused(std::int64_t afterId, int limit) c
 
 std::vector<MinuteCount> ReportStore::CountPerMinute(std::int64_t sinceMs) const
 {
-    std::lock_guard lock(_mutex);
-    Statement select(_db, "SELECT minute, SUM(accepted), SUM(refused) FROM ("
+    std::lock_guard lock(_readMutex);
+    Statement select(_readDb, "SELECT minute, SUM(accepted), SUM(refused) FROM ("
                           " SELECT received_ms / 60000 AS minute, 1 AS accepted, 0 AS refused FROM reports"
                           "  WHERE received_ms >= ?1"
                           " UNION ALL"
@@ -306,16 +446,23 @@ std::vector<MinuteCount> ReportStore::CountPerMinute(std::int64_t sinceMs) const
 
 std::int64_t ReportStore::ReportTotal() const
 {
-    std::lock_guard lock(_mutex);
-    Statement select(_db, "SELECT COUNT(*) FROM reports");
+    std::lock_guard lock(_readMutex);
+    Statement select(_readDb, "SELECT COUNT(*) FROM reports");
     return select.Step() == SQLITE_ROW ? select.Int(0) : 0;
 }
 
 std::int64_t ReportStore::RefusedTotal() const
 {
-    std::lock_guard lock(_mutex);
-    Statement select(_db, "SELECT COUNT(*) FROM refused_posts");
+    std::lock_guard lock(_readMutex);
+    Statement select(_readDb, "SELECT value FROM counters WHERE name = 'refused_total'");
     return select.Step() == SQLITE_ROW ? select.Int(0) : 0;
 }
 
+std::int64_t ReportStore::CommitCount() const
+{
+    std::lock_guard lock(_queueMutex);
+    return _commits;
+}
+
 } // namespace statsd
+

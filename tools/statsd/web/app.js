@@ -1,5 +1,8 @@
 // The live page of kelvaro-statsd: asks the server every POLL_MS for what arrived since its
-// last answer (reports, refused posts, A/B requests) and puts it on top of the tables.
+// last answer (reports, refused posts, A/B requests) and puts it on top of the tables. The
+// server answers a burst in pages, oldest page first; while it says there is more, the page
+// asks again at once, so every report reaches the table. Older reports than the table holds
+// come page by page from the "older reports" button.
 // Everything from a post is shown as text (textContent), never as markup.
 'use strict';
 
@@ -11,6 +14,8 @@ const FRESH_MS = 1500;      // a new row stands out this long
 const state = {
   after: { reports: 0, refused: 0, ab: 0 },
   events: new Set(),
+  // Set once older pages were asked for: the table then keeps what it was given.
+  paged: false,
   minutes: [],
   now: Date.now(),
   failures: 0,
@@ -84,7 +89,7 @@ function prepend(tableId, rows) {
   for (const tr of rows) fragment.appendChild(tr);
   tbody.insertBefore(fragment, tbody.firstChild);
   let count = 0;
-  for (const tr of Array.from(tbody.rows)) {
+  for (const tr of state.paged && tableId === 'reports' ? [] : Array.from(tbody.rows)) {
     if (tr.classList.contains('row') && ++count > KEEP_ROWS) {
       const next = tr.nextElementSibling;
       if (next && next.classList.contains('detail')) next.remove();
@@ -126,16 +131,22 @@ function abRow(a) {
     () => `query: ${a.query}\n\n` + (a.plan ? bodyText(a.plan) : '(no plan answered)'));
 }
 
-function addEventOption(event) {
-  if (!event || state.events.has(event)) return;
-  state.events.add(event);
+// Adds the events not seen yet to the filter, rebuilding its list once for the lot (a list of
+// thousands of names is rebuilt once per answer, not once per name).
+function addEventOptions(events) {
+  const fresh = [];
+  for (const event of events) {
+    if (!event || state.events.has(event)) continue;
+    state.events.add(event);
+    fresh.push(event);
+  }
+  if (fresh.length === 0) return;
   const select = $('filter-event');
-  const options = Array.from(select.options).slice(1).map((o) => o.value);
-  options.push(event);
-  options.sort();
   const chosen = select.value;
-  select.length = 1;
-  for (const value of options) select.add(new Option(value, value));
+  const fragment = document.createDocumentFragment();
+  fragment.appendChild(new Option('all', ''));
+  for (const value of Array.from(state.events).sort()) fragment.appendChild(new Option(value, value));
+  select.replaceChildren(fragment);
   select.value = chosen;
 }
 
@@ -213,9 +224,10 @@ async function poll() {
     if (!answer.ok) throw new Error('status ' + answer.status);
     const feed = await answer.json();
     state.failures = 0;
+    state.more = Boolean(feed.more);
     state.now = feed.now;
     state.minutes = feed.minutes;
-    for (const r of feed.reports) addEventOption(r.event);
+    addEventOptions(feed.reports.map((r) => r.event));
     prepend('reports', feed.reports.map(reportRow));
     prepend('refused', feed.refused.map(refusedRow));
     prepend('ab', feed.ab.map(abRow));
@@ -231,13 +243,40 @@ async function poll() {
     setStatus('down', 'server not answering (' + e.message + ')');
   }
   // Back off a little while the server is away, so a stopped server costs the page nothing.
-  setTimeout(poll, state.failures ? Math.min(5000, POLL_MS * 2 ** state.failures) : POLL_MS);
+  setTimeout(poll, state.failures ? Math.min(5000, POLL_MS * 2 ** state.failures) : state.more ? 0 : POLL_MS);
+}
+
+// The next page of reports older than the oldest in the table, put at its end.
+async function loadOlder() {
+  const button = $('older');
+  const tbody = $('reports').tBodies[0];
+  const shown = tbody.querySelectorAll('tr.row');
+  if (shown.length === 0) return;
+  const oldest = Number(shown[shown.length - 1].dataset.id);
+  button.disabled = true;
+  try {
+    const answer = await fetch('/live/api/older?' + new URLSearchParams({ before: oldest }), { cache: 'no-store' });
+    if (!answer.ok) throw new Error('status ' + answer.status);
+    const page = await answer.json();
+    state.paged = true;
+    addEventOptions(page.reports.map((r) => r.event));
+    const fragment = document.createDocumentFragment();
+    for (const r of page.reports) fragment.appendChild(reportRow(r));
+    tbody.appendChild(fragment);
+    applyFilters();
+    button.hidden = !page.more;
+  } catch (e) {
+    setStatus('down', 'older reports not answered (' + e.message + ')');
+  } finally {
+    button.disabled = false;
+  }
 }
 
 document.addEventListener('DOMContentLoaded', () => {
   $('filter-protocol').addEventListener('change', applyFilters);
   $('filter-event').addEventListener('change', applyFilters);
   window.addEventListener('resize', drawChart);
+  $('older').addEventListener('click', loadOlder);
   drawChart();
   poll();
 });
