@@ -467,6 +467,7 @@ engine::Routine GameSdkManagerBase::DoPostData(std::string data, PostCallback ca
     const std::string timestamp = std::to_string(engine::Clock::UnixMilliseconds());
     auto request = engine::WebRequest::Post(mServerPath + timestamp, data, "application/json");
     request->SetTimeout(mPostDataTimeoutSeconds);
+    request->SetMaxResponseBytes(POST_ANSWER_MAX_BYTES);
     SdkLog::Info(
         [&]
         { return "GameSdkManagerBase.DoPostData start... url=" + LoggableUrl(timestamp) + " data=" + data; });

@@ -118,7 +118,7 @@ void DateTimeManager::FetchTimeFromWorldTimeApi()
             if (auto& instance = sInstance())
                 instance->OnTimeFetched(ReadWorldTimeAnswer(text));
         },
-        SERVER_TIMEOUT);
+        SERVER_TIMEOUT, TIME_ANSWER_MAX_BYTES);
 }
 
 void DateTimeManager::FetchTimeFromWorldClockApi()
@@ -133,7 +133,7 @@ void DateTimeManager::FetchTimeFromWorldClockApi()
             if (auto& instance = sInstance())
                 instance->OnTimeFetched(ReadWorldClockAnswer(text));
         },
-        SERVER_TIMEOUT);
+        SERVER_TIMEOUT, TIME_ANSWER_MAX_BYTES);
 }
 
 std::int64_t DateTimeManager::ReadWorldTimeAnswer(const std::optional<std::string>& text)

@@ -107,7 +107,7 @@ void ServerConfigManager::FetchConfig(const std::string& configName, OnFetched o
                 if (onFetched)
                     onFetched(configName, text, value);
             },
-            TIMEOUT);
+            TIMEOUT, MAX_ANSWER_BYTES);
         return;
     }
     std::string text;

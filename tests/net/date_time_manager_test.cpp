@@ -102,6 +102,11 @@ TEST_F(DateTimeManagerTest, AnswerFormsThatCountAsFailures)
         {"not JSON, clock with seconds", "<html>", R"({"currentDateTime": "2026-12-25T10:00:30Z"})", 0},
         {"fractional, clock not a date", R"({"unixtime": 1.5})",
          R"({"currentDateTime": "2026-02-30T10:00Z"})", 0},
+        // Good answers, each past the answer's size limit: the transfers stop there.
+        {"answers past the size limit",
+         "{\"unixtime\": " + std::to_string(FETCHED) + std::string(DateTimeManager::TIME_ANSWER_MAX_BYTES, ' ') + "}",
+         R"({"currentDateTime": "2026-12-25T10:00Z")" + std::string(DateTimeManager::TIME_ANSWER_MAX_BYTES, ' ') + "}",
+         0},
     };
     for (const Case& c : cases)
     {
