@@ -11,7 +11,8 @@
  *   no keep-alive  32 clients, a new connection per post (the listen backlog)
  *   slow clients   64 connections sending a header line every second, never finishing,
  *                  while 8 clients post
- *   memory         RSS after the first 10,000 posts and after 40,000 more (target: flat)
+ *   memory         RSS after the first 10,000 posts and after 40,000 and 80,000 more (target:
+ *                  flat; SQLite's page caches fill to their bound of 2 MiB a connection)
  *   refused flood  20,000 posts of 16 KiB with a wrong token: growth of the file, rows kept,
  *                  refusals counted
  *   live page      30,000 reports with 30,000 event names: the feed walked page by page as the
@@ -337,9 +338,11 @@ int main(int argc, char** argv)
     const long after10k = RssKiB();
     Post(fresh.Port(), 32, true, 600, 40000);
     const long after50k = RssKiB();
+    Post(fresh.Port(), 32, true, 600, 40000);
+    const long after90k = RssKiB();
     std::printf("| %-34s | %9ld KiB |\n| %-34s | %9ld KiB |\n| %-34s | %9ld KiB |\n| %-34s | %9ld KiB |\n",
                 "at start", before, "after 10,000 posts", after10k, "after 50,000 posts", after50k,
-                "growth over the last 40,000", after50k - after10k);
+                "after 90,000 posts", after90k);
     fresh.Stop();
 
     std::printf("\nrefused flood: 20,000 posts of 16 KiB with a wrong token, 32 clients\n\n");
