@@ -170,6 +170,26 @@ TEST_F(RecyclerViewTest, NamesBoundViewsByPositionAndKeepsChildrenInItemOrder)
         }
 }
 
+TEST_F(RecyclerViewTest, AViewHiddenWhileItsDelayedRefreshWaitsStillRefreshesLater)
+{
+    // The layout after a data change asks for a refresh one frame later; hiding the view in
+    // that frame must not leave the request stuck, or every later delayed refresh is dropped.
+    RecyclerSetup list = MakeList(5);
+    EXPECT_FLOAT_EQ(list.content->Size().y, 500.0f);
+    adapter_->SetDatas(std::vector<int>(20));
+    list.view->SetAdapterDataChanged(true);
+    Step();
+    list.view->GetObject().SetActive(false);
+    Step(2);
+    list.view->GetObject().SetActive(true);
+    Step(3);
+    adapter_->SetDatas(std::vector<int>(30));
+    list.view->SetAdapterDataChanged(true);
+    Step(3);
+    EXPECT_FLOAT_EQ(list.content->Size().y, 3000.0f);
+    EXPECT_EQ(list.view->GetRecycler().ActiveCount(), 10u);
+}
+
 TEST_F(RecyclerViewTest, RecyclingAHolderTwiceThrowsAndLeavesThePoolAlone)
 {
     RecyclerSetup list = MakeList(30);
@@ -219,6 +239,24 @@ TEST_F(RecyclerViewTest, AdapterErrorsNameTheFault)
     EXPECT_EQ(adapter.GetItemCount(), 3);
     ViewHolder plain(parent);
     EXPECT_THROW(adapter.OnBindViewHolder(plain, 0, false), std::logic_error);
+}
+
+TEST_F(RecyclerViewTest, AHolderFindsComponentsByChildNameAndItsOwnForAnEmptyName)
+{
+    SceneObject& row = MakeRow("Row", 100);
+    SceneObject& icon = CreateUIObject("Icon", &row);
+    icon.AddComponent<Image>();
+    SceneObject& parent = CreateUIObject("Parent");
+    auto holder = GeneralViewHolder::Get(parent, row);
+    Image* own = holder->GetComponet<Image>("");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(&own->GetObject(), holder->GetGameObject());
+    Image* child = holder->GetComponet<Image>("Icon");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetObject().Name(), "Icon");
+    EXPECT_EQ(holder->GetComponet<Image>("Missing"), nullptr);
+    // The cache is keyed by the optional key: the same key answers the first find.
+    EXPECT_EQ(holder->GetComponet<Image>("", "Icon"), child);
 }
 
 TEST_F(RecyclerViewTest, BothWayScrollingIsRefused)
