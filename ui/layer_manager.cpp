@@ -167,9 +167,8 @@ LayerMain* LayerManager::PushLayer(const std::string& layer, bool animate, Messa
         if (std::find(mDeferredAddingLayerNames.begin(), mDeferredAddingLayerNames.end(), layer) !=
             mDeferredAddingLayerNames.end())
         {
-            // The stack owns the message: a dropped push gives it back.
-            if (msg)
-                msg->Recycle();
+            // A dropped push never took the message: it stays with its sender, who may
+            // still read or resend it, so it must not go back to the pool.
             return nullptr;
         }
         mDeferredAddingLayerNames.push_back(layer);
