@@ -100,6 +100,20 @@ public:
     {
         return root.GetComponentInChildren<T>(true);
     }
+    /// The enabled flag of `go`'s component of type T; false when it has none.
+    template <class T>
+    static bool IsComponentEnabled(engine::SceneObject& go)
+    {
+        T* comp = go.GetComponent<T>();
+        return comp && comp->IsEnabled();
+    }
+    /// Enables or disables `go`'s component of type T, when it has one.
+    template <class T>
+    static void SetComponentEnabled(engine::SceneObject& go, bool enabled)
+    {
+        if (T* comp = go.GetComponent<T>())
+            comp->SetEnabled(enabled);
+    }
     /// With no root, the scene's objects with `tag`; else the subtree's, depth first.
     static std::vector<engine::SceneObject*> FindObjectsWithTag(engine::SceneObject* root, std::string_view tag);
     /// The first canvas on an ancestor (not the object itself), or none.
