@@ -177,6 +177,10 @@ TEST(AssetBundleTest, DamagedBundlesAreRefusedWhole)
         {"data cut", [](auto& b) { b.pop_back(); }, "outside the data"},
         {"empty name", [](auto& b) { b[22] = 0; }, "asset name length"},
         {"overlapping assets", [](auto& b) { b[44] = 1; }, "overlap"},
+        // A name with a line break would write a line of its own into the saved manifest.
+        {"line feed in a name", [](auto& b) { b[24] = '\n'; }, "bad or repeated asset name"},
+        {"carriage return in a name", [](auto& b) { b[24] = '\r'; }, "bad or repeated asset name"},
+        {"NUL in a name", [](auto& b) { b[24] = '\0'; }, "bad or repeated asset name"},
     };
     for (const Case& c : cases)
     {
