@@ -70,6 +70,10 @@ TEST_F(DateTimeManagerTest, FirstGoodAnswerWinsAndTheEventFiresOnce)
     EXPECT_EQ(dtm.GetUniversalTime(), DateTimeManager::ZERO_TIME);
     ASSERT_TRUE(world.FramesUntil([&] { return dtm.IsTimeFetched(); }));
     EXPECT_EQ(dtm.GetUtcSeconds(), FETCHED);
+    EXPECT_TRUE(dtm.IsServerTime());
+    EXPECT_NEAR(static_cast<double>(dtm.GetServerUniversalTime()),
+                static_cast<double>(DateTimeManager::UTC_START + FETCHED * engine::Clock::TICKS_PER_SECOND),
+                static_cast<double>(engine::Clock::TICKS_PER_SECOND));
     services.server.Release();
     world.Frames(30);
     EXPECT_EQ(heard, std::vector<std::int64_t>{DateTimeManager::UTC_START +
@@ -102,6 +106,7 @@ TEST_F(DateTimeManagerTest, AnswerFormsThatCountAsFailures)
         {"not JSON, clock with seconds", "<html>", R"({"currentDateTime": "2026-12-25T10:00:30Z"})", 0},
         {"fractional, clock not a date", R"({"unixtime": 1.5})",
          R"({"currentDateTime": "2026-02-30T10:00Z"})", 0},
+        {"beyond the year 9999", R"({"unixtime": 2000000000000})", "{}", 0},
     };
     for (const Case& c : cases)
     {
@@ -144,20 +149,43 @@ TEST_F(DateTimeManagerTest, BothServicesDownGiveTheStoredTimeWhenTheDeviceClockW
     ASSERT_TRUE(world.FramesUntil([&] { return dtm.IsTimeFetched(); }));
     EXPECT_EQ(dtm.GetUtcSeconds(), stored);
     EXPECT_EQ(dtm.GetLocalUtcTime(), stored);
+    EXPECT_FALSE(dtm.IsServerTime()) << "the device's time is no service's answer";
+    EXPECT_EQ(dtm.GetServerUniversalTime(), DateTimeManager::ZERO_TIME);
+}
+
+TEST_F(DateTimeManagerTest, TheServiceAnswerStaysReadableBelowAStoredTimeThatRanAhead)
+{
+    // A device clock once set a year ahead raised the stored time; the guard keeps it, but
+    // the service's own answer is still there for the clock that must find its way back.
+    TimeServices services;
+    NetWorld world;
+    engine::Prefs::SetString(DateTimeManager::KEY_LAST_UTC_TIME, std::to_string(FETCHED + 365 * 86400));
+    DateTimeManager& dtm = DateTimeManager::Instance();
+    ASSERT_TRUE(world.FramesUntil([&] { return dtm.IsTimeFetched(); }));
+    EXPECT_EQ(dtm.GetUtcSeconds(), FETCHED + 365 * 86400);
+    EXPECT_NEAR(static_cast<double>(dtm.GetServerUniversalTime()),
+                static_cast<double>(DateTimeManager::UTC_START + FETCHED * engine::Clock::TICKS_PER_SECOND),
+                static_cast<double>(engine::Clock::TICKS_PER_SECOND));
 }
 
 TEST_F(DateTimeManagerTest, UnreadableStoredTimeCountsAsZeroAndIsOverwritten)
 {
-    NetWorld world;
-    DateTimeManager::SERVER_ENABLE = false;
-    engine::Prefs::SetString(DateTimeManager::KEY_LAST_UTC_TIME, "yesterday");
-    DateTimeManager& dtm = DateTimeManager::Instance();
-    DateTimeManager::SERVER_ENABLE = true;
-    EXPECT_TRUE(dtm.IsTimeFetched());
-    EXPECT_EQ(engine::Prefs::GetString(DateTimeManager::KEY_LAST_UTC_TIME),
-              std::to_string(dtm.GetUtcSeconds()));
-    EXPECT_NEAR(static_cast<double>(dtm.GetUtcSeconds()), static_cast<double>(engine::Clock::UnixSeconds()),
-                5);
+    // Not a number, or a time no date can hold (stored by a bad answer): both count as 0.
+    for (const char* stored : {"yesterday", "2000000000000"})
+    {
+        SCOPED_TRACE(stored);
+        NetWorld world;
+        DateTimeManager::SERVER_ENABLE = false;
+        engine::Prefs::SetString(DateTimeManager::KEY_LAST_UTC_TIME, stored);
+        DateTimeManager& dtm = DateTimeManager::Instance();
+        DateTimeManager::SERVER_ENABLE = true;
+        EXPECT_TRUE(dtm.IsTimeFetched());
+        EXPECT_EQ(engine::Prefs::GetString(DateTimeManager::KEY_LAST_UTC_TIME),
+                  std::to_string(dtm.GetUtcSeconds()));
+        EXPECT_NEAR(static_cast<double>(dtm.GetUtcSeconds()),
+                    static_cast<double>(engine::Clock::UnixSeconds()), 5);
+        DateTimeManager::ResetForNewRun();
+    }
 }
 
 TEST_F(DateTimeManagerTest, ClearingTheDispatcherRefreshesTheStoredTime)
