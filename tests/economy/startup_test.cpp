@@ -131,6 +131,18 @@ TEST(StartUp, AttributionArrivingDuringTheWatchTurnsTheCashButtonOn)
     world.reset();
     GameMain::IsMoneyUser = false;
 
+    // The 101st and last check comes 50 s after the start: data that arrives half a check
+    // before it is still seen.
+    TestTime::Reset();
+    testing_support::TempDir edge;
+    world = Launch(edge.Path());
+    world->StepUntil([] { return game_test::TestWorld::Now() >= 49.75; }, 4000);
+    Prefs::SetString("appsflyer_data", PAID_INSTALL);
+    world->StepSeconds(1.0);
+    EXPECT_TRUE(GameMain::IsMoneyUser) << "the check at 50 s";
+    world.reset();
+    GameMain::IsMoneyUser = false;
+
     // After 101 checks (50 s) the watch has ended: later data waits for the next launch.
     TestTime::Reset();
     testing_support::TempDir late;

@@ -272,6 +272,10 @@ TEST_F(BundleTest, LevelWalkFetchesMissingBundlesRetriesAWrongDigestAndRefusesHo
         EXPECT_NEAR(attempts[i] - attempts[i - 1], 5.0, 0.2);
     EXPECT_FALSE(std::filesystem::exists(data / "Bundles_Android" / "beta.bundleaz"));
     EXPECT_EQ(levels.added, std::vector<std::string>{"alpha:2"});
+    // With a configuration in hand the minute's retry stays quiet: no second walk tries beta again.
+    const double since = engine::Time::GameTime();
+    world.FramesUntil([&] { return engine::Time::GameTime() > since + 61.0; }, 5000);
+    EXPECT_EQ(host.server.Hits("/bundles/beta"), 4);
 
     // Nothing of the hostile entry was fetched or written anywhere.
     EXPECT_EQ(host.server.Hits("/bundles/evil"), 0);

@@ -8,6 +8,7 @@
 #include "net/date_time_manager.h"
 #include "tests/net/net_test_world.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -24,6 +25,7 @@ struct TimeServices
     std::string timeAnswer = "{\"unixtime\": " + std::to_string(FETCHED) + "}";
     std::string clockAnswer = R"({"currentDateTime": "2026-12-25T10:00Z"})";
     bool holdClock = false;
+    bool holdTime = false;
     bool timeDown = false;
 
     TimeServices()
@@ -31,6 +33,8 @@ struct TimeServices
         server.Get(DateTimeManager::WORLD_TIME_PATH,
                    [this](const httplib::Request&, httplib::Response& res)
                    {
+                       if (holdTime)
+                           server.HoldUntilReleased();
                        if (timeDown)
                            res.status = 503;
                        else
@@ -158,14 +162,35 @@ TEST_F(DateTimeManagerTest, TheServiceAnswerStaysReadableBelowAStoredTimeThatRan
     // A device clock once set a year ahead raised the stored time; the guard keeps it, but
     // the service's own answer is still there for the clock that must find its way back.
     TimeServices services;
+    services.holdClock = true; // the world-time answer decides
     NetWorld world;
     engine::Prefs::SetString(DateTimeManager::KEY_LAST_UTC_TIME, std::to_string(FETCHED + 365 * 86400));
     DateTimeManager& dtm = DateTimeManager::Instance();
     ASSERT_TRUE(world.FramesUntil([&] { return dtm.IsTimeFetched(); }));
+    services.server.Release();
     EXPECT_EQ(dtm.GetUtcSeconds(), FETCHED + 365 * 86400);
     EXPECT_NEAR(static_cast<double>(dtm.GetServerUniversalTime()),
                 static_cast<double>(DateTimeManager::UTC_START + FETCHED * engine::Clock::TICKS_PER_SECOND),
                 static_cast<double>(engine::Clock::TICKS_PER_SECOND));
+}
+
+TEST_F(DateTimeManagerTest, ServicesThatNeverAnswerAreGivenUpAfterTheirTimeLimit)
+{
+    // Both services hold their answers (for 30 s at most); after the 5 s limit the device's
+    // time is used, long before any answer could arrive.
+    TimeServices services;
+    services.holdClock = services.holdTime = true;
+    NetWorld world;
+    DateTimeManager& dtm = DateTimeManager::Instance();
+    const auto start = std::chrono::steady_clock::now();
+    const bool fetched = world.FramesUntil([&] { return dtm.IsTimeFetched(); });
+    const auto waited = std::chrono::steady_clock::now() - start;
+    services.server.Release();
+    ASSERT_TRUE(fetched);
+    EXPECT_FALSE(dtm.IsServerTime());
+    EXPECT_EQ(dtm.OutstandingRequests(), 0);
+    EXPECT_LT(waited, std::chrono::seconds(20));
+    EXPECT_NEAR(static_cast<double>(dtm.GetUtcSeconds()), static_cast<double>(engine::Clock::UnixSeconds()), 5);
 }
 
 TEST_F(DateTimeManagerTest, UnreadableStoredTimeCountsAsZeroAndIsOverwritten)

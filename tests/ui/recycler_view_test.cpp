@@ -95,6 +95,12 @@ TEST_F(RecyclerViewTest, KeepsViewsOnlyAroundTheViewportHoweverFarItScrolls)
     EXPECT_FLOAT_EQ(list.content->Size().y, 10000.0f);
     EXPECT_EQ(list.view->refreshedPositionStart, 0);
     EXPECT_EQ(list.view->refreshedPositionEnd, 10);
+    // Row 10 (1000..1100) starts on the viewport's lower edge: partly, not fully, below it.
+    EXPECT_TRUE(list.view->IsItemBelowViewport(10, false));
+    EXPECT_FALSE(list.view->IsItemBelowViewport(10, true));
+    EXPECT_TRUE(list.view->IsItemBelowViewport(11, true));
+    EXPECT_FALSE(list.view->IsItemBelowViewport(9, false));
+    EXPECT_FALSE(list.view->IsItemBelowViewport(100, false));
     std::size_t most = 0;
     int children = 0;
     for (float p = 1.0f; p >= 0.0f; p -= 0.037f)
@@ -338,6 +344,34 @@ TEST_F(RecyclerViewTest, GridPlacementFollowsCornerAxisAndZigZag)
     ASSERT_FALSE(warnings.empty());
     EXPECT_EQ(warnings.back(), "GridLayoutManager.CanScroll: vertical=False startAxis=Horizontal(Should be Vertical) "
                                "constraint=FixedColumnCount(Should be FixedRowCount)");
+}
+
+TEST_F(RecyclerViewTest, AGridFromTheLowerLeftShowsTheRowsInTheMiddleOfItsViewport)
+{
+    // 60 cells in 3 columns: 20 rows of 100, item 0 in the bottom row; the viewport (1000
+    // high) scrolled to the middle of the 2000 high content shows rows 5..14 from the top.
+    canvas_ = &CreateCanvas("Canvas");
+    RecyclerSetup grid =
+        CreateRecyclerScroll(*canvas_, "Grid", {300, 1000}, true, &AddLayoutManager<GridLayoutManager>);
+    auto* lm = static_cast<GridLayoutManager*>(grid.layoutManager);
+    lm->SetConstraint(GridLayoutManager::Constraint::FixedColumnCount);
+    lm->SetConstraintCount(3);
+    lm->SetStartCorner(GridLayoutManager::Corner::LowerLeft);
+    MakeRow("Cell", 100);
+    adapter_ = std::make_shared<RowAdapter>();
+    adapter_->SetPrefabs(&_prefabs);
+    adapter_->SetDatas(std::vector<int>(60));
+    grid.view->SetAdapter(adapter_);
+    Step(3);
+    ASSERT_FLOAT_EQ(grid.content->Size().y, 2000.0f);
+    EXPECT_FLOAT_EQ(grid.view->GetRecycler().GetChildrenRects()[0].y, 1900.0f);
+    grid.scroll->SetVerticalNormalizedPosition(0.5f);
+    Step();
+    EXPECT_EQ(grid.view->refreshedPositionStart, 15);
+    EXPECT_EQ(grid.view->refreshedPositionEnd, 45);
+    EXPECT_NE(grid.view->GetActiveView(15), nullptr);
+    EXPECT_NE(grid.view->GetActiveView(44), nullptr);
+    EXPECT_EQ(grid.view->GetActiveView(0), nullptr);
 }
 
 TEST_F(RecyclerViewTest, LinearMoveShiftsTheItemsBetween)
