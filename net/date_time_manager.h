@@ -24,6 +24,9 @@ namespace engine
 class SceneObject;
 }
 
+namespace net
+{
+
 class DateTimeManager
 {
 public:
@@ -41,7 +44,7 @@ public:
     static constexpr std::int64_t UTC_START = 621355968000000000LL;
     static constexpr std::int64_t ZERO_TIME = 0;
 
-    using TimeFetchedEvent = EventDispatcher<std::int64_t>;
+    using TimeFetchedEvent = foundation::EventDispatcher<std::int64_t>;
 
     /// The single instance, made (and started) on first use.
     static DateTimeManager& Instance();
@@ -82,7 +85,9 @@ private:
     std::int64_t mUtcTime = ZERO_TIME;
     double mStartUpSeconds = 0.0;
     int mServerVisitCount = 0;
-    EventDispatcher<>::Func mOnClear;
+    foundation::EventDispatcher<>::Func mOnClear;
 
     static std::unique_ptr<DateTimeManager>& sInstance();
 };
+
+} // namespace net

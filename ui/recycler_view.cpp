@@ -16,6 +16,11 @@
 #include <limits>
 #include <sstream>
 
+using namespace foundation;
+
+namespace ui
+{
+
 using namespace engine;
 
 namespace
@@ -961,3 +966,5 @@ void RecyclerView::SortItemsByName()
             child->SetSiblingIndex(j);
     }
 }
+
+} // namespace ui

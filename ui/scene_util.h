@@ -33,6 +33,9 @@ class Texture;
 class Transform;
 } // namespace engine
 
+namespace ui
+{
+
 class SceneUtil
 {
 public:
@@ -146,3 +149,5 @@ public:
 private:
     static engine::SceneObject& SceneSwitcher();
 };
+
+} // namespace ui

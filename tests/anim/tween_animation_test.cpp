@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace anim;
+
 using namespace engine;
 
 namespace
