@@ -34,14 +34,17 @@
 #include <variant>
 #include <vector>
 
-namespace record_file_detail
+namespace foundation::record_file_detail
 {
 /// Checks the header bytes against the record type's version and sizes; throws on a mismatch.
 void CheckHeader(const ByteUtil::Bytes& header, int version, int headSize, int itemSize,
                  const std::string& logName);
 /// Writes a header of `headSize` bytes into `buffer`.
 void WriteHeader(ByteUtil::Bytes& buffer, int version, int headSize, int itemSize);
-} // namespace record_file_detail
+} // namespace foundation::record_file_detail
+
+namespace foundation
+{
 
 template <class T>
 class RecordFile
@@ -396,3 +399,5 @@ private:
     /// Offset after the last whole record: where the next new record goes.
     std::int64_t mEndPosition = 0;
 };
+
+} // namespace foundation

@@ -19,6 +19,9 @@
 #include <charconv>
 #include <climits>
 
+using namespace foundation;
+using namespace ui;
+
 namespace game
 {
 

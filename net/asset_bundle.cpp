@@ -6,6 +6,9 @@
 #include <iterator>
 #include <set>
 
+namespace net
+{
+
 namespace
 {
 struct Reader
@@ -161,3 +164,5 @@ void AssetBundle::Unload(bool /*unloadAllLoadedObjects*/)
     _unloaded = true;
     Bytes().swap(_bytes);
 }
+
+} // namespace net

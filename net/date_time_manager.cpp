@@ -11,6 +11,11 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+using namespace foundation;
+
+namespace net
+{
+
 namespace
 {
 bool ParseInt64(const std::string& text, std::int64_t& value)
@@ -233,3 +238,5 @@ bool DateTimeManager::IsExpired(std::int64_t baseTime, std::int64_t curTime, dou
         static_cast<std::int64_t>(std::llround(days * static_cast<double>(engine::Clock::TICKS_PER_DAY)));
     return baseTime + span < curTime;
 }
+
+} // namespace net

@@ -24,6 +24,9 @@ namespace engine
 class SceneObject;
 }
 
+namespace net
+{
+
 class DateTimeManager
 {
 public:
@@ -44,7 +47,7 @@ public:
     /// beyond it is a failed answer (its ticks would overflow), and a stored one is unreadable.
     static constexpr std::int64_t MAX_UNIX_TIME = 253402300799LL;
 
-    using TimeFetchedEvent = EventDispatcher<std::int64_t>;
+    using TimeFetchedEvent = foundation::EventDispatcher<std::int64_t>;
 
     /// The single instance, made (and started) on first use.
     static DateTimeManager& Instance();
@@ -94,7 +97,9 @@ private:
     /// Set while the device's time is handed to `OnTimeFetched` (no service answered).
     bool mUsingDeviceTime = false;
     int mServerVisitCount = 0;
-    EventDispatcher<>::Func mOnClear;
+    foundation::EventDispatcher<>::Func mOnClear;
 
     static std::unique_ptr<DateTimeManager>& sInstance();
 };
+
+} // namespace net

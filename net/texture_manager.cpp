@@ -10,6 +10,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+using namespace foundation;
+
+namespace net
+{
+
 TextureItem::TextureItem(std::string key, std::shared_ptr<engine::Texture> texture, bool compress,
                          [[maybe_unused]] bool forceOpaque, bool fromResource)
 {
@@ -187,3 +192,5 @@ void TextureManager::GC()
         engine::DebugLog::Log(mName + ".GC: removed=" + std::to_string(removed) +
                               " left=" + std::to_string(mTextures.size()));
 }
+
+} // namespace net

@@ -18,6 +18,12 @@
 #include <cmath>
 #include <stdexcept>
 
+using namespace anim;
+using namespace foundation;
+
+namespace ui
+{
+
 using namespace engine;
 
 // Registration ------------------------------------------------------------------------------
@@ -611,3 +617,5 @@ void LayerManager::BannerLayoutAnimation::DoAnimation(float t)
     rect->SetOffsetMin({rect->OffsetMin().x, value});
     layer->OnBannerChange(static_cast<int>(value));
 }
+
+} // namespace ui

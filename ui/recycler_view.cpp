@@ -17,6 +17,11 @@
 #include <limits>
 #include <sstream>
 
+using namespace foundation;
+
+namespace ui
+{
+
 using namespace engine;
 
 namespace
@@ -966,3 +971,5 @@ void RecyclerView::SortItemsByName()
             child->SetSiblingIndex(j);
     }
 }
+
+} // namespace ui

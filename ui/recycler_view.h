@@ -40,6 +40,9 @@ class ScrollRect;
 class SceneObject;
 } // namespace engine
 
+namespace ui
+{
+
 class RecyclerView;
 class Recycler;
 class Adapter;
@@ -368,3 +371,5 @@ private:
     int mMovingOffsetIndex = -1;
     int mScrollListener = 0;
 };
+
+} // namespace ui

@@ -33,6 +33,9 @@ class Texture;
 class Transform;
 } // namespace engine
 
+namespace ui
+{
+
 class SceneUtil
 {
 public:
@@ -160,3 +163,5 @@ public:
 private:
     static engine::SceneObject& SceneSwitcher();
 };
+
+} // namespace ui

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using namespace anim;
+
 TEST(InterpolatorFactory, CurvesFromText)
 {
     struct Case

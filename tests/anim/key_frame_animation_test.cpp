@@ -15,6 +15,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+using namespace anim;
+using namespace foundation;
+
 using namespace engine;
 using gui_test::Near;
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace anim;
+
 using namespace engine;
 
 namespace

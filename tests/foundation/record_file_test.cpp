@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+using namespace foundation;
+
 namespace
 {
 struct Score : IntIdRecordItem

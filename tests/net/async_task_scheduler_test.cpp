@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+using namespace foundation;
+using namespace net;
+
 namespace
 {
 using net_test::LoopbackServer;

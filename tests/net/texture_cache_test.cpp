@@ -13,6 +13,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+using namespace foundation;
+using namespace net;
+
 namespace
 {
 using engine::Color;

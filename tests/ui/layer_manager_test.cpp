@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+using namespace foundation;
+using namespace ui;
+
 using namespace engine;
 
 namespace

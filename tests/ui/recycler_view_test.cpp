@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <set>
 
+using namespace ui;
+
 using namespace engine;
 
 namespace ui_test

@@ -26,6 +26,9 @@
 
 #include <cmath>
 
+using namespace anim;
+using namespace ui;
+
 using namespace engine;
 using gui_test::Near;
 

@@ -10,6 +10,9 @@
 #include <iterator>
 #include <stdexcept>
 
+using namespace foundation;
+using namespace net;
+
 namespace bundlepack
 {
 
