@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+using namespace net;
+
 namespace game
 {
 namespace

@@ -18,6 +18,7 @@
 #include <sstream>
 
 using namespace foundation;
+using namespace net;
 
 namespace ui
 {

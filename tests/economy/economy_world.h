@@ -98,10 +98,10 @@ struct TestTime
     {
         engine::DesktopTrustedClock::Sources sources{[] { return wall; }, [] { return steady; }};
         engine::Platform::SetTrustedTime(std::make_unique<engine::DesktopTrustedClock>(offsetHours, sources));
-        AsyncTaskScheduler::ResetForNewRun();
-        DateTimeManager::ResetForNewRun();
-        DateTimeManager::WORLD_TIME_API = TimeService::Get().BaseUrl() + DateTimeManager::WORLD_TIME_PATH;
-        DateTimeManager::WORLD_CLOCK_API = TimeService::Get().BaseUrl() + DateTimeManager::WORLD_CLOCK_PATH;
+        net::AsyncTaskScheduler::ResetForNewRun();
+        net::DateTimeManager::ResetForNewRun();
+        net::DateTimeManager::WORLD_TIME_API = TimeService::Get().BaseUrl() + net::DateTimeManager::WORLD_TIME_PATH;
+        net::DateTimeManager::WORLD_CLOCK_API = TimeService::Get().BaseUrl() + net::DateTimeManager::WORLD_CLOCK_PATH;
         engine::HostSettings host;
         host.dataDir = dataDir;
         host.openLinks = false;
@@ -124,24 +124,24 @@ inline std::unique_ptr<game_test::TestWorld> Launch(const std::filesystem::path&
     world->StepFrames(2); // the start steps
     // The time services answer (or fail) over loopback in a few milliseconds; the launch is
     // over when the network time is known.
-    for (int frame = 0; frame < 1000 && !DateTimeManager::Instance().IsTimeFetched(); ++frame)
+    for (int frame = 0; frame < 1000 && !net::DateTimeManager::Instance().IsTimeFetched(); ++frame)
     {
         world->StepFrames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_TRUE(DateTimeManager::Instance().IsTimeFetched()) << "no answer from the time services";
+    EXPECT_TRUE(net::DateTimeManager::Instance().IsTimeFetched()) << "no answer from the time services";
     return world;
 }
 
 inline TimeService::TimeService()
 {
-    _server.Get(DateTimeManager::WORLD_TIME_PATH, [](const httplib::Request&, httplib::Response& res) {
+    _server.Get(net::DateTimeManager::WORLD_TIME_PATH, [](const httplib::Request&, httplib::Response& res) {
         if (!TestTime::networkUp)
             res.status = 503;
         else
             res.set_content("{\"unixtime\": " + std::to_string(TestTime::network.load()) + "}", "application/json");
     });
-    _server.Get(DateTimeManager::WORLD_CLOCK_PATH, [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
+    _server.Get(net::DateTimeManager::WORLD_CLOCK_PATH, [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
     _port = _server.bind_to_any_port("127.0.0.1");
     // Bound and listening already: a request made before the thread runs waits in the queue.
     _thread = std::thread([this] { _server.listen_after_bind(); });
