@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace net
+{
+
 /// Where a bundle's bytes are read from: the whole file in memory, or the open file itself
 /// (only the table is read at load; each asset when it is asked for).
 class AssetBundleSource
@@ -160,7 +163,9 @@ std::shared_ptr<AssetBundle> AssetBundle::ReadTable(const Source& source, std::u
         if (!source.Read(r.at, length, reinterpret_cast<std::uint8_t*>(e.name.data())))
             return Fail(error, "cut asset table");
         r.at += length;
-        if (e.name.find('\0') != std::string::npos || !names.insert(e.name).second)
+        // NUL cuts a name short; CR and LF would start a new line in the saved manifest.
+        if (e.name.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos ||
+            !names.insert(e.name).second)
             return Fail(error, "bad or repeated asset name");
         e.offset = r.Uint(8);
         e.size = r.Uint(8);
@@ -256,3 +261,5 @@ void AssetBundle::Unload(bool /*unloadAllLoadedObjects*/)
     Bytes().swap(_bytes);
     _file.reset();
 }
+
+} // namespace net

@@ -29,6 +29,8 @@
 #include <string_view>
 #include <vector>
 
+namespace net
+{
 class AssetBundleSource;
 
 class AssetBundle
@@ -86,3 +88,5 @@ private:
     std::vector<Entry> _entries;
     bool _unloaded = false;
 };
+
+} // namespace net

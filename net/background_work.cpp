@@ -8,6 +8,11 @@
 #include <mutex>
 #include <thread>
 
+using namespace foundation;
+
+namespace net
+{
+
 namespace
 {
 std::mutex g_mutex;
@@ -57,3 +62,5 @@ int BackgroundWork::RunningCount()
     std::lock_guard lock(g_mutex);
     return g_running;
 }
+
+} // namespace net

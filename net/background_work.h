@@ -19,6 +19,9 @@
 #include <memory>
 #include <string>
 
+namespace net
+{
+
 class BackgroundWork
 {
 public:
@@ -31,3 +34,5 @@ public:
     /// Work running right now.
     static int RunningCount();
 };
+
+} // namespace net

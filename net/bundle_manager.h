@@ -19,6 +19,9 @@
 #include <memory>
 #include <string>
 
+namespace net
+{
+
 class BundleManager
 {
 public:
@@ -111,3 +114,5 @@ private:
     std::string mBundleFileType = BundleFileTypeAndroid;
     int mLoadCount = 0;
 };
+
+} // namespace net

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace net
+{
+
 class AssetBundle;
 
 enum class BundleResourceLocation
@@ -42,3 +45,5 @@ struct BundleManifestItem
     int extra2 = 0;
     std::any extraObj;
 };
+
+} // namespace net

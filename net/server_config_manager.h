@@ -16,6 +16,9 @@
 #include <optional>
 #include <string>
 
+namespace net
+{
+
 class ServerConfigManager
 {
 public:
@@ -65,3 +68,5 @@ private:
     std::string mChannel = "200";
     std::string mCVersionNumer = "1";
 };
+
+} // namespace net

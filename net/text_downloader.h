@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 
+namespace net
+{
+
 class TextDownloader
 {
 public:
@@ -26,3 +29,5 @@ public:
     static void DownloadText(const std::string& url, Callback callback, int timeout = DefaultTimeout,
                              std::uint64_t maxBytes = DefaultMaxBytes);
 };
+
+} // namespace net

@@ -9,6 +9,9 @@
 #include <climits>
 #include <stdexcept>
 
+namespace net
+{
+
 namespace
 {
 std::string UrlOf(const std::string& key, const std::string& filePath)
@@ -158,3 +161,5 @@ engine::Routine TextureLoadTask::OnWWWDone(WebLoader& loader, std::string error)
             joined->mOnLoadAction(item, true);
     }
 }
+
+} // namespace net

@@ -18,6 +18,9 @@
 #include <optional>
 #include <vector>
 
+namespace net
+{
+
 class TextureItem;
 
 class TextureLoadTask : public WWWAsyncTask
@@ -53,3 +56,5 @@ private:
     bool mForceOpaque;
     bool mReadableIfNoCompress;
 };
+
+} // namespace net

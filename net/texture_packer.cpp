@@ -8,6 +8,9 @@
 #include <cmath>
 #include <vector>
 
+namespace net
+{
+
 namespace
 {
 float Luma(const engine::Color& c)
@@ -115,3 +118,5 @@ void TexturePacker::PackAsync(std::shared_ptr<engine::Texture> texture, Packed o
 {
     AsyncTaskScheduler::StartCoroutineStatic(IPack(std::move(texture), std::move(onPacked)));
 }
+
+} // namespace net

@@ -16,6 +16,9 @@ namespace engine
 class Texture;
 }
 
+namespace net
+{
+
 class TexturePacker
 {
 public:
@@ -38,3 +41,5 @@ public:
     /// Whether every pixel is fully opaque (the textures packing is for).
     static bool IsOpaque(const engine::Texture& texture);
 };
+
+} // namespace net

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+namespace net
+{
+
 namespace
 {
 constexpr const char* FILE_SCHEME = "file://";
@@ -87,3 +90,5 @@ void WebLoader::Dispose()
     if (_request && !_request->IsDone())
         _request->Abort();
 }
+
+} // namespace net

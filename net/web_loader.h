@@ -16,6 +16,9 @@ namespace engine
 class WebRequest;
 }
 
+namespace net
+{
+
 class WebLoader
 {
 public:
@@ -49,3 +52,5 @@ private:
     std::string _error;
     std::vector<std::uint8_t> _bytes;
 };
+
+} // namespace net
