@@ -19,6 +19,11 @@ constexpr const char* CONTENT_POLICY = "default-src 'none'; script-src 'self'; s
                                        "img-src 'self' data:; connect-src 'self'; base-uri 'none'; "
                                        "form-action 'none'; frame-ancestors 'none'";
 
+/// The feed's type. Not plain "application/json": the HTTP library compresses that for a
+/// browser, with brotli at its slowest setting (a tenth of a second per answer of a burst),
+/// and the page reads its feed from this machine.
+constexpr const char* FEED_TYPE = "application/json; charset=utf-8";
+
 const embedded::File* FindFile(std::string_view name)
 {
     for (const embedded::File& file : embedded::FILES)
@@ -126,11 +131,11 @@ void LivePage::AddRoutes(httplib::Server& server)
                    {
                        res.set_content(Feed(IdParam(req, "reports"), IdParam(req, "refused"),
                                             IdParam(req, "ab"), NowMs()),
-                                       "application/json");
+                                       FEED_TYPE);
                    }));
     server.Get("/live/api/older",
                guarded([this](const httplib::Request& req, httplib::Response& res)
-                       { res.set_content(Older(IdParam(req, "before")), "application/json"); }));
+                       { res.set_content(Older(IdParam(req, "before")), FEED_TYPE); }));
 }
 
 std::string LivePage::Feed(std::int64_t afterReport, std::int64_t afterRefused, std::int64_t afterAb,

@@ -34,7 +34,7 @@ class LivePage
 {
 public:
     /// Rows of each kind in one feed answer.
-    static constexpr int FEED_LIMIT = 500;
+    static constexpr int FEED_LIMIT = 1000;
     /// Reports in one page of older ones.
     static constexpr int PAGE_LIMIT = 200;
     /// Minutes of posts per minute in one feed answer.
