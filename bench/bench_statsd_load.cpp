@@ -11,8 +11,8 @@
  *   no keep-alive  32 clients, a new connection per post (the listen backlog)
  *   slow clients   64 connections sending a header line every second, never finishing,
  *                  while 8 clients post
- *   memory         RSS after the first 10,000 posts and after 40,000 and 80,000 more (target:
- *                  flat; SQLite's page caches fill to their bound of 2 MiB a connection)
+ *   memory         RSS of a kelvaro-statsd process after the first 10,000 posts and after
+ *                  50,000, 90,000 and 250,000 (target: flat)
  *   refused flood  20,000 posts of 16 KiB with a wrong token: growth of the file, rows kept,
  *                  refusals counted
  *   live page      30,000 reports with 30,000 event names: the feed walked page by page as the
@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <httplib.h>
 #include <iostream>
@@ -40,11 +41,16 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <string>
+#include <csignal>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -57,16 +63,6 @@ const std::string POST_PATH = "/bench/tok/1700000000000";
 double Seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
-}
-
-long RssKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
 }
 
 struct Rate
@@ -249,6 +245,66 @@ private:
     int _stillOpen = 0;
 };
 
+/// kelvaro-statsd run as a process of its own on a free port, so that its memory is its own.
+class StatsdProcess
+{
+public:
+    explicit StatsdProcess(const fs::path& database)
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> words{KELVARO_STATSD_EXE, "serve", "--port", "0", "--db", database.string()};
+        std::vector<char*> argv;
+        for (auto& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        const bool spawned = posix_spawn(&_pid, KELVARO_STATSD_EXE, &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        // Its first line names the address: "kelvaro-statsd: listening on http://127.0.0.1:PORT ...".
+        std::string line;
+        char c = 0;
+        while (spawned && line.size() < 4096 && ::read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close(out[0]);
+        if (!spawned)
+            _pid = -1;
+        if (const auto at = line.find("127.0.0.1:"); at != std::string::npos)
+            _port = std::atoi(line.c_str() + at + 10);
+    }
+    ~StatsdProcess()
+    {
+        if (_pid > 0)
+        {
+            ::kill(_pid, SIGTERM);
+            int status = 0;
+            ::waitpid(_pid, &status, 0);
+        }
+    }
+    StatsdProcess(const StatsdProcess&) = delete;
+    StatsdProcess& operator=(const StatsdProcess&) = delete;
+
+    int Port() const { return _port; }
+    long RssKiB() const
+    {
+        std::ifstream status("/proc/" + std::to_string(_pid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::stol(line.substr(6));
+        return -1;
+    }
+
+private:
+    pid_t _pid = -1;
+    int _port = 0;
+};
+
 void Row(const std::string& name, const Rate& r, double raw)
 {
     std::printf("| %-44s | %9.0f | %9.0f | %5.2f | %8.1f | %8.1f | %6ld |\n", name.c_str(), r.perSecond, raw,
@@ -295,11 +351,40 @@ int main(int argc, char** argv)
     statsd::StatsServer server(Options(dir, "statsd.sqlite"));
     server.Start();
     const int port = server.Port();
-    // The disk's sync time wanders (other programs share it): each load is held against a
-    // raw run of the same length just before it.
-    const auto rawNow = [&] { return RawSqlite(dir / "raw.sqlite", 1, true, seconds / 2); };
-    std::printf("\nkelvaro-statsd, one report per post, %.0f s each; raw: SQLite synced, 1 thread, just before\n\n",
-                seconds);
+    // The disk's sync time wanders by a factor of several from one second to the next (other
+    // programs share it): each load runs in slices of half a second, each right after a raw
+    // slice of the same length, and both rates are taken over all their slices.
+    constexpr double SLICE = 0.5;
+    const int slices = std::max(1, static_cast<int>(seconds / SLICE));
+    struct Side
+    {
+        double raw = 0;
+        Rate load;
+        double rawMaxMs = 0;
+    };
+    const auto interleaved = [&](const std::function<Rate(double)>& run)
+    {
+        Side side;
+        long posts = 0;
+        double rawRows = 0;
+        for (int i = 0; i < slices; ++i)
+        {
+            rawRows += RawSqlite(dir / "raw.sqlite", 1, true, SLICE) * SLICE;
+            side.rawMaxMs = std::max(side.rawMaxMs, g_rawMaxMs);
+            const Rate r = run(SLICE);
+            posts += r.count;
+            side.load.maxMs = std::max(side.load.maxMs, r.maxMs);
+            side.load.p99Ms = std::max(side.load.p99Ms, r.p99Ms);
+            side.load.failures += r.failures;
+        }
+        side.raw = rawRows / (slices * SLICE);
+        side.load.count = posts;
+        side.load.perSecond = static_cast<double>(posts) / (slices * SLICE);
+        return side;
+    };
+    std::printf("\nkelvaro-statsd, one report per post, %.0f s each, in slices of %.1f s alternating with raw\n"
+                "SQLite (synced, 1 thread) on the same disk; x = posts/s over raw rows/s; p99 = the worst slice's\n\n",
+                seconds, SLICE);
     std::printf("| %-44s | %9s | %9s | %5s | %8s | %8s | %6s |\n", "load", "posts/s", "raw", "x", "p99 ms",
                 "max ms", "failed");
     std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(11, '-').c_str(),
@@ -307,43 +392,50 @@ int main(int argc, char** argv)
                 std::string(10, '-').c_str(), std::string(8, '-').c_str());
     for (int clients : {1, 8, 32})
     {
-        const double raw = rawNow();
-        const double rawMax = g_rawMaxMs;
         const auto commits = server.Store().CommitCount();
-        const Rate r = Post(port, clients, true, seconds);
+        const Side side = interleaved([&](double s) { return Post(port, clients, true, s); });
         char name[64];
         std::snprintf(name, sizeof name, "keep-alive, %d clients (%.1f posts/commit)", clients,
-                      static_cast<double>(r.count) /
+                      static_cast<double>(side.load.count) /
                           static_cast<double>(std::max<std::int64_t>(1, server.Store().CommitCount() - commits)));
-        Row(name, r, raw);
-        std::printf("  (slowest raw commit just before: %.1f ms)\n", rawMax);
+        Row(name, side.load, side.raw);
+        std::printf("  (slowest raw commit in its slices: %.1f ms)\n", side.rawMaxMs);
     }
     {
-        const double raw = rawNow();
-        Row("new connection per post, 32 clients", Post(port, 32, false, seconds), raw);
+        const Side side = interleaved([&](double s) { return Post(port, 32, false, s); });
+        Row("new connection per post, 32 clients", side.load, side.raw);
     }
     {
-        const double raw = rawNow();
         SlowClients slow(port, 64);
-        const Rate r = Post(port, 8, true, seconds);
+        const Side side = interleaved([&](double s) { return Post(port, 8, true, s); });
         const int stillOpen = slow.Stop();
-        Row("8 clients beside 64 slow ones", r, raw);
+        Row("8 clients beside 64 slow ones", side.load, side.raw);
         std::printf("  (slow connections still open after %.0f s: %d of 64)\n", seconds, stillOpen);
     }
-    std::printf("\nmemory (RSS of the process, clients included)\n\n");
-    statsd::StatsServer fresh(Options(dir, "memory.sqlite"));
-    fresh.Start();
-    const long before = RssKiB();
-    Post(fresh.Port(), 32, true, 600, 10000);
-    const long after10k = RssKiB();
-    Post(fresh.Port(), 32, true, 600, 40000);
-    const long after50k = RssKiB();
-    Post(fresh.Port(), 32, true, 600, 40000);
-    const long after90k = RssKiB();
-    std::printf("| %-34s | %9ld KiB |\n| %-34s | %9ld KiB |\n| %-34s | %9ld KiB |\n| %-34s | %9ld KiB |\n",
-                "at start", before, "after 10,000 posts", after10k, "after 50,000 posts", after50k,
-                "after 90,000 posts", after90k);
-    fresh.Stop();
+    std::printf("\nmemory of a kelvaro-statsd process of its own (RSS), 32 keep-alive clients\n\n");
+    {
+        StatsdProcess fresh(dir / "memory.sqlite");
+        if (fresh.Port() <= 0)
+        {
+            std::printf("(kelvaro-statsd did not start)\n");
+        }
+        else
+        {
+            const long before = fresh.RssKiB();
+            Post(fresh.Port(), 32, true, 600, 10000);
+            const long after10k = fresh.RssKiB();
+            Post(fresh.Port(), 32, true, 600, 40000);
+            const long after50k = fresh.RssKiB();
+            Post(fresh.Port(), 32, true, 600, 40000);
+            const long after90k = fresh.RssKiB();
+            Post(fresh.Port(), 32, true, 600, 160000);
+            const long after250k = fresh.RssKiB();
+            std::printf("| %-34s | %9ld KiB |\n| %-34s | %9ld KiB |\n| %-34s | %9ld KiB |\n| %-34s | %9ld KiB |\n"
+                        "| %-34s | %9ld KiB |\n",
+                        "at start", before, "after 10,000 posts", after10k, "after 50,000 posts", after50k,
+                        "after 90,000 posts", after90k, "after 250,000 posts", after250k);
+        }
+    }
 
     std::printf("\nrefused flood: 20,000 posts of 16 KiB with a wrong token, 32 clients\n\n");
     const auto flood0 = Clock::now();

@@ -176,18 +176,19 @@ ReportStore::ReportStore(const std::filesystem::path& file, OpenMode mode)
         _db = nullptr;
         throw std::runtime_error(std::string(e.what()) + " (" + file.string() + ")");
     }
-    _writer = std::thread([this] { WriterLoop(); });
 }
 
 ReportStore::~ReportStore()
 {
     {
-        std::lock_guard lock(_queueMutex);
+        std::unique_lock lock(_queueMutex);
         _stopping = true;
+        _committed.wait(lock, [this] { return !_committing; });
+        if (_droppedRefused > 0)
+            WriteQueued(lock); // refusals only counted so far
     }
-    _queued.notify_all();
-    if (_writer.joinable())
-        _writer.join();
+    sqlite3_finalize(_insertReport);
+    sqlite3_finalize(_insertRefused);
     sqlite3_close(_readDb);
     sqlite3_close(_db);
 }
@@ -206,8 +207,7 @@ bool ReportStore::AddRefused(const RefusedPost& post)
         std::lock_guard lock(_queueMutex);
         if (_pendingRefused >= MAX_PENDING_REFUSED)
         {
-            ++_droppedRefused;
-            _queued.notify_one();
+            ++_droppedRefused; // stored with the next commit
             return false;
         }
         ++_pendingRefused;
@@ -227,53 +227,54 @@ bool ReportStore::Submit(Job& job)
         return false;
     }
     _queue.push_back(&job);
-    _queued.notify_one();
-    _committed.wait(lock, [&job] { return job.done; });
+    // The first post to find no commit under way writes the commit itself (no hand-over to
+    // another thread); the posts that arrive meanwhile wait, and the first of them to wake
+    // writes them all in the next one.
+    while (!job.done)
+    {
+        if (_committing)
+        {
+            _committed.wait(lock);
+            continue;
+        }
+        WriteQueued(lock);
+    }
     return job.ok;
 }
 
-void ReportStore::WriterLoop()
+void ReportStore::WriteQueued(std::unique_lock<std::mutex>& lock)
 {
-    for (;;)
+    _committing = true;
+    std::vector<Job*> group;
+    while (!_queue.empty() && group.size() < MAX_GROUP)
     {
-        std::vector<Job*> group;
-        std::int64_t dropped = 0;
-        {
-            std::unique_lock lock(_queueMutex);
-            _queued.wait(lock, [this] { return _stopping || !_queue.empty() || _droppedRefused > 0; });
-            if (_queue.empty() && _droppedRefused == 0)
-                return; // stopping, and nothing is left to write
-            while (!_queue.empty() && group.size() < MAX_GROUP)
-            {
-                group.push_back(_queue.front());
-                _queue.pop_front();
-            }
-            dropped = _droppedRefused;
-            _droppedRefused = 0;
-        }
-        try
-        {
-            CommitGroup(group, dropped);
-        }
-        catch (const std::exception&)
-        {
-            // A statement that cannot be prepared (a damaged file): this group is not stored.
-            sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
-            for (Job* job : group)
-                job->ok = false;
-        }
-        {
-            std::lock_guard lock(_queueMutex);
-            for (Job* job : group)
-            {
-                if (job->refused)
-                    --_pendingRefused;
-                job->done = true;
-            }
-            ++_commits;
-        }
-        _committed.notify_all();
+        group.push_back(_queue.front());
+        _queue.pop_front();
     }
+    const std::int64_t dropped = _droppedRefused;
+    _droppedRefused = 0;
+    lock.unlock();
+    try
+    {
+        CommitGroup(group, dropped);
+    }
+    catch (const std::exception&)
+    {
+        // A statement that cannot be prepared (a damaged file): this group is not stored.
+        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        for (Job* job : group)
+            job->ok = false;
+    }
+    lock.lock();
+    for (Job* job : group)
+    {
+        if (job->refused)
+            --_pendingRefused;
+        job->done = true;
+    }
+    ++_commits;
+    _committing = false;
+    _committed.notify_all();
 }
 
 void ReportStore::CommitGroup(std::vector<Job*>& group, std::int64_t uncountedRefused)
@@ -281,48 +282,73 @@ void ReportStore::CommitGroup(std::vector<Job*>& group, std::int64_t uncountedRe
     for (Job* job : group)
         job->ok = false;
     std::lock_guard lock(_mutex);
+    if (!_insertReport)
+        sqlite3_prepare_v2(_db,
+                           "INSERT INTO reports(received_ms, url_ms, encrypted, protocol, pn, event, body) "
+                           "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                           -1, &_insertReport, nullptr);
+    if (!_insertRefused)
+        sqlite3_prepare_v2(_db,
+                           "INSERT INTO refused_posts(received_ms, path, status, reason, encrypted, body) "
+                           "VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
+                           -1, &_insertRefused, nullptr);
+    if (!_insertReport || !_insertRefused)
+        return;
     if (sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return;
-    Statement insert(_db, "INSERT INTO reports(received_ms, url_ms, encrypted, protocol, pn, event, body) "
-                          "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    Statement insertRefused(_db, "INSERT INTO refused_posts(received_ms, path, status, reason, encrypted, body) "
-                                 "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+    const auto text = [](sqlite3_stmt* statement, int index, const std::string& value)
+    { sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC); };
+    // One savepoint per post when several share the transaction: a post is stored whole or
+    // not at all, and alone. A post on its own has the transaction for that.
+    const bool savepoints = group.size() > 1;
     std::int64_t refused = uncountedRefused;
     bool storedRefused = false;
     for (Job* job : group)
     {
-        // One savepoint per post: a post is stored whole or not at all, and alone.
-        bool ok = sqlite3_exec(_db, "SAVEPOINT post", nullptr, nullptr, nullptr) == SQLITE_OK;
+        bool ok = !savepoints || sqlite3_exec(_db, "SAVEPOINT post", nullptr, nullptr, nullptr) == SQLITE_OK;
         for (const StoredReport& r : job->reports)
         {
-            sqlite3_reset(insert.get());
-            insert.Bind(1, r.receivedMs);
-            insert.Bind(2, r.urlMs);
-            insert.Bind(3, r.encrypted ? 1 : 0);
-            insert.Bind(4, r.protocol);
-            insert.Bind(5, r.pn);
-            insert.Bind(6, r.event);
-            insert.Bind(7, r.body);
-            ok = ok && insert.Step() == SQLITE_DONE;
+            sqlite3_reset(_insertReport);
+            sqlite3_bind_int64(_insertReport, 1, r.receivedMs);
+            sqlite3_bind_int64(_insertReport, 2, r.urlMs);
+            sqlite3_bind_int64(_insertReport, 3, r.encrypted ? 1 : 0);
+            sqlite3_bind_int64(_insertReport, 4, r.protocol);
+            sqlite3_bind_int64(_insertReport, 5, r.pn);
+            text(_insertReport, 6, r.event);
+            text(_insertReport, 7, r.body);
+            ok = ok && sqlite3_step(_insertReport) == SQLITE_DONE;
         }
+        sqlite3_reset(_insertReport);
         if (job->refused)
         {
             const RefusedPost& post = *job->refused;
             ++refused;
-            sqlite3_reset(insertRefused.get());
-            insertRefused.Bind(1, post.receivedMs);
-            insertRefused.Bind(2, post.path);
-            insertRefused.Bind(3, post.status);
-            insertRefused.Bind(4, post.reason);
-            insertRefused.Bind(5, post.encrypted ? 1 : 0);
-            insertRefused.Bind(6, post.body);
-            ok = ok && insertRefused.Step() == SQLITE_DONE;
+            sqlite3_reset(_insertRefused);
+            sqlite3_bind_int64(_insertRefused, 1, post.receivedMs);
+            text(_insertRefused, 2, post.path);
+            sqlite3_bind_int64(_insertRefused, 3, post.status);
+            text(_insertRefused, 4, post.reason);
+            sqlite3_bind_int64(_insertRefused, 5, post.encrypted ? 1 : 0);
+            text(_insertRefused, 6, post.body);
+            ok = ok && sqlite3_step(_insertRefused) == SQLITE_DONE;
+            sqlite3_reset(_insertRefused);
             storedRefused = storedRefused || ok;
         }
-        if (!ok)
-            sqlite3_exec(_db, "ROLLBACK TO post", nullptr, nullptr, nullptr);
-        sqlite3_exec(_db, "RELEASE post", nullptr, nullptr, nullptr);
+        if (savepoints)
+        {
+            if (!ok)
+                sqlite3_exec(_db, "ROLLBACK TO post", nullptr, nullptr, nullptr);
+            sqlite3_exec(_db, "RELEASE post", nullptr, nullptr, nullptr);
+        }
         job->ok = ok;
+    }
+    if (!savepoints && !group.empty() && !group.front()->ok)
+    {
+        // The one post failed: nothing of it stays, but its refusal still counts.
+        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return;
+        storedRefused = false;
     }
     bool ok = true;
     if (refused > 0)
@@ -455,7 +481,9 @@ std::int64_t ReportStore::RefusedTotal() const
 {
     std::lock_guard lock(_readMutex);
     Statement select(_readDb, "SELECT value FROM counters WHERE name = 'refused_total'");
-    return select.Step() == SQLITE_ROW ? select.Int(0) : 0;
+    const std::int64_t stored = select.Step() == SQLITE_ROW ? select.Int(0) : 0;
+    std::lock_guard queue(_queueMutex);
+    return stored + _droppedRefused;
 }
 
 std::int64_t ReportStore::CommitCount() const

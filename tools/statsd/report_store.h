@@ -4,18 +4,19 @@
  * text); each refused post is one row with its reason; each A/B request is one row with the
  * plan it was answered. Every statement is prepared with bound values.
  *
- * Writes of posts are group-committed: every thread that stores a post hands it to one
- * writer thread and waits; the writer puts all the posts waiting at that moment into one
- * transaction and commits it with a full sync, so a post is confirmed only once its commit
- * is on disk, and many clients share one sync instead of paying one each. One post that
- * cannot be stored (its savepoint fails) does not take the others of its group with it.
+ * Writes of posts are group-committed: a thread that stores a post while no commit is under
+ * way commits it at once; posts that come while one is under way wait, and the first of them
+ * to wake puts all that waited into the next transaction. Each commit is fully synced, so a
+ * post is confirmed only once its commit is on disk, and many clients share one sync instead
+ * of paying one each. One post that cannot be stored (its savepoint fails) does not take the
+ * others of its group with it.
  *
  * Refused posts are kept as rows up to `MAX_REFUSED_ROWS` (the newest stay) and are counted
  * without limit; while more than `MAX_PENDING_REFUSED` of them wait for the writer, further
  * ones are only counted, so a flood of bad posts can neither fill the disk nor the memory.
  *
- * Safe to use from several threads: one writing connection (the writer thread and the A/B
- * rows) and one reading connection, each behind its own lock; the file is in WAL mode, so
+ * Safe to use from several threads: one writing connection (the commits and the A/B rows)
+ * and one reading connection, each behind its own lock; the file is in WAL mode, so
  * readers (the live page, `list`, `count`) never wait for a commit.
  */
 #pragma once
@@ -27,10 +28,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace statsd
 {
@@ -158,26 +159,30 @@ private:
         bool ok = false;
     };
 
-    void WriterLoop();
+    /// Takes the queued jobs (at most `MAX_GROUP`) and commits them, outside the lock, which
+    /// it holds again when it returns.
+    void WriteQueued(std::unique_lock<std::mutex>& lock);
     /// One transaction for the group; sets each job's outcome.
     void CommitGroup(std::vector<Job*>& group, std::int64_t uncountedRefused);
     bool Submit(Job& job);
 
     sqlite3* _db = nullptr;     ///< writes
+    /// The writer's inserts, prepared once (a prepare costs as much as a row).
+    sqlite3_stmt* _insertReport = nullptr;
+    sqlite3_stmt* _insertRefused = nullptr;
     sqlite3* _readDb = nullptr; ///< reads
     mutable std::mutex _mutex;     ///< `_db`
     mutable std::mutex _readMutex; ///< `_readDb`
 
     mutable std::mutex _queueMutex;
-    std::condition_variable _queued;
     std::condition_variable _committed;
     std::deque<Job*> _queue;
     std::size_t _pendingRefused = 0;
     /// Refused posts counted but not stored, waiting to be added to the stored total.
     std::int64_t _droppedRefused = 0;
     std::int64_t _commits = 0;
+    bool _committing = false;
     bool _stopping = false;
-    std::thread _writer;
 };
 
 /// The protocol of a report serial: 1 → 19, 2 → 45, 3 → 105, 4 → 103, 5 → 59, 6 → 104;
