@@ -390,6 +390,24 @@ int main(int argc, char** argv)
     std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(11, '-').c_str(),
                 std::string(11, '-').c_str(), std::string(7, '-').c_str(), std::string(10, '-').c_str(),
                 std::string(10, '-').c_str(), std::string(8, '-').c_str());
+    {
+        // The same post without HTTP: what the checks and the commit cost on their own.
+        const Side side = interleaved(
+            [&](double s)
+            {
+                Rate r;
+                const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+                while (Clock::now() < end)
+                {
+                    const auto t = Clock::now();
+                    server.HandleReport(POST_PATH, "application/json", "[" + REPORT + "]");
+                    r.maxMs = std::max(r.maxMs, Seconds(Clock::now() - t) * 1000.0);
+                    ++r.count;
+                }
+                return r;
+            });
+        Row("in process (no HTTP), 1 thread", side.load, side.raw);
+    }
     for (int clients : {1, 8, 32})
     {
         const auto commits = server.Store().CommitCount();
