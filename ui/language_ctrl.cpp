@@ -151,6 +151,13 @@ void LanguageCtrl::ChangeLanguage(GameLanguage newLanguage)
 
 // [SECTION] LanguageText
 
+void LanguageText::Awake()
+{
+    // The scene is built before the word sheet is read, and the start step comes a frame
+    // after the activation: without this a panel's first frame would show no words.
+    ResetText();
+}
+
 void LanguageText::Start()
 {
     textObjList.emplace_back(this);

@@ -88,6 +88,8 @@ public:
     static void ResetAllText();
 
 protected:
+    /// Shows the word at once, so a panel drawn in the frame it opens has its words.
+    void Awake() override;
     void Start() override;
 };
 

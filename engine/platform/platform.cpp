@@ -24,6 +24,8 @@ namespace
 {
 /// The frame in which a full-screen ad or a banner took a press (-1: none yet).
 std::int64_t s_pressTakenFrame = -1;
+/// The frame in which the back key closed a full-screen ad (-1: none yet).
+std::int64_t s_backTakenFrame = -1;
 struct Registry
 {
     std::unique_ptr<HostApplication> host;
@@ -85,8 +87,8 @@ private:
         for (const Pointer& pointer : input->Pointers())
             if (pointer.pressedThisFrame && Platform::HandlePress(pointer.position, width, height))
                 s_pressTakenFrame = Time::FrameCount();
-        if (input->BackReleased())
-            Platform::HandleBack();
+        if (input->BackReleased() && Platform::HandleBack())
+            s_backTakenFrame = Time::FrameCount();
     }
 
     Display* _display = nullptr;
@@ -240,6 +242,8 @@ bool Platform::HandleBack()
 }
 
 bool Platform::TookPressThisFrame() { return s_pressTakenFrame == Time::FrameCount(); }
+
+bool Platform::TookBackThisFrame() { return s_backTakenFrame == Time::FrameCount(); }
 
 bool Platform::IsShowingFullScreenAd()
 {

@@ -91,6 +91,8 @@ public:
     static bool IsShowingFullScreenAd();
     /// A full-screen ad (or a banner) took a press in this frame: the game must not see it.
     static bool TookPressThisFrame();
+    /// The back key closed a full-screen ad in this frame: the game must not see it.
+    static bool TookBackThisFrame();
     /// Draws the stand-ins' overlays: banners, a full-screen ad, toasts (the Render phase).
     static void DrawOverlays(RenderContext& context);
 };
