@@ -209,6 +209,7 @@ void Platform::InstallDesktop(const PlatformOptions& options)
     hostSettings.openLinks = !options.headless;
     hostSettings.language = options.language;
 
+    AdPlaceholder::SetLanguage(hostSettings.language);
     R().host = std::make_unique<DesktopHostApplication>(std::move(hostSettings));
     R().ads = std::make_unique<DesktopAdNetwork>(std::move(adSettings), options.seed);
     R().attribution = std::make_unique<DesktopAttribution>(std::move(attributionSettings));
@@ -217,6 +218,7 @@ void Platform::InstallDesktop(const PlatformOptions& options)
 
 void Platform::Reset()
 {
+    AdPlaceholder::SetLanguage("en");
     R().ads.reset();
     R().attribution.reset();
     R().host.reset();
@@ -242,6 +244,8 @@ bool Platform::HandleBack()
 }
 
 bool Platform::TookPressThisFrame() { return s_pressTakenFrame == Time::FrameCount(); }
+
+void Platform::SetOverlayLanguage(std::string_view code) { AdPlaceholder::SetLanguage(code); }
 
 bool Platform::TookBackThisFrame() { return s_backTakenFrame == Time::FrameCount(); }
 

@@ -17,6 +17,7 @@
 #include "engine/gui/rect_transform.h"
 #include "engine/gui/text.h"
 #include "engine/input/input.h"
+#include "engine/platform/ad_placeholder.h"
 #include "engine/platform/desktop_ad_network.h"
 #include "engine/platform/platform.h"
 #include "engine/store/prefs.h"
@@ -412,6 +413,24 @@ TEST(PanelWords, APanelHasItsWordsInTheFrameItOpens)
     EXPECT_EQ(TextOfWord(revive, "Hint"), LanguageCtrl::GetWordByKey(11));
     EXPECT_NE(TextOfWord(revive, "Title"), "");
     EXPECT_NE(TextOfWord(MainMenu::sInstance->respawnPanel->adBtn->GetObject(), "Caption"), "");
+}
+
+// The simulated ad speaks the game's language: the device's at the first start, then the one
+// the player picks in the language panel.
+TEST(PanelWords, TheSimulatedAdSpeaksTheGamesLanguage)
+{
+    game_test::WorldOptions options;
+    options.beforeLoad = [] { InstallHostWithLanguage("de_AT", -1); };
+    game_test::TestWorld w(options);
+    w.StartPlaying();
+    EXPECT_EQ(engine::AdPlaceholder::Language(), "de");
+    MainMenu& menu = *MainMenu::sInstance;
+    w.TapOn(menu.settingBtn->GetObject());
+    StepPastOpening(w);
+    w.TapOn(menu.settingPanel->languageBtn->GetObject());
+    StepPastOpening(w);
+    w.TapOn(LanguageItem(LanguagePanelOf(menu), GameLanguage::Thai));
+    EXPECT_EQ(engine::AdPlaceholder::Language(), "th");
 }
 
 } // namespace screens_test
