@@ -24,6 +24,9 @@ namespace engine
 class Sprite;
 }
 
+namespace ui
+{
+
 enum class GameLanguage
 {
     English = 0,
@@ -111,3 +114,5 @@ public:
 protected:
     void Start() override;
 };
+
+} // namespace ui
