@@ -36,10 +36,13 @@
 #include "screens/skin_panel.h"
 #include "tests/ads/ads_test_world.h"
 #include "tests/screens/panel_helpers.h"
+#include "ui/language_ctrl.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
 #include <string>
+
+using namespace ui;
 
 namespace screens_test
 {
