@@ -35,13 +35,10 @@ bool PanelGuard::IsGuarding() const
     return engine::Time::RealTime() - _openedAt < GUARD_SECONDS;
 }
 
-bool PanelGuard::OnBackPressed()
+void PanelGuard::OnBackPressed()
 {
-    engine::Button* button = backButton.Get();
-    if (!button || !button->IsInteractable())
-        return false;
-    button->Click();
-    return true;
+    if (engine::Button* button = backButton.Get())
+        button->Click(); // nothing unless it shows and is interactable
 }
 
 PanelGuard* PanelGuard::Topmost(engine::SceneObject& root)

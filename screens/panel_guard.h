@@ -38,8 +38,8 @@ public:
     /// Within the first half second of the opening: presses go to the cover.
     bool IsGuarding() const;
     /// The back key on this panel: presses the back button as a tap would, which does nothing
-    /// while that button is hidden or not interactable. True when the button was pressed.
-    bool OnBackPressed();
+    /// while that button is hidden or not interactable.
+    void OnBackPressed();
 
     /// The guard of the panel drawn on top below `root` (the last open one), or nullptr.
     static PanelGuard* Topmost(engine::SceneObject& root);

@@ -29,6 +29,7 @@
 #include "screens/game_win_panel.h"
 #include "screens/language_panel.h"
 #include "screens/main_menu.h"
+#include "screens/net_error_panel.h"
 #include "screens/panel_guard.h"
 #include "screens/price_info_panel.h"
 #include "screens/respawn_panel.h"
@@ -131,6 +132,28 @@ TEST(BackKey, ClosesTheTopmostPanelAsItsCloseButtonWould)
     EXPECT_TRUE(menu.settingPanel->closeBtn->IsInteractable()) << "the settings came back";
     PressBack(w);
     EXPECT_FALSE(Open(menu.settingPanel.Get()));
+}
+
+// The network notice (it sits in a holder of its own) shows over an open panel, the shop here,
+// and takes the back key first; the shop behind takes the next.
+TEST(BackKey, TheNoticeOverAPanelClosesFirst)
+{
+    ads_test::ScriptedAds s; // no video ever loads
+    game_test::TestWorld& w = *s.world;
+    w.StartPlaying();
+    MainMenu& menu = *MainMenu::sInstance;
+    w.TapOn(menu.skinBtn->GetObject());
+    StepPastOpening(w);
+    game::NetErrorPanel::ShowPanel();
+    game::NetErrorPanel& notice = *game::NetErrorPanel::sInstance;
+    ASSERT_TRUE(notice.mainObj->ActiveInHierarchy());
+    EXPECT_TRUE(IsUnder(HitAt(notice.okBtn->GetObject()), *notice.mainObj)) << "the notice is behind the shop";
+    StepPastOpening(w);
+    PressBack(w);
+    EXPECT_FALSE(notice.mainObj->ActiveInHierarchy());
+    EXPECT_TRUE(Open(menu.skinPanel.Get())) << "one press closed two panels";
+    PressBack(w);
+    EXPECT_FALSE(Open(menu.skinPanel.Get()));
 }
 
 // A back key that went down before a panel opened, or within its first half second, does
@@ -256,6 +279,21 @@ TEST(BackKey, AFullScreenAdTakesIt)
     EXPECT_FALSE(net->Showing().has_value()) << "the ad did not take the back key";
     EXPECT_TRUE(Open(&revive)) << "the back key that closed the ad declined the revive too";
     EXPECT_FALSE(Open(menu.gameWinPanel.Get()));
+    ASSERT_TRUE(until([&] { return !revive.IsPauseTime(); }, 120)) << "the countdown did not resume";
+
+    // The key goes down over the video, the video is closed by its button, the key comes up:
+    // still the ad's.
+    ASSERT_TRUE(until([&] { return game::AdCtrl::instance->IsLoadedContinueAd(); }, 120)) << "no video";
+    w.TapOn(revive.adBtn->GetObject());
+    ASSERT_TRUE(until([&] { return net->Showing().has_value(); }, 120)) << "no video";
+    engine::Input::Instance()->InjectKey(Key::Escape, true);
+    w.StepFrames(1);
+    const auto closeAt = engine::AdPlaceholderLayout::For(1080, 1920).closeButton;
+    w.Tap({closeAt.x + closeAt.width / 2, closeAt.y + closeAt.height / 2});
+    ASSERT_FALSE(net->Showing().has_value()) << "the close button did not close the video";
+    engine::Input::Instance()->InjectKey(Key::Escape, false);
+    w.StepFrames(1);
+    EXPECT_TRUE(Open(&revive)) << "a back key pressed over the video declined the revive";
     ASSERT_TRUE(until([&] { return !revive.IsPauseTime(); }, 120)) << "the countdown did not resume";
 
     // The key goes down as the video starts and comes up over it: the ad's too.

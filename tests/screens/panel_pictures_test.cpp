@@ -256,6 +256,16 @@ TEST(HudLayout, NothingOfTheHudHangsIntoTheLaunchersLane)
             const auto corners = engine::GetRectTransform(*part)->GetWorldCorners();
             EXPECT_GT(std::min(corners[0].y, corners[3].y), fruitTop) << "it hangs over the launcher's fruit";
             EXPECT_LE(std::max(corners[1].y, corners[2].y), static_cast<float>(height) + 1.0f) << "off the screen";
+            // And no two of them lie on each other (the coin and the cash pill share a place).
+            for (const engine::SceneObject* other : parts)
+            {
+                if (other == part)
+                    continue;
+                const auto o = engine::GetRectTransform(*other)->GetWorldCorners();
+                const float overlapX = std::min(corners[2].x, o[2].x) - std::max(corners[0].x, o[0].x);
+                const float overlapY = std::min(corners[2].y, o[2].y) - std::max(corners[0].y, o[0].y);
+                EXPECT_FALSE(overlapX > 0.5f && overlapY > 0.5f) << "it lies on " << other->Name();
+            }
         }
     }
 }
