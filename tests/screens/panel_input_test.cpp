@@ -147,7 +147,8 @@ TEST(BackKey, TheNoticeOverAPanelClosesFirst)
     game::NetErrorPanel::ShowPanel();
     game::NetErrorPanel& notice = *game::NetErrorPanel::sInstance;
     ASSERT_TRUE(notice.mainObj->ActiveInHierarchy());
-    EXPECT_TRUE(IsUnder(HitAt(notice.okBtn->GetObject()), *notice.mainObj)) << "the notice is behind the shop";
+    EXPECT_TRUE(IsUnder(HitAt(notice.okBtn->GetObject()), *notice.mainObj))
+        << "the notice is behind the shop";
     StepPastOpening(w);
     PressBack(w);
     EXPECT_FALSE(notice.mainObj->ActiveInHierarchy());
