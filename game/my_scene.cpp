@@ -328,7 +328,8 @@ void BuildMoneyPanel(SceneObject& parent, MainMenu& menu)
         iconImage.SetSprite(LoadSprite(std::string("UIRes/Icons/icon_") + icon));
         iconImage.SetPreserveAspect(true);
         iconImage.SetRaycastTarget(false);
-        SceneObject& textObj = MakeUI("Amount", &obj, {0, 0}, {1, 1}, {48, 0}, {-116, -16});
+        // Between the icon and the pill's rim.
+        SceneObject& textObj = MakeUI("Amount", &obj, {0, 0}, {1, 1}, {34, 0}, {-136, -16});
         auto& text = textObj.AddComponent<Text>();
         text.SetText(amount);
         text.SetFontSize(54);
