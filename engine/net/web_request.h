@@ -49,7 +49,8 @@ enum class WebRequestResult
     ConnectionError,
     /// A complete response with a status of 400 or more; its body is still readable.
     ProtocolError,
-    /// The response arrived but could not be kept (the download file could not be written).
+    /// The response arrived but could not be kept: the download file could not be written,
+    /// or the body went past the request's size limit.
     DataProcessingError,
     /// Stopped by `Abort` or by `ShutdownAll`.
     Aborted,

@@ -160,6 +160,9 @@ ReportStore::ReportStore(const std::filesystem::path& file, OpenMode mode)
     if (mode == OpenMode::MustExist && !std::filesystem::exists(file))
         throw std::runtime_error("statsd: " + file.string() + " does not exist (no reports stored there)");
     _db = Open(file, SQLITE_OPEN_READWRITE | create);
+    // Another writer of the file (a second server, a tool) may hold it for a while; a post
+    // waits that long rather than fail.
+    sqlite3_busy_timeout(_db, 10000);
     try
     {
         Exec(_db, "PRAGMA journal_mode=WAL;");
@@ -254,9 +257,10 @@ void ReportStore::WriteQueued(std::unique_lock<std::mutex>& lock)
     const std::int64_t dropped = _droppedRefused;
     _droppedRefused = 0;
     lock.unlock();
+    bool committed = false;
     try
     {
-        CommitGroup(group, dropped);
+        committed = CommitGroup(group, dropped);
     }
     catch (const std::exception&)
     {
@@ -266,10 +270,17 @@ void ReportStore::WriteQueued(std::unique_lock<std::mutex>& lock)
             job->ok = false;
     }
     lock.lock();
+    // Refusals of a commit that failed are still counted, with the next one.
+    if (!committed)
+        _droppedRefused += dropped;
     for (Job* job : group)
     {
         if (job->refused)
+        {
             --_pendingRefused;
+            if (!committed)
+                ++_droppedRefused;
+        }
         job->done = true;
     }
     ++_commits;
@@ -277,7 +288,7 @@ void ReportStore::WriteQueued(std::unique_lock<std::mutex>& lock)
     _committed.notify_all();
 }
 
-void ReportStore::CommitGroup(std::vector<Job*>& group, std::int64_t uncountedRefused)
+bool ReportStore::CommitGroup(std::vector<Job*>& group, std::int64_t uncountedRefused)
 {
     for (Job* job : group)
         job->ok = false;
@@ -293,9 +304,9 @@ void ReportStore::CommitGroup(std::vector<Job*>& group, std::int64_t uncountedRe
                            "VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
                            -1, &_insertRefused, nullptr);
     if (!_insertReport || !_insertRefused)
-        return;
+        return false;
     if (sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return;
+        return false;
     const auto text = [](sqlite3_stmt* statement, int index, const std::string& value)
     { sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC); };
     // One savepoint per post when several share the transaction: a post is stored whole or
@@ -347,7 +358,7 @@ void ReportStore::CommitGroup(std::vector<Job*>& group, std::int64_t uncountedRe
         // The one post failed: nothing of it stays, but its refusal still counts.
         sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
         if (sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return;
+            return false;
         storedRefused = false;
     }
     bool ok = true;
@@ -364,10 +375,11 @@ void ReportStore::CommitGroup(std::vector<Job*>& group, std::int64_t uncountedRe
         ok = trim.Step() == SQLITE_DONE;
     }
     if (ok && sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
-        return;
+        return true;
     sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
     for (Job* job : group)
         job->ok = false;
+    return false;
 }
 
 bool ReportStore::AddAbRequest(const StoredAbRequest& request)

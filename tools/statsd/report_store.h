@@ -162,8 +162,9 @@ private:
     /// Takes the queued jobs (at most `MAX_GROUP`) and commits them, outside the lock, which
     /// it holds again when it returns.
     void WriteQueued(std::unique_lock<std::mutex>& lock);
-    /// One transaction for the group; sets each job's outcome.
-    void CommitGroup(std::vector<Job*>& group, std::int64_t uncountedRefused);
+    /// One transaction for the group; sets each job's outcome. False when nothing of it was
+    /// committed.
+    bool CommitGroup(std::vector<Job*>& group, std::int64_t uncountedRefused);
     bool Submit(Job& job);
 
     sqlite3* _db = nullptr;     ///< writes

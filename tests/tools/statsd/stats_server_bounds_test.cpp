@@ -16,6 +16,7 @@
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -229,6 +230,39 @@ TEST(StatsServerBounds, RefusedPostsAreCappedAsRowsAndAllCounted)
     const auto total = server.Store().RefusedTotal();
     ReportStore again(dir / "reports.sqlite");
     EXPECT_EQ(again.RefusedTotal(), total);
+}
+
+TEST(StatsServerBounds, RefusalsBeyondThoseWaitingToBeWrittenAreCountedNotKept)
+{
+    testing_support::TempDir dir;
+    StatsServer server(Options(dir));
+    // Another writer holds the file: the refusals queue up behind the first commit.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "reports.sqlite").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const int posts = static_cast<int>(ReportStore::MAX_PENDING_REFUSED) + 44;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < posts; ++i)
+        threads.emplace_back([&] { server.HandleReport("/proj/wrong/1", "application/json", "x"); });
+    // Those past the bound are counted at once (and only counted).
+    bool counted = false;
+    for (int polls = 0; polls < 100000 && !counted; ++polls)
+    {
+        counted = server.Store().RefusedTotal() >= 44;
+        if (!counted)
+            std::this_thread::yield();
+    }
+    EXPECT_TRUE(counted);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(server.Store().RefusedTotal(), posts);
+    EXPECT_EQ(server.Store().Refused().size(), ReportStore::MAX_PENDING_REFUSED);
+    // A later commit does not count them twice.
+    server.HandleReport("/proj/wrong/1", "application/json", "x");
+    EXPECT_EQ(server.Store().RefusedTotal(), posts + 1);
+    EXPECT_EQ(server.Store().Refused().size(), ReportStore::MAX_PENDING_REFUSED + 1);
 }
 
 TEST(StatsServerBounds, ThePostsKeptInMemoryAreTheLastFew)
