@@ -101,6 +101,39 @@ TEST(StatsServerBounds, AReportNestedFarTooDeepIsRefusedAndTheServerGoesOn)
     EXPECT_EQ(server.Store().RefusedTotal(), 2);
 }
 
+TEST(StatsServerBounds, TheUrlAndTheReportTimeAreReadExactly)
+{
+    testing_support::TempDir dir;
+    StatsServer server(Options(dir));
+    const auto withTime = [](const std::string& ct)
+    { return R"([{"pn":4,"ct":")" + ct + R"(","op":"merge_move"}])"; };
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        std::string body;
+        int status;
+    };
+    for (const Case& c : {
+             Case{"a good post", "/proj/tok/1", withTime("2026-01-02 03:04:05"), 200},
+             {"an empty token", "/proj//1", withTime("2026-01-02 03:04:05"), 404},
+             {"an empty project", "//tok/1", withTime("2026-01-02 03:04:05"), 404},
+             {"a time of 20 digits", "/proj/tok/" + std::string(20, '1'), withTime("2026-01-02 03:04:05"),
+              404},
+             {"19 digits past 64 bits", "/proj/tok/9999999999999999999", withTime("2026-01-02 03:04:05"),
+              400},
+             {"19 digits within", "/proj/tok/1000000000000000000", withTime("2026-01-02 03:04:05"), 200},
+             {"a letter first in the time", "/proj/tok/1", withTime("x026-01-02 03:04:05"), 400},
+             {"a letter last in the time", "/proj/tok/1", withTime("2026-01-02 03:04:0x"), 400},
+             {"a time one longer", "/proj/tok/1", withTime("2026-01-02 03:04:055"), 400},
+         })
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(server.HandleReport(c.path, "application/json", c.body).status, c.status);
+    }
+    EXPECT_EQ(server.Store().ReportTotal(), 2);
+}
+
 TEST(StatsServerBounds, ABodyPastTheLimitIsCutOffAndCountedAsRefused)
 {
     testing_support::TempDir dir;
@@ -121,8 +154,9 @@ TEST(StatsServerBounds, ABodyPastTheLimitIsCutOffAndCountedAsRefused)
     // In process (no HTTP in front), the same bound.
     EXPECT_EQ(server.HandleReport(POST_PATH, "application/json", large).status, 413);
     // A post of exactly the limit is read (and refused for what it is: not JSON).
-    EXPECT_EQ(client->Post(POST_PATH, std::string(StatsServer::MAX_BODY_BYTES, ' '), "application/json")->status,
-              400);
+    EXPECT_EQ(
+        client->Post(POST_PATH, std::string(StatsServer::MAX_BODY_BYTES, ' '), "application/json")->status,
+        400);
 }
 
 TEST(StatsServerBounds, EveryRouteChecksTheHostOnLoopback)
@@ -143,7 +177,8 @@ TEST(StatsServerBounds, EveryRouteChecksTheHostOnLoopback)
     for (const char* host : {"127.0.0.1", "localhost", "[::1]:1234"})
     {
         SCOPED_TRACE(host);
-        EXPECT_EQ(client->Post(POST_PATH, {{"Host", host}}, "[" + REPORT + "]", "application/json")->status, 200);
+        EXPECT_EQ(client->Post(POST_PATH, {{"Host", host}}, "[" + REPORT + "]", "application/json")->status,
+                  200);
     }
     EXPECT_EQ(server.Store().ReportTotal(), 3);
 }
