@@ -26,23 +26,23 @@
 #include "tools/statsd/live_page.h"
 #include "tools/statsd/stats_server.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <httplib.h>
 #include <iostream>
 #include <mutex>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <string>
-#include <csignal>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -86,18 +86,20 @@ double RawSqlite(const fs::path& file, int threads, bool synced, double seconds)
     {
         sqlite3* db = nullptr;
         sqlite3_open(file.c_str(), &db);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=WAL; CREATE TABLE reports(id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                     "received_ms INTEGER, url_ms INTEGER, encrypted INTEGER, protocol INTEGER, pn INTEGER, "
-                     "event TEXT, body TEXT); CREATE INDEX r1 ON reports(protocol, event); CREATE INDEX r2 ON "
-                     "reports(received_ms);",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db,
+            "PRAGMA journal_mode=WAL; CREATE TABLE reports(id INTEGER PRIMARY KEY AUTOINCREMENT, "
+            "received_ms INTEGER, url_ms INTEGER, encrypted INTEGER, protocol INTEGER, pn INTEGER, "
+            "event TEXT, body TEXT); CREATE INDEX r1 ON reports(protocol, event); CREATE INDEX r2 ON "
+            "reports(received_ms);",
+            nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
     std::atomic<long> rows{0};
     std::mutex slowestMutex;
     g_rawMaxMs = 0;
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
         workers.emplace_back(
@@ -106,18 +108,20 @@ double RawSqlite(const fs::path& file, int threads, bool synced, double seconds)
                 sqlite3* db = nullptr;
                 sqlite3_open(file.c_str(), &db);
                 sqlite3_busy_timeout(db, 10000);
-                sqlite3_exec(db, synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF", nullptr, nullptr,
-                             nullptr);
+                sqlite3_exec(db, synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF", nullptr,
+                             nullptr, nullptr);
                 sqlite3_stmt* insert = nullptr;
-                sqlite3_prepare_v2(db,
-                                   "INSERT INTO reports(received_ms, url_ms, encrypted, protocol, pn, event, body) "
-                                   "VALUES(1, 2, 0, 103, 4, 'merge_move', ?1)",
-                                   -1, &insert, nullptr);
+                sqlite3_prepare_v2(
+                    db,
+                    "INSERT INTO reports(received_ms, url_ms, encrypted, protocol, pn, event, body) "
+                    "VALUES(1, 2, 0, 103, 4, 'merge_move', ?1)",
+                    -1, &insert, nullptr);
                 while (Clock::now() < end)
                 {
                     const auto begun = Clock::now();
                     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-                    sqlite3_bind_text(insert, 1, REPORT.data(), static_cast<int>(REPORT.size()), SQLITE_STATIC);
+                    sqlite3_bind_text(insert, 1, REPORT.data(), static_cast<int>(REPORT.size()),
+                                      SQLITE_STATIC);
                     sqlite3_step(insert);
                     sqlite3_reset(insert);
                     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
@@ -142,7 +146,8 @@ Rate Post(int port, int clients, bool keepAlive, double seconds, long posts = 0,
     std::vector<double> latencies;
     std::atomic<long> failures{0};
     std::atomic<long> left{posts};
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     std::vector<std::thread> workers;
     const auto start = Clock::now();
     for (int c = 0; c < clients; ++c)
@@ -263,7 +268,8 @@ public:
         for (auto& w : words)
             argv.push_back(w.data());
         argv.push_back(nullptr);
-        const bool spawned = posix_spawn(&_pid, KELVARO_STATSD_EXE, &actions, nullptr, argv.data(), environ) == 0;
+        const bool spawned =
+            posix_spawn(&_pid, KELVARO_STATSD_EXE, &actions, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         // Its first line names the address: "kelvaro-statsd: listening on http://127.0.0.1:PORT ...".
@@ -341,8 +347,10 @@ int main(int argc, char** argv)
     std::printf("raw SQLite, one row per transaction, %.0f s each\n\n", seconds);
     std::printf("| %-34s | %9s | %17s |\n|%s|%s|%s|\n", "writer", "rows/s", "slowest commit ms",
                 std::string(36, '-').c_str(), std::string(11, '-').c_str(), std::string(19, '-').c_str());
-    for (const auto& [name, threads, synced] : {std::tuple{"synced, 1 thread", 1, true}, {"synced, 8 threads", 8, true},
-                                                {"synced, 32 threads", 32, true}, {"unsynced, 1 thread", 1, false}})
+    for (const auto& [name, threads, synced] : {std::tuple{"synced, 1 thread", 1, true},
+                                                {"synced, 8 threads", 8, true},
+                                                {"synced, 32 threads", 32, true},
+                                                {"unsynced, 1 thread", 1, false}})
     {
         const double rate = RawSqlite(dir / "raw.sqlite", threads, synced, seconds);
         std::printf("| %-34s | %9.0f | %17.1f |\n", name, rate, g_rawMaxMs);
@@ -382,9 +390,11 @@ int main(int argc, char** argv)
         side.load.perSecond = static_cast<double>(posts) / (slices * SLICE);
         return side;
     };
-    std::printf("\nkelvaro-statsd, one report per post, %.0f s each, in slices of %.1f s alternating with raw\n"
-                "SQLite (synced, 1 thread) on the same disk; x = posts/s over raw rows/s; p99 = the worst slice's\n\n",
-                seconds, SLICE);
+    std::printf(
+        "\nkelvaro-statsd, one report per post, %.0f s each, in slices of %.1f s alternating with raw\n"
+        "SQLite (synced, 1 thread) on the same disk; x = posts/s over raw rows/s; p99 = the worst "
+        "slice's\n\n",
+        seconds, SLICE);
     std::printf("| %-44s | %9s | %9s | %5s | %8s | %8s | %6s |\n", "load", "posts/s", "raw", "x", "p99 ms",
                 "max ms", "failed");
     std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(11, '-').c_str(),
@@ -396,7 +406,8 @@ int main(int argc, char** argv)
             [&](double s)
             {
                 Rate r;
-                const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+                const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double>(s));
                 while (Clock::now() < end)
                 {
                     const auto t = Clock::now();
@@ -414,8 +425,8 @@ int main(int argc, char** argv)
         const Side side = interleaved([&](double s) { return Post(port, clients, true, s); });
         char name[64];
         std::snprintf(name, sizeof name, "keep-alive, %d clients (%.1f posts/commit)", clients,
-                      static_cast<double>(side.load.count) /
-                          static_cast<double>(std::max<std::int64_t>(1, server.Store().CommitCount() - commits)));
+                      static_cast<double>(side.load.count) / static_cast<double>(std::max<std::int64_t>(
+                                                                 1, server.Store().CommitCount() - commits)));
         Row(name, side.load, side.raw);
         std::printf("  (slowest raw commit in its slices: %.1f ms)\n", side.rawMaxMs);
     }
@@ -448,10 +459,11 @@ int main(int argc, char** argv)
             const long after90k = fresh.RssKiB();
             Post(fresh.Port(), 32, true, 600, 160000);
             const long after250k = fresh.RssKiB();
-            std::printf("| %-34s | %9ld KiB |\n| %-34s | %9ld KiB |\n| %-34s | %9ld KiB |\n| %-34s | %9ld KiB |\n"
-                        "| %-34s | %9ld KiB |\n",
-                        "at start", before, "after 10,000 posts", after10k, "after 50,000 posts", after50k,
-                        "after 90,000 posts", after90k, "after 250,000 posts", after250k);
+            std::printf(
+                "| %-34s | %9ld KiB |\n| %-34s | %9ld KiB |\n| %-34s | %9ld KiB |\n| %-34s | %9ld KiB |\n"
+                "| %-34s | %9ld KiB |\n",
+                "at start", before, "after 10,000 posts", after10k, "after 50,000 posts", after50k,
+                "after 90,000 posts", after90k, "after 250,000 posts", after250k);
         }
     }
 
@@ -460,10 +472,12 @@ int main(int argc, char** argv)
     const Rate flood = Post(port, 32, true, 600, 20000, "/bench/wrong/1", std::string(16 * 1024, 'x'));
     const double floodSeconds = Seconds(Clock::now() - flood0);
     std::error_code ec;
-    const auto fileBytes = fs::file_size(dir / "statsd.sqlite", ec) + fs::file_size(dir / "statsd.sqlite-wal", ec);
-    std::printf("| %-34s | %9.1f s |\n| %-34s | %9zu |\n| %-34s | %9lld |\n| %-34s | %9.1f MiB |\n| %-34s | %9.1f ms |\n",
-                "time", floodSeconds, "refused rows kept", server.Store().Refused().size(), "refusals counted",
-                static_cast<long long>(server.Store().RefusedTotal()), "database and WAL",
+    const auto fileBytes =
+        fs::file_size(dir / "statsd.sqlite", ec) + fs::file_size(dir / "statsd.sqlite-wal", ec);
+    std::printf("| %-34s | %9.1f s |\n| %-34s | %9zu |\n| %-34s | %9lld |\n| %-34s | %9.1f MiB |\n| %-34s | "
+                "%9.1f ms |\n",
+                "time", floodSeconds, "refused rows kept", server.Store().Refused().size(),
+                "refusals counted", static_cast<long long>(server.Store().RefusedTotal()), "database and WAL",
                 static_cast<double>(fileBytes) / 1048576.0, "slowest answer", flood.maxMs);
     server.Stop();
 

@@ -48,13 +48,18 @@ fuzz::Seeds MakeSeeds()
 {
     const std::string report = R"({"pn":4,"ct":"2026-01-02 03:04:05","op":"merge_move","oj":"1"})";
     fuzz::Seeds seeds;
-    seeds.emplace_back("plain", fuzz::JoinParts({"/proj/tok/1700000000000", "application/json", "[" + report + "]", ""}));
-    seeds.emplace_back("encrypted", fuzz::JoinParts({"/e/proj/tok/1", "application/json", "[" + report + "]", ""}));
-    seeds.emplace_back("two", fuzz::JoinParts({"/stats/proj/tok/2", "application/json",
-                                               "[" + report + R"(,{"pn":3,"ct":"2026-01-02 03:04:05","se":"ad"}])", ""}));
-    seeds.emplace_back("deep", fuzz::JoinParts({"/proj/tok/3", "application/json",
-                                                "[" + std::string(200, '[') + std::string(200, ']') + "]", ""}));
-    seeds.emplace_back("wrong token", fuzz::JoinParts({"/proj/tik/1", "application/json", "[" + report + "]", ""}));
+    seeds.emplace_back(
+        "plain", fuzz::JoinParts({"/proj/tok/1700000000000", "application/json", "[" + report + "]", ""}));
+    seeds.emplace_back("encrypted",
+                       fuzz::JoinParts({"/e/proj/tok/1", "application/json", "[" + report + "]", ""}));
+    seeds.emplace_back(
+        "two", fuzz::JoinParts({"/stats/proj/tok/2", "application/json",
+                                "[" + report + R"(,{"pn":3,"ct":"2026-01-02 03:04:05","se":"ad"}])", ""}));
+    seeds.emplace_back("deep",
+                       fuzz::JoinParts({"/proj/tok/3", "application/json",
+                                        "[" + std::string(200, '[') + std::string(200, ']') + "]", ""}));
+    seeds.emplace_back("wrong token",
+                       fuzz::JoinParts({"/proj/tik/1", "application/json", "[" + report + "]", ""}));
     seeds.emplace_back("ab", fuzz::JoinParts({"/ab/cfg?gzip=0&sid=s", "", "", "sig"}));
     return seeds;
 }
@@ -101,8 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Post(path, contentType, body);
     // The body as the text a client encrypted, on the encrypted path.
     if (!body.empty())
-        Post("/e" + path, contentType,
-             Cipher::BytesToBase64String(Cipher::EncryptDES(body, REPORT_KEY)));
+        Post("/e" + path, contentType, Cipher::BytesToBase64String(Cipher::EncryptDES(body, REPORT_KEY)));
 
     const auto ab = g_server->HandleAbTest(path, parts[3]);
     fuzz::Check(ab.status == 200 || ab.status == 403, "an A/B request is answered or refused");

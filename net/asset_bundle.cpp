@@ -116,7 +116,9 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::pa
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return Fail(error, "cannot open " + path.string());
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
         ::close(fd);
@@ -138,7 +140,8 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(Bytes bytes, std::uint6
     return bundle;
 }
 
-std::shared_ptr<AssetBundle> AssetBundle::ReadTable(const Source& source, std::uint64_t offset, std::string* error)
+std::shared_ptr<AssetBundle> AssetBundle::ReadTable(const Source& source, std::uint64_t offset,
+                                                    std::string* error)
 {
     Reader r{source, offset};
     char magic[8] = {};

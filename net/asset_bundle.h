@@ -10,8 +10,8 @@
  *                offset, size    u64 each, relative to the start of the data area
  *     the data area              the assets' bytes
  *
- * Every asset must lie inside the data area, and no two assets share bytes. A bundle carries data only: nothing in one is
- * ever run. Reading checks all of the above and refuses the whole file on any fault.
+ * Every asset must lie inside the data area, and no two assets share bytes. A bundle carries data only:
+ * nothing in one is ever run. Reading checks all of the above and refuses the whole file on any fault.
  *
  * A bundle loaded from a file reads only its table at load and keeps the file open; each
  * asset is read from it when asked for (so a bundle costs the memory of its names, whatever

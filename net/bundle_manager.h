@@ -107,8 +107,8 @@ private:
                                  LoadCallback callback, int timeout);
     /// A Remote bundle: checks a file there against res.md5 (on a worker), then loads it or
     /// downloads it.
-    engine::Routine ILoadRemote(std::string name, std::string path, BundleResourceBase res, LoadCallback callback,
-                                int timeout);
+    engine::Routine ILoadRemote(std::string name, std::string path, BundleResourceBase res,
+                                LoadCallback callback, int timeout);
 
     std::map<std::string, BundleItem> mBundleItems;
     std::string mBundleFileType = BundleFileTypeAndroid;

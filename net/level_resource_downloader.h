@@ -1,8 +1,9 @@
 /** @file
  * `LevelResourceDownloader`: takes the list of bundles from a server configuration document
- * ({"bundles": [{"name", "url", "md5", "size"}, ...]}; "size", in bytes, may be left out), makes each bundle present and current in the
- * persistent data folder, writes its manifest ("Manifests_Android/<name>.manifest"), and hands
- * the manifests to its subclass, which turns them into levels.
+ * ({"bundles": [{"name", "url", "md5", "size"}, ...]}; "size", in bytes, may be left out), makes each bundle
+ * present and current in the persistent data folder, writes its manifest
+ * ("Manifests_Android/<name>.manifest"), and hands the manifests to its subclass, which turns them into
+ * levels.
  *
  * A bundle whose file has another MD5 than the document's is downloaded under "[tmp]" + name;
  * the old one stays in use until the next start moves the pair into place. A failed download

@@ -51,7 +51,8 @@ engine::Routine IDownloadText(std::string url, TextDownloader::Callback callback
 }
 } // namespace
 
-void TextDownloader::DownloadText(const std::string& url, Callback callback, int timeout, std::uint64_t maxBytes)
+void TextDownloader::DownloadText(const std::string& url, Callback callback, int timeout,
+                                  std::uint64_t maxBytes)
 {
     AsyncTaskScheduler::StartCoroutineStatic(IDownloadText(url, std::move(callback), timeout, maxBytes));
 }

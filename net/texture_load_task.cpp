@@ -78,7 +78,8 @@ std::optional<TextureLoadTask::ImageSize> TextureLoadTask::ReadImageSize(const s
         return ImageSize{static_cast<int>(w), static_cast<int>(h)};
     };
     // PNG: the signature, then the IHDR chunk with width and height (big-endian).
-    if (starts({0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a}) && b.size() >= 24 && Big(b, 12, 4) == 0x49484452)
+    if (starts({0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a}) && b.size() >= 24 &&
+        Big(b, 12, 4) == 0x49484452)
         return size(Big(b, 16, 4), Big(b, 20, 4));
     // GIF: the logical screen's size (little-endian); every frame lies within it.
     if ((starts({'G', 'I', 'F', '8', '7', 'a'}) || starts({'G', 'I', 'F', '8', '9', 'a'})) && b.size() >= 10)
@@ -90,7 +91,8 @@ std::optional<TextureLoadTask::ImageSize> TextureLoadTask::ReadImageSize(const s
         const auto width = static_cast<std::int32_t>(Little(b, 18, 4));
         if (width <= 0 || height == INT32_MIN)
             return std::nullopt;
-        return size(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height < 0 ? -height : height));
+        return size(static_cast<std::uint32_t>(width),
+                    static_cast<std::uint32_t>(height < 0 ? -height : height));
     }
     // JPEG: the segments up to the first start of frame (SOF0..SOF15 but DHT, JPG and DAC).
     if (starts({0xff, 0xd8}))
@@ -107,7 +109,8 @@ std::optional<TextureLoadTask::ImageSize> TextureLoadTask::ReadImageSize(const s
                 continue;
             }
             const std::uint32_t length = Big(b, at + 2, 2);
-            const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+            const bool frame =
+                marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
             if (frame && at + 9 <= b.size())
                 return size(Big(b, at + 7, 2), Big(b, at + 5, 2));
             if (marker == 0xd9 || marker == 0xda || length < 2)
@@ -135,8 +138,8 @@ engine::Routine TextureLoadTask::OnWWWDone(WebLoader& loader, std::string error)
     std::shared_ptr<engine::Texture> loaded = Decode(loader.Bytes());
     if (!loaded)
     {
-        engine::DebugLog::LogWarning("TextureLoadTask: not an image of at most " + std::to_string(MAX_IMAGE_SIDE) +
-                                     " pixels a side: " + url());
+        engine::DebugLog::LogWarning("TextureLoadTask: not an image of at most " +
+                                     std::to_string(MAX_IMAGE_SIDE) + " pixels a side: " + url());
         co_return;
     }
     auto item = std::make_shared<TextureItem>(mKey, loaded, mCompress, mForceOpaque, false);

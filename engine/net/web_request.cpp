@@ -275,7 +275,8 @@ std::size_t WebRequest::Transfer::OnBody(char* data, std::size_t size, std::size
     if (status >= 400)
     {
         // An error page is not what was asked for: the caller gets its beginning, in memory.
-        const std::uint64_t room = MAX_ERROR_BODY_BYTES - std::min<std::uint64_t>(request._body.size(), MAX_ERROR_BODY_BYTES);
+        const std::uint64_t room =
+            MAX_ERROR_BODY_BYTES - std::min<std::uint64_t>(request._body.size(), MAX_ERROR_BODY_BYTES);
         request._body.insert(request._body.end(), data, data + std::min<std::uint64_t>(bytes, room));
         request._downloadedBytes += bytes;
         if (bytes > room)
@@ -310,16 +311,16 @@ std::size_t WebRequest::Transfer::OnHeader(char* data, std::size_t size, std::si
     const std::size_t bytes = size * count;
     std::string_view line = Trim(std::string_view(data, bytes));
     // A body announced past the limit is not fetched at all (an error page is, in part).
-    if (const auto colon = line.find(':'); colon != std::string_view::npos &&
-                                           EqualsNoCase(Trim(line.substr(0, colon)), "Content-Length"))
+    if (const auto colon = line.find(':');
+        colon != std::string_view::npos && EqualsNoCase(Trim(line.substr(0, colon)), "Content-Length"))
     {
         long status = 0;
         curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
         const std::string_view value = Trim(line.substr(colon + 1));
         std::uint64_t length = 0;
         const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
-        const bool tooLong = ec == std::errc::result_out_of_range ||
-                             (ec == std::errc() && length > request._maxResponseBytes);
+        const bool tooLong =
+            ec == std::errc::result_out_of_range || (ec == std::errc() && length > request._maxResponseBytes);
         if (status < 300 && tooLong)
         {
             transfer.sizeError = TooLarge(request._maxResponseBytes);

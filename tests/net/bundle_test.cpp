@@ -337,8 +337,10 @@ TEST_F(BundleTest, ABundleLongerThanItsEntrySaysIsCutAndNeverKept)
     testing_support::TempDir packDir;
     auto alpha = host.Host("alpha", {{"l/1.json", B("1")}, {"l/2.json", B("2")}}, packDir);
     auto beta = host.Host("beta", {{"l/3.json", B(std::string(5000, 'b'))}}, packDir);
-    const auto betaSize = std::filesystem::file_size(packDir / (std::string("beta") + BundleManager::BundleFileTypeAndroid));
-    alpha["size"] = std::filesystem::file_size(packDir / (std::string("alpha") + BundleManager::BundleFileTypeAndroid));
+    const auto betaSize =
+        std::filesystem::file_size(packDir / (std::string("beta") + BundleManager::BundleFileTypeAndroid));
+    alpha["size"] =
+        std::filesystem::file_size(packDir / (std::string("alpha") + BundleManager::BundleFileTypeAndroid));
     beta["size"] = betaSize - 1; // the server sends one byte more than the entry allows
     host.document = nlohmann::ordered_json{{"value", {{"bundles", {alpha, beta}}}}}.dump();
 
@@ -375,7 +377,8 @@ TEST(AssetBundleTest, ABundleFileIsNotReadWhole)
             for (int i = 0; i < 8; ++i)
                 head[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
         };
-        // Table layout after 8 magic bytes and the u32 count: per asset u16 length, name, u64 offset, u64 size.
+        // Table layout after 8 magic bytes and the u32 count: per asset u16 length, name, u64 offset, u64
+        // size.
         const std::size_t bigSize = OFFSET + 8 + 4 + 2 + 3 + 8;
         put(bigSize, GAP); // "big" is GAP bytes long, of the hole's zeros
         const std::size_t tailOffset = bigSize + 8 + 2 + 4;

@@ -122,8 +122,8 @@ TEST_F(ServerConfigTest, FailedOrBadAnswersServeTheCopyUnlessForcedExpired)
           {"not JSON", 200, "<html>"},
           // A good document past the answer's size limit: the transfer stops, nothing is kept.
           {"past the size limit", 200,
-           R"({"code":0,"value":{"bundles":[]},"pad":")" + std::string(ServerConfigManager::MAX_ANSWER_BYTES, 'x') +
-               R"("})"}})
+           R"({"code":0,"value":{"bundles":[]},"pad":")" +
+               std::string(ServerConfigManager::MAX_ANSWER_BYTES, 'x') + R"("})"}})
     {
         SCOPED_TRACE(c.what);
         config.status = c.status;

@@ -53,9 +53,14 @@ std::int64_t IdParam(const httplib::Request& req, const char* name)
 
 Json ReportJson(const StoredReport& r)
 {
-    return {{"id", r.id},           {"received_ms", r.receivedMs}, {"url_ms", r.urlMs},
-            {"protocol", r.protocol}, {"pn", r.pn},                  {"event", r.event},
-            {"encrypted", r.encrypted}, {"body", r.body}};
+    return {{"id", r.id},
+            {"received_ms", r.receivedMs},
+            {"url_ms", r.urlMs},
+            {"protocol", r.protocol},
+            {"pn", r.pn},
+            {"event", r.event},
+            {"encrypted", r.encrypted},
+            {"body", r.body}};
 }
 
 std::int64_t NowMs()
@@ -133,9 +138,8 @@ void LivePage::AddRoutes(httplib::Server& server)
                                             IdParam(req, "ab"), NowMs()),
                                        FEED_TYPE);
                    }));
-    server.Get("/live/api/older",
-               guarded([this](const httplib::Request& req, httplib::Response& res)
-                       { res.set_content(Older(IdParam(req, "before")), FEED_TYPE); }));
+    server.Get("/live/api/older", guarded([this](const httplib::Request& req, httplib::Response& res)
+                                          { res.set_content(Older(IdParam(req, "before")), FEED_TYPE); }));
 }
 
 std::string LivePage::Feed(std::int64_t afterReport, std::int64_t afterRefused, std::int64_t afterAb,

@@ -128,7 +128,8 @@ void AddLaterColumns(sqlite3* db)
 /// them in arrival order.
 std::string Page(const char* columns, const char* table, int limit)
 {
-    const std::string rows = std::string("SELECT ") + columns + " FROM " + table + " WHERE id > ?1 ORDER BY id LIMIT ?2";
+    const std::string rows =
+        std::string("SELECT ") + columns + " FROM " + table + " WHERE id > ?1 ORDER BY id LIMIT ?2";
     return limit >= 0 ? "SELECT * FROM (" + rows + ") ORDER BY id DESC" : rows;
 }
 } // namespace
@@ -398,9 +399,10 @@ bool ReportStore::AddAbRequest(const StoredAbRequest& request)
 std::vector<StoredReport> ReportStore::List(const ReportFilter& filter) const
 {
     std::lock_guard lock(_readMutex);
-    const std::string columns = "SELECT id, received_ms, url_ms, encrypted, protocol, pn, event, body FROM reports "
-                                "WHERE (?1 IS NULL OR protocol = ?1) AND (?2 IS NULL OR event = ?2) AND id > ?4 "
-                                "AND id < ?5 ";
+    const std::string columns =
+        "SELECT id, received_ms, url_ms, encrypted, protocol, pn, event, body FROM reports "
+        "WHERE (?1 IS NULL OR protocol = ?1) AND (?2 IS NULL OR event = ?2) AND id > ?4 "
+        "AND id < ?5 ";
     std::string sql = columns + "ORDER BY id LIMIT ?3";
     if (filter.beforeId > 0)
         sql = columns + "ORDER BY id DESC LIMIT ?3";
@@ -456,7 +458,8 @@ std::vector<RefusedPost> ReportStore::Refused(std::int64_t afterId, int limit) c
 {
     std::lock_guard lock(_readMutex);
     Statement select(
-        _readDb, Page("id, received_ms, path, status, reason, encrypted, body", "refused_posts", limit).c_str());
+        _readDb,
+        Page("id, received_ms, path, status, reason, encrypted, body", "refused_posts", limit).c_str());
     select.Bind(1, afterId);
     select.Bind(2, limit);
     std::vector<RefusedPost> out;
@@ -469,12 +472,13 @@ std::vector<RefusedPost> ReportStore::Refused(std::int64_t afterId, int limit) c
 std::vector<MinuteCount> ReportStore::CountPerMinute(std::int64_t sinceMs) const
 {
     std::lock_guard lock(_readMutex);
-    Statement select(_readDb, "SELECT minute, SUM(accepted), SUM(refused) FROM ("
-                          " SELECT received_ms / 60000 AS minute, 1 AS accepted, 0 AS refused FROM reports"
-                          "  WHERE received_ms >= ?1"
-                          " UNION ALL"
-                          " SELECT received_ms / 60000, 0, 1 FROM refused_posts WHERE received_ms >= ?1)"
-                          " GROUP BY minute ORDER BY minute");
+    Statement select(_readDb,
+                     "SELECT minute, SUM(accepted), SUM(refused) FROM ("
+                     " SELECT received_ms / 60000 AS minute, 1 AS accepted, 0 AS refused FROM reports"
+                     "  WHERE received_ms >= ?1"
+                     " UNION ALL"
+                     " SELECT received_ms / 60000, 0, 1 FROM refused_posts WHERE received_ms >= ?1)"
+                     " GROUP BY minute ORDER BY minute");
     select.Bind(1, sinceMs);
     std::vector<MinuteCount> out;
     while (select.Step() == SQLITE_ROW)
@@ -505,4 +509,3 @@ std::int64_t ReportStore::CommitCount() const
 }
 
 } // namespace statsd
-

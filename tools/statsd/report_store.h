@@ -52,7 +52,7 @@ struct ReportFilter
 {
     std::optional<int> protocol;
     std::optional<std::string> event;
-    int limit = -1; ///< negative: all
+    int limit = -1;           ///< negative: all
     std::int64_t afterId = 0; ///< only rows with a larger id
     /// The first `limit` rows after `afterId`, newest first (the live page's pages), instead
     /// of arrival order.
@@ -167,11 +167,11 @@ private:
     bool CommitGroup(std::vector<Job*>& group, std::int64_t uncountedRefused);
     bool Submit(Job& job);
 
-    sqlite3* _db = nullptr;     ///< writes
+    sqlite3* _db = nullptr; ///< writes
     /// The writer's inserts, prepared once (a prepare costs as much as a row).
     sqlite3_stmt* _insertReport = nullptr;
     sqlite3_stmt* _insertRefused = nullptr;
-    sqlite3* _readDb = nullptr; ///< reads
+    sqlite3* _readDb = nullptr;    ///< reads
     mutable std::mutex _mutex;     ///< `_db`
     mutable std::mutex _readMutex; ///< `_readDb`
 

@@ -4,15 +4,15 @@
 #include "tools/statsd/connection_workers.h"
 #include "tools/statsd/live_page.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <algorithm>
-#include <string_view>
-#include <sys/socket.h>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
+#include <sys/socket.h>
 
 namespace statsd
 {

@@ -69,8 +69,7 @@ HttpTestServer::HttpTestServer() : _server(std::make_unique<httplib::Server>())
     s.Get("/file", [](const httplib::Request&, httplib::Response& res)
           { res.set_content(PatternBytes(FILE_SIZE), "application/octet-stream"); });
     // Bodies of a chosen size: with a Content-Length, chunked (no length told), as an error page.
-    s.Get(R"(/big/(\d+))",
-          [](const httplib::Request& req, httplib::Response& res)
+    s.Get(R"(/big/(\d+))", [](const httplib::Request& req, httplib::Response& res)
           { res.set_content(std::string(std::stoull(req.matches[1]), 'b'), "application/octet-stream"); });
     s.Get(R"(/chunked/(\d+))",
           [](const httplib::Request& req, httplib::Response& res)
@@ -84,7 +83,8 @@ HttpTestServer::HttpTestServer() : _server(std::make_unique<httplib::Server>())
                                                        sink.done();
                                                        return true;
                                                    }
-                                                   const std::string chunk(std::min<std::size_t>(64 * 1024, size - offset), 'c');
+                                                   const std::string chunk(
+                                                       std::min<std::size_t>(64 * 1024, size - offset), 'c');
                                                    return sink.write(chunk.data(), chunk.size());
                                                });
           });

@@ -42,8 +42,8 @@ TEST_F(WebRequestTest, ABodyPastItsLimitIsCutWithAClearErrorAndNotKept)
              {"chunked past the limit", "/chunked/" + std::to_string(3 * LIMIT), LIMIT,
               WebRequestResult::DataProcessingError, 0},
              {"exactly the limit", "/big/" + std::to_string(LIMIT), LIMIT, WebRequestResult::Success, LIMIT},
-             {"chunked within the limit", "/chunked/" + std::to_string(LIMIT), LIMIT, WebRequestResult::Success,
-              LIMIT},
+             {"chunked within the limit", "/chunked/" + std::to_string(LIMIT), LIMIT,
+              WebRequestResult::Success, LIMIT},
              {"past the default limit", "/chunked/" + std::to_string(defaultLimit + 1), 0,
               WebRequestResult::DataProcessingError, 0},
          })
