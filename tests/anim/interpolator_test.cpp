@@ -25,6 +25,7 @@ TEST(InterpolatorFactory, CurvesFromText)
                           {"ease-in", 0.3f, 1.0f},       // no power: 0, a jump to the end
                           {"ease-in x", 0.0f, 1.0f},     // unreadable power: 0 too
                           {"bezier(0,0,1,1)", 0.25f, 0.125f}, // not known to the factory
+                          {"ease-in +3", 0.5f, 0.125f},  // a sign in front of the power is read
                           {"", 0.75f, 0.875f}})
     {
         SCOPED_TRACE(c.text);
@@ -75,6 +76,7 @@ TEST(CubicBezierInterpolator, RefusesBadControlPointsAndTexts)
         const char* message;
     };
     for (const Case& c : {Case{"bezier(1, 2)", "Cannot parse CubicBezierInterpolator: bezier(1, 2)"},
+                          {"bezier(0.1, 0.2, 0.3)", "Cannot parse CubicBezierInterpolator: bezier(0.1, 0.2, 0.3)"},
                           {"curve(0,0,1,1)", "Cannot parse CubicBezierInterpolator: curve(0,0,1,1)"},
                           {"bezier 0,0,1,1", "Cannot parse CubicBezierInterpolator: bezier 0,0,1,1"}})
     {
@@ -90,6 +92,11 @@ TEST(CubicBezierInterpolator, RefusesBadControlPointsAndTexts)
     }
     EXPECT_THROW(CubicBezierInterpolator(-0.1f, 0, 1, 1), std::invalid_argument);
     EXPECT_THROW(CubicBezierInterpolator(0, 0, 1.1f, 1), std::invalid_argument);
+    EXPECT_THROW(CubicBezierInterpolator(1.01f, 0, 0, 1), std::invalid_argument);
+    EXPECT_THROW(CubicBezierInterpolator(0, 0, -0.01f, 1), std::invalid_argument);
+    // Both ends of 0..1 are allowed for either control's x.
+    EXPECT_NO_THROW(CubicBezierInterpolator(1, 0, 0, 1));
+    EXPECT_NO_THROW(CubicBezierInterpolator(0, 0, 1, 1));
     // A part that does not parse is 0.
     CubicBezierInterpolator partly("bezier(x, 0, 1, 1)");
     EXPECT_NEAR(partly.Interpolate(0.5f), 0.5f, 2e-3f);
@@ -102,6 +109,10 @@ TEST(CatmullRomInterpolator, PassesThroughItsKeys)
     spline.SetFrames(2, {0, 0, 1, 10, 2, 0});
     EXPECT_NEAR(spline.Interpolate(0.5f), 10.0f, 0.05f); // the middle key, at normalised time 0.5
     EXPECT_NEAR(spline.Interpolate(0.0f), 0.0f, 1e-4f);
+    // Between the keys the curve bulges symmetrically (values of the Bézier segments worked
+    // out to full precision).
+    EXPECT_NEAR(spline.Interpolate(0.25f), 6.3706f, 0.02f);
+    EXPECT_NEAR(spline.Interpolate(0.75f), 6.3706f, 0.02f);
     spline.set_tension(1.0f);
     const std::vector<float> two{0, 0, 0, 4, 8, 16};
     const engine::Vec2 v = spline.Interpolate2D(&two, 2.0f, false);
