@@ -123,6 +123,45 @@ TEST(CatmullRomInterpolator, PassesThroughItsKeys)
     EXPECT_THROW(unset.Interpolate(nullptr, 2, dst, 0.5f, true), std::logic_error);
 }
 
+TEST(CatmullRomInterpolator, SegmentsOfUnevenKeysAtEachTension)
+{
+    // Five keys at uneven times; the expected values follow the segment rule and the Bézier
+    // controls of each tension, worked out to full precision. Tension 1 is the straight line.
+    const std::vector<float> keys{0, 0, 1, 4, 3, 2, 4, 8, 6, 5};
+    struct Case
+    {
+        float tension;
+        float t;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.0f, 0.5f, 2.7295f}, {0.0f, 1.0f, 4.0f},    {0.0f, 2.0f, 2.875f},  {0.0f, 3.5f, 5.0625f},
+        {0.0f, 5.0f, 6.992f},  {0.0f, 6.0f, 5.0f},    {0.5f, 0.5f, 2.3401f}, {0.5f, 2.0f, 2.9375f},
+        {0.5f, 3.5f, 5.0312f}, {0.5f, 5.0f, 6.7397f}, {1.0f, 0.5f, 2.0f},    {1.0f, 2.0f, 3.0f},
+        {1.0f, 5.0f, 6.5f},    {1.0f, 6.0f, 5.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.tension) + " at " + std::to_string(c.t));
+        CatmullRomInterpolator spline;
+        spline.set_tension(c.tension);
+        EXPECT_NEAR(spline.Interpolate1D(&keys, c.t, false), c.expected, 0.01f);
+    }
+    // The same keys through the normalised time of the stored frames: 0.25 of 6 is 1.5.
+    CatmullRomInterpolator stored;
+    stored.SetFrames(2, keys);
+    EXPECT_NEAR(stored.Interpolate(0.0f / 6.0f), 0.0f, 1e-4f);
+    EXPECT_NEAR(stored.Interpolate(2.0f / 6.0f), 2.875f, 0.01f);
+    EXPECT_NEAR(stored.Interpolate(1.5f), 5.0f, 1e-4f) << "past the end: the last key";
+}
+
+TEST(CubicBezierInterpolator, TheCommonEaseCurve)
+{
+    // bezier(0.25, 0.1, 0.25, 1) at 0.5 (to full precision 0.802403).
+    CubicBezierInterpolator ease(0.25f, 0.1f, 0.25f, 1.0f);
+    EXPECT_NEAR(ease.Interpolate(0.5f), 0.8024f, 2e-3f);
+}
+
 TEST(Damping, SpringFrom0To500SnapsAndFinishesOnTheNextStep)
 {
     Damping spring;

@@ -7,7 +7,12 @@
 #include "engine/core/debug_log.h"
 #include "engine/core/scene_object.h"
 #include "engine/gui/canvas.h"
+#include "engine/gui/grid_layout_group.h"
+#include "engine/gui/horizontal_or_vertical_layout_group.h"
 #include "engine/gui/image.h"
+#include "engine/gui/layout_element.h"
+#include "engine/gui/layout_rebuilder.h"
+#include "engine/gui/layout_utility.h"
 #include "engine/gui/rect_transform.h"
 #include "engine/gui/scroll_rect.h"
 #include "engine/input/input.h"
@@ -374,6 +379,161 @@ TEST_F(RecyclerViewTest, AGridFromTheLowerLeftShowsTheRowsInTheMiddleOfItsViewpo
     EXPECT_NE(grid.view->GetActiveView(15), nullptr);
     EXPECT_NE(grid.view->GetActiveView(44), nullptr);
     EXPECT_EQ(grid.view->GetActiveView(0), nullptr);
+}
+
+/// The same children under two parents of the same size: one laid out by a layout manager
+/// without a recycler, one by the engine's own layout group, which lays out alike.
+class LayoutTwins
+{
+public:
+    LayoutTwins(engine::SceneObject& canvas, engine::Vec2 size, const std::string& tag) : _canvas(canvas)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            SceneObject& parent = CreateUIObject(tag + (k ? "Group" : "Manager"), &_canvas);
+            parent.GetComponent<RectTransform>()->SetSizeDelta(size);
+            _parents[k] = &parent;
+        }
+    }
+    SceneObject& Manager() const { return *_parents[0]; }
+    SceneObject& Group() const { return *_parents[1]; }
+    /// A child of `size` in both, with a layout element when `element` is set (min, preferred, flexible per axis).
+    void AddChild(engine::Vec2 size, const float* element = nullptr, bool active = true)
+    {
+        for (SceneObject* parent : _parents)
+        {
+            SceneObject& child = CreateUIObject("Child" + std::to_string(parent->ChildCount()), parent);
+            child.GetComponent<RectTransform>()->SetSizeDelta(size);
+            if (element)
+            {
+                auto& e = child.AddComponent<LayoutElement>();
+                e.SetMinWidth(element[0]);
+                e.SetPreferredWidth(element[1]);
+                e.SetFlexibleWidth(element[2]);
+                e.SetMinHeight(element[3]);
+                e.SetPreferredHeight(element[4]);
+                e.SetFlexibleHeight(element[5]);
+            }
+            child.SetActive(active);
+        }
+    }
+    /// Lays both out and compares every child's rectangle and the parents' layout input.
+    void ExpectAlike() const
+    {
+        for (SceneObject* parent : _parents)
+            LayoutRebuilder::ForceRebuildLayoutImmediate(*parent->GetComponent<RectTransform>());
+        const auto* a = _parents[0]->GetComponent<RectTransform>();
+        const auto* b = _parents[1]->GetComponent<RectTransform>();
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            EXPECT_NEAR(LayoutUtility::GetMinSize(*a, axis), LayoutUtility::GetMinSize(*b, axis), 1e-3f) << "axis " << axis;
+            EXPECT_NEAR(LayoutUtility::GetPreferredSize(*a, axis), LayoutUtility::GetPreferredSize(*b, axis), 1e-3f)
+                << "axis " << axis;
+            EXPECT_NEAR(LayoutUtility::GetFlexibleSize(*a, axis), LayoutUtility::GetFlexibleSize(*b, axis), 1e-3f)
+                << "axis " << axis;
+        }
+        for (int i = 0; i < _parents[0]->ChildCount(); ++i)
+        {
+            const auto* ca = _parents[0]->Child(i)->GetComponent<RectTransform>();
+            const auto* cb = _parents[1]->Child(i)->GetComponent<RectTransform>();
+            EXPECT_TRUE(ca->AnchoredPosition() == cb->AnchoredPosition())
+                << "child " << i << ": " << ca->AnchoredPosition().x << "," << ca->AnchoredPosition().y << " vs "
+                << cb->AnchoredPosition().x << "," << cb->AnchoredPosition().y;
+            EXPECT_TRUE(ca->SizeDelta() == cb->SizeDelta()) << "child " << i;
+            EXPECT_TRUE(ca->AnchorMin() == cb->AnchorMin()) << "child " << i;
+        }
+    }
+
+private:
+    SceneObject& _canvas;
+    SceneObject* _parents[2] = {};
+};
+
+TEST_F(RecyclerViewTest, ALinearManagerWithoutARecyclerLaysOutAsTheEnginesGroups)
+{
+    canvas_ = &CreateCanvas("Canvas");
+    const float sized[6] = {40, 120, 0, 30, 90, 2};   // min, preferred, flexible: width, then height
+    const float rigid[6] = {60, 60, 0, 50, 70, 0};
+    const TextAnchor alignments[] = {TextAnchor::UpperLeft, TextAnchor::MiddleCenter, TextAnchor::LowerRight};
+    int cases = 0;
+    for (const bool vertical : {true, false})
+        for (const TextAnchor alignment : alignments)
+            for (int flags = 0; flags < 16; ++flags)
+                for (const engine::Vec2 size : {engine::Vec2{600, 700}, engine::Vec2{150, 120}})
+                {
+                    const bool controlW = flags & 1, controlH = flags & 2, expandW = flags & 4, expandH = flags & 8;
+                    SCOPED_TRACE(std::string(vertical ? "vertical" : "horizontal") + " alignment " +
+                                 std::to_string(static_cast<int>(alignment)) + " flags " + std::to_string(flags) +
+                                 " size " + std::to_string(size.x));
+                    LayoutTwins twins(*canvas_, size, "Case" + std::to_string(cases++));
+                    auto& lm = twins.Manager().AddComponent<LinearLayoutManager>();
+                    HorizontalOrVerticalLayoutGroup* group = nullptr;
+                    if (vertical)
+                        group = &twins.Group().AddComponent<VerticalLayoutGroup>();
+                    else
+                        group = &twins.Group().AddComponent<HorizontalLayoutGroup>();
+                    lm.SetVertical(vertical);
+                    const RectOffset padding{7, 11, 13, 17};
+                    for (LayoutGroup* g : {static_cast<LayoutGroup*>(&lm), static_cast<LayoutGroup*>(group)})
+                    {
+                        g->SetPadding(padding);
+                        g->SetChildAlignment(alignment);
+                    }
+                    lm.SetSpacing(5);
+                    group->SetSpacing(5);
+                    lm.SetChildControlWidth(controlW);
+                    group->SetChildControlWidth(controlW);
+                    lm.SetChildControlHeight(controlH);
+                    group->SetChildControlHeight(controlH);
+                    lm.SetChildForceExpandWidth(expandW);
+                    group->SetChildForceExpandWidth(expandW);
+                    lm.SetChildForceExpandHeight(expandH);
+                    group->SetChildForceExpandHeight(expandH);
+                    twins.AddChild({80, 40}, sized);
+                    twins.AddChild({25, 35});
+                    twins.AddChild({90, 20}, nullptr, false); // inactive: left out
+                    twins.AddChild({50, 60}, rigid);
+                    twins.ExpectAlike();
+                }
+}
+
+TEST_F(RecyclerViewTest, AGridManagerWithoutARecyclerLaysOutAsTheEnginesGrid)
+{
+    canvas_ = &CreateCanvas("Canvas");
+    int cases = 0;
+    for (int corner = 0; corner < 4; ++corner)
+        for (int axis = 0; axis < 2; ++axis)
+            for (int constraint = 0; constraint < 3; ++constraint)
+                for (const TextAnchor alignment : {TextAnchor::UpperLeft, TextAnchor::MiddleCenter, TextAnchor::LowerRight})
+                    for (const int count : {4, 7})
+                    {
+                        SCOPED_TRACE("corner " + std::to_string(corner) + " axis " + std::to_string(axis) +
+                                     " constraint " + std::to_string(constraint) + " alignment " +
+                                     std::to_string(static_cast<int>(alignment)) + " items " + std::to_string(count));
+                        LayoutTwins twins(*canvas_, {330, 260}, "Grid" + std::to_string(cases++));
+                        auto& lm = twins.Manager().AddComponent<GridLayoutManager>();
+                        auto& group = twins.Group().AddComponent<GridLayoutGroup>();
+                        for (LayoutGroup* g : {static_cast<LayoutGroup*>(&lm), static_cast<LayoutGroup*>(&group)})
+                        {
+                            g->SetPadding(RectOffset{9, 3, 6, 12});
+                            g->SetChildAlignment(alignment);
+                        }
+                        lm.SetStartCorner(static_cast<GridLayoutManager::Corner>(corner));
+                        group.SetStartCorner(static_cast<GridLayoutGroup::Corner>(corner));
+                        lm.SetStartAxis(static_cast<GridLayoutManager::Axis>(axis));
+                        group.SetStartAxis(static_cast<GridLayoutGroup::Axis>(axis));
+                        lm.SetConstraint(static_cast<GridLayoutManager::Constraint>(constraint));
+                        group.SetConstraint(static_cast<GridLayoutGroup::Constraint>(constraint));
+                        lm.SetConstraintCount(3);
+                        group.SetConstraintCount(3);
+                        lm.SetCellSize({70, 50});
+                        group.SetCellSize({70, 50});
+                        lm.SetSpacing({8, 4});
+                        group.SetSpacing({8, 4});
+                        for (int i = 0; i < count; ++i)
+                            twins.AddChild({10, 10});
+                        twins.ExpectAlike();
+                    }
 }
 
 TEST_F(RecyclerViewTest, LinearMoveShiftsTheItemsBetween)
