@@ -559,6 +559,11 @@ TEST_F(RecyclerViewTest, LinearMoveShiftsTheItemsBetween)
     EXPECT_EQ(moving, rects[2]);
     EXPECT_EQ(out, rects);
     EXPECT_EQ(lm.UpdateMovingItemRects(3, 3, 0.5f, rects, out), Rect{});
+    // Indices outside the list give the zero rectangle; the last item is inside it.
+    for (const auto& [src, dst] : {std::pair{2, 8}, {8, 2}, {-1, 3}, {3, -1}})
+        EXPECT_EQ(lm.UpdateMovingItemRects(src, dst, 0.5f, rects, out), Rect{}) << src << " to " << dst;
+    EXPECT_FLOAT_EQ(lm.UpdateMovingItemRects(0, 7, 0.0f, rects, out).y, rects[7].y);
+    EXPECT_FLOAT_EQ(lm.UpdateMovingItemRects(7, 0, 0.0f, rects, out).y, rects[0].y);
     EXPECT_EQ(lm.UpdateMovingItemRects(3, 1, -1.0f, rects, out), Rect{});
 }
 
