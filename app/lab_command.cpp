@@ -2,6 +2,7 @@
 
 #include "app/lab_chart.h"
 #include "app/lab_stats.h"
+#include "engine/core/received_json.h"
 #include "engine/resources/resources.h"
 #include "gamesdk/sdk_config.h"
 
@@ -75,7 +76,7 @@ std::string SheetProblem(const fs::path& folder)
         if (it->path().extension() != ".json")
             continue;
         ++sheets;
-        if (nlohmann::json::parse(ReadText(it->path()), nullptr, false).is_discarded())
+        if (engine::ParseReceivedJson<nlohmann::json>(ReadText(it->path())).is_discarded())
             return it->path().string() + " is not JSON";
     }
     return sheets > 0 ? std::string()
@@ -117,7 +118,7 @@ std::string WriteRoundConfig(const fs::path& file)
 {
     engine::Resources::AddDefaultRoots();
     const std::optional<std::string> text = GameSdk::SdkConfig::LoadText();
-    nlohmann::ordered_json config = text ? nlohmann::ordered_json::parse(*text, nullptr, false) : nullptr;
+    nlohmann::ordered_json config = text ? engine::ParseReceivedJson<nlohmann::ordered_json>(*text) : nullptr;
     if (!config.is_object())
         return "the game's SDK configuration (GameSDK/Resources/config.json) cannot be read";
     config["server"] = NOWHERE;

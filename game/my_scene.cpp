@@ -4,6 +4,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/debug_log.h"
 #include "engine/core/layers.h"
+#include "engine/core/received_json.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -82,7 +83,7 @@ std::array<std::vector<Color>, SKIN_COUNT> FruitColors()
     const auto text = Resources::LoadText("Fruits/fruit_colors");
     if (!text)
         return skins;
-    const auto j = nlohmann::json::parse(*text, nullptr, false);
+    const auto j = engine::ParseReceivedJson<nlohmann::json>(*text);
     if (!j.is_object())
         return skins;
     for (int skin = 0; skin < SKIN_COUNT; ++skin)

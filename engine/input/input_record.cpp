@@ -1,6 +1,7 @@
 #include "engine/input/input_record.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/received_json.h"
 #include "engine/sched/time.h"
 
 #include <algorithm>
@@ -99,7 +100,7 @@ Key InputPlayer::KeyFromName(std::string_view name)
 
 bool InputPlayer::ParseLine(std::string_view line, PointerSample& out)
 {
-    const auto json = nlohmann::json::parse(line, nullptr, false);
+    const auto json = engine::ParseReceivedJson<nlohmann::json>(line);
     if (json.is_discarded() || !json.is_object())
         return false;
     const auto frame = json.find("frame");
