@@ -33,9 +33,14 @@ std::vector<char>& sLargeBuffer()
 /// it (a log item is a line or a few; this is far beyond any).
 constexpr std::size_t MAX_READ_OVERSHOOT = std::size_t{16} << 20;
 
+void WarnText(const std::string& what, const fs::path& path, const std::string& reason)
+{
+    engine::DebugLog::LogWarning("RecyclerFile: " + what + " " + path.string() + ": " + reason);
+}
+
 void Warn(const std::string& what, const fs::path& path, int error)
 {
-    engine::DebugLog::LogWarning("RecyclerFile: " + what + " " + path.string() + ": " + std::strerror(error));
+    WarnText(what, path, std::strerror(error));
 }
 
 std::string Two(int value)
@@ -150,10 +155,13 @@ bool RecyclerFile::OpenFileStream()
         return false;
     }
     // Read and write, created when missing, never truncated.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link (the log would be appended to the file it points to), never a
+    // FIFO or a device.
+    std::string error;
+    const int fd = engine::OpenDataFile(path, O_RDWR | O_CREAT, error);
     if (fd < 0)
     {
-        Warn("cannot open", path, errno);
+        WarnText("cannot open", path, error);
         return false;
     }
     mFileStream.reset(::fdopen(fd, "r+b"));
@@ -336,7 +344,8 @@ std::vector<std::string> RecyclerFile::ReadAllItems()
 
     // The file never grows past its capacity by more than one item; a larger one is not ours.
     std::string error;
-    const auto read = engine::ReadFileWithLimit(path, static_cast<std::size_t>(mCapacity) + MAX_READ_OVERSHOOT, error);
+    const auto read =
+        engine::ReadDataFileWithLimit(path, static_cast<std::size_t>(mCapacity) + MAX_READ_OVERSHOOT, error);
     if (!read)
     {
         engine::DebugLog::LogWarning("RecyclerFile: cannot read " + path.string() + ": " + error);

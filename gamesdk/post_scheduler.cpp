@@ -1,5 +1,6 @@
 #include "gamesdk/post_scheduler.h"
 
+#include "engine/core/file_io.h"
 #include "engine/resources/resources.h"
 #include "engine/store/prefs.h"
 #include "foundation/utf8_text.h"
@@ -122,9 +123,17 @@ void PostScheduler::RunFileWorker()
 
 void PostScheduler::ReadFile()
 {
-    std::FILE* in = std::fopen(mFilePath.c_str(), "rb");
+    std::string error;
+    std::FILE* in = engine::OpenDataStream(mFilePath, "rb", error);
     if (!in)
-        return; // first run: no file yet
+    {
+        // No file on a first run. Anything else that is no regular file (a FIFO, a link to a
+        // device or to a file of the user's) is not read, and the take-over's rewrite puts a
+        // file of ours in its place.
+        if (error != std::strerror(ENOENT))
+            mReadError = "cannot read " + mFilePath.string() + ": " + error;
+        return;
+    }
     // Line by line in pieces: a line longer than any report keeps only its start, so a damaged
     // file of any size costs no more memory than its real reports.
     StoredLine line;
@@ -182,9 +191,11 @@ void PostScheduler::SaveFile(const WriteJob& job)
         }
         std::filesystem::path temp = mFilePath;
         temp += TempFileSuffix;
-        std::FILE* file = std::fopen(temp.c_str(), "wb");
+        std::error_code ec;
+        std::filesystem::remove(temp, ec); // a link or FIFO left there is not written through
+        std::FILE* file = engine::OpenDataStream(temp, "wb", error);
         if (!file)
-            error = "cannot create " + temp.string() + ": " + ErrnoText();
+            error = "cannot create " + temp.string() + ": " + error;
         else
         {
             const bool written = WriteAll(file, job.text) && ::fsync(fileno(file)) == 0;
@@ -192,7 +203,6 @@ void PostScheduler::SaveFile(const WriteJob& job)
                 error = "cannot write " + temp.string() + ": " + ErrnoText();
             if (std::fclose(file) != 0 && error.empty())
                 error = "cannot write " + temp.string() + ": " + ErrnoText();
-            std::error_code ec;
             if (error.empty())
                 std::filesystem::rename(temp, mFilePath, ec);
             if (ec)
@@ -202,9 +212,9 @@ void PostScheduler::SaveFile(const WriteJob& job)
         }
         if (error.empty())
         {
-            mFileStream = std::fopen(mFilePath.c_str(), "ab");
+            mFileStream = engine::OpenDataStream(mFilePath, "ab", error);
             if (!mFileStream)
-                error = "cannot open " + mFilePath.string() + ": " + ErrnoText();
+                error = "cannot open " + mFilePath.string() + ": " + error;
         }
     }
     else if (!mFileStream || !WriteAll(mFileStream, job.text, job.sync))
@@ -308,6 +318,8 @@ void PostScheduler::WriteWaitingReports(std::size_t maxCount, bool sync)
 void PostScheduler::TakeOverReadLines()
 {
     mTakenOver = true;
+    if (!mReadError.empty())
+        SdkLog::Error([&] { return "PostScheduler.ReadFile: " + mReadError; });
     mReadLineCount += static_cast<int>(mReadLines.size());
     std::vector<PendingReport> kept;
     int highest = 0;

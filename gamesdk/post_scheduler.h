@@ -162,6 +162,9 @@ private:
     std::atomic<int> mDurableCount{0};
     std::vector<StoredLine> mReadLines;
     bool mLastLineTerminated = true;
+    /// Why the file could not be read (set by the file worker before `mRead`); "" when it
+    /// was read or did not exist.
+    std::string mReadError;
     std::FILE* mFileStream = nullptr;
 
     std::thread mWorker;

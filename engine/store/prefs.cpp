@@ -256,7 +256,9 @@ OpenAttempt PrepareStatements(Store& s)
 std::optional<std::string> ForeignHeader(const std::filesystem::path& file)
 {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0 || ec)
+    // A link or a FIFO is not looked into here; opening refuses it as no file of ours.
+    if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::regular ||
+        std::filesystem::file_size(file, ec) == 0 || ec)
         return std::nullopt;
     static constexpr char HEADER[] = "SQLite format 3"; // 16 bytes with its NUL
     char head[sizeof HEADER] = {};
@@ -274,7 +276,16 @@ std::optional<std::string> ForeignHeader(const std::filesystem::path& file)
 OpenAttempt TryOpen(Store& s)
 {
     s.values.clear();
-    int rc = sqlite3_open_v2(s.file.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Only a regular file of the data folder: SQLite would write through a link, and would
+    // wait for ever on a FIFO. The open refuses a link again if one appears meanwhile.
+    std::error_code ec;
+    const auto type = std::filesystem::symlink_status(s.file, ec).type();
+    if (type == std::filesystem::file_type::symlink)
+        return Fail(OpenResult::Failed, "cannot open " + s.file.string() + ": is a symbolic link");
+    if (!ec && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found)
+        return Fail(OpenResult::Failed, "cannot open " + s.file.string() + ": is not a regular file");
+    int rc = sqlite3_open_v2(s.file.c_str(), &s.db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK)
     {
         std::string reason = "cannot open " + s.file.string() + ": " + SqliteError(s.db, rc);

@@ -18,6 +18,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -292,6 +293,63 @@ TEST(GameRun, ADataFolderOwnedByAnotherProcessIsRefused)
     // The owner is gone (a killed owner lets go the same way): the folder is free again.
     EXPECT_EQ(RunGame(ShortRun(data, {"--no-render"})).code, 0);
     EXPECT_EQ(RunGame({"prefs", "set", "user_best_score", "99", "--data-dir", data.string()}).code, 0);
+}
+
+// Files of the data folder that are no regular files of its own: a FIFO (an open or read that
+// never returns), a link to /dev/zero (a read that never ends), links to a file of the user's
+// (the lock's pid, the log, the settings would be written into it). Each is refused with its
+// reason without blocking; the game replaces what is its to replace and never writes through
+// a link. The alarm only ends a run that hangs, as these did.
+TEST(GameRun, DataFolderFilesThatAreNoRegularFilesAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        enum Kind
+        {
+            Fifo,
+            LinkToZero,
+            LinkToPrecious
+        } kind;
+        int code;
+        const char* message; ///< on standard error ("" for none)
+        bool replaced;       ///< a regular file of the game's own stands there after the run
+    };
+    const Case cases[] = {
+        {"queue FIFO", "post_datas.txt", Case::Fifo, 0, "post_datas.txt: is not a regular file", true},
+        {"queue to /dev/zero", "post_datas.txt", Case::LinkToZero, 0, "post_datas.txt: is a symbolic link", true},
+        {"install id FIFO", "install_id", Case::Fifo, 0, "", true},
+        {"install id to /dev/zero", "install_id", Case::LinkToZero, 0, "", true},
+        {"lock linked", "kelvaro.lock", Case::LinkToPrecious, 1, "kelvaro.lock: is a symbolic link", false},
+        {"lock FIFO", "kelvaro.lock", Case::Fifo, 1, "kelvaro.lock: is not a regular file", false},
+        {"log linked", "Log/log.txt", Case::LinkToPrecious, 0, "", false},
+        {"settings linked", "prefs.sqlite", Case::LinkToPrecious, 1, "prefs.sqlite: is a symbolic link", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testing_support::TempDir tmp;
+        const fs::path data = tmp / "data";
+        fs::create_directories(data / "Log");
+        const fs::path precious = tmp / "precious.txt";
+        std::ofstream(precious) << "the user's own\n";
+        const fs::path file = data / c.file;
+        if (c.kind == Case::Fifo)
+            ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        else
+            fs::create_symlink(c.kind == Case::LinkToZero ? fs::path("/dev/zero") : precious, file);
+
+        const RunResult r = RunGame(ShortRun(data, {"--no-render", "--log"}), [] { ::alarm(60); });
+        EXPECT_EQ(r.code, c.code) << r.err.substr(0, 2000);
+        if (*c.message)
+        {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err.substr(0, 2000);
+        }
+        EXPECT_EQ(ReadText(precious), "the user's own\n") << "nothing written through a link";
+        const auto type = fs::symlink_status(file).type();
+        EXPECT_EQ(type == fs::file_type::regular, c.replaced);
+    }
 }
 
 // `--log` shows the framework log on standard error: a post the server refuses can be seen,
