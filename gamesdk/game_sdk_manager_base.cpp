@@ -478,6 +478,7 @@ engine::Routine GameSdkManagerBase::DoPostData(std::string data, PostCallback ca
     co_await requestDone;
 
     bool success = false;
+    const bool refused = request->IsHttpError() && IsReportRefusal(request->ResponseCode());
     if (request->IsHttpError() || request->IsNetworkError())
     {
         SdkLog::Warning(
@@ -504,7 +505,7 @@ engine::Routine GameSdkManagerBase::DoPostData(std::string data, PostCallback ca
     if (!success)
         co_await engine::WaitRealSeconds(FailedPostPauseSeconds);
     if (callback)
-        callback(success ? std::optional<std::string>(std::move(data)) : std::nullopt);
+        callback(success ? std::optional<std::string>(std::move(data)) : std::nullopt, refused);
 }
 
 void GameSdkManagerBase::LogCurlCommand(const Json& json) const

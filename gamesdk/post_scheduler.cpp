@@ -56,13 +56,37 @@ bool WriteAll(std::FILE* file, const std::string& text, bool sync = false)
 
 /// Bytes of a damaged line shown in its error: enough to find it in the file.
 constexpr std::size_t SHOWN_DAMAGE_BYTES = 80;
+
+/// "pn" of the protocols the game sends: 19, 45, 105, 103, 59 and 104.
+constexpr int LOWEST_SERIAL = 1;
+constexpr int HIGHEST_SERIAL = 6;
 } // namespace
+
+std::string PostScheduler::ReportProblem(std::string_view json)
+{
+    const auto reports = ParseReceivedJson<nlohmann::json>(json);
+    if (!reports.is_array())
+        return "not a JSON array";
+    if (reports.size() != 1 || !reports[0].is_object())
+        return "not one report";
+    const nlohmann::json& report = reports[0];
+    const auto pn = report.find(Key::LogSerial);
+    if (pn == report.end() || !pn->is_number_integer() || pn->get<std::int64_t>() < LOWEST_SERIAL ||
+        pn->get<std::int64_t>() > HIGHEST_SERIAL)
+        return "no known \"pn\"";
+    const auto ct = report.find(Key::DateTime);
+    if (ct == report.end() || !ct->is_string())
+        return "no \"ct\"";
+    return {};
+}
 
 PostScheduler::PostScheduler(PostTransport& transport, StartOfRunProtocols protocols)
     : mTransport(transport), mProtocols(std::move(protocols))
 {
     mScheduleCount = engine::Prefs::GetInt(Key::PrefScheduledCount, 0);
     mPostedCount = engine::Prefs::GetInt(Key::PrefPostedCount, 0);
+    mRefusedSeq = engine::Prefs::GetInt(Key::PrefRefusedSeq, 0);
+    mRefusedTries = engine::Prefs::GetInt(Key::PrefRefusedTries, 0);
     SdkLog::Info(
         [&]
         {
@@ -192,7 +216,7 @@ void PostScheduler::SaveFile(const WriteJob& job)
         std::filesystem::path temp = mFilePath;
         temp += TempFileSuffix;
         std::error_code ec;
-        std::filesystem::remove(temp, ec); // a link or FIFO left there is not written through
+        engine::RemoveIfSpecial(temp); // a link or FIFO left there is not written through
         std::FILE* file = engine::OpenDataStream(temp, "wb", error);
         if (!file)
             error = "cannot create " + temp.string() + ": " + error;
@@ -397,8 +421,10 @@ bool PostScheduler::HandleDataLine(const StoredLine& stored, bool terminated, st
     bool complete = false;
     if (!data.empty() && data.back() == ']')
     {
-        if (data.front() != '[' || !ParseReceivedJson<nlohmann::json>(data).is_array())
+        if (data.front() != '[')
             return dropDamaged("not a JSON array");
+        if (const std::string problem = ReportProblem(data); !problem.empty())
+            return dropDamaged(problem.c_str());
         complete = true;
     }
     else if (Cipher::IsBase64OfDesBlocks(data))
@@ -411,7 +437,13 @@ bool PostScheduler::HandleDataLine(const StoredLine& stored, bool terminated, st
         if (!Cipher::DesKeyProblem(mTransport.DesKey()).empty())
             complete = terminated;
         else if (Decrypts(data))
+        {
+            const std::string problem = ReportProblem(
+                Cipher::GetString(Cipher::DecryptDES(Cipher::BytesFromBase64String(data), mTransport.DesKey())));
+            if (!problem.empty())
+                return dropDamaged(problem.c_str());
             complete = true;
+        }
         else if (terminated)
             return dropDamaged("not whole encrypted blocks under the key");
     }
@@ -474,20 +506,49 @@ void PostScheduler::Post()
     const PendingReport& head = mPostQueue.front();
     SdkLog::Info([&] { return "PostScheduler.Post: " + head.text; });
     const int seq = head.seq;
-    mTransport.PostData(head.text,
-                        [this, seq](const std::optional<std::string>& posted) { OnPosted(seq, posted); });
+    mTransport.PostData(head.text, [this, seq](const std::optional<std::string>& posted, bool refused)
+                        { OnPosted(seq, posted, refused); });
 }
 
-void PostScheduler::OnPosted(int seq, const std::optional<std::string>& posted)
+void PostScheduler::OnPosted(int seq, const std::optional<std::string>& posted, bool refused)
 {
-    if (posted && !mPostQueue.empty() && mPostQueue.front().seq == seq && mPostQueue.front().text == *posted)
+    mPosting = false;
+    if (mPostQueue.empty() || mPostQueue.front().seq != seq)
+        return;
+    if (posted && mPostQueue.front().text == *posted)
     {
         mPostQueue.pop_front();
         // Queue numbers only grow, so everything numbered up to this one is delivered.
         mPostedCount = std::max(mPostedCount, seq);
         engine::Prefs::SetInt(Key::PrefPostedCount, mPostedCount);
     }
-    mPosting = false;
+    else if (refused)
+        OnRefused(seq);
+}
+
+void PostScheduler::OnRefused(int seq)
+{
+    mRefusedTries = mRefusedSeq == seq ? mRefusedTries + 1 : 1;
+    mRefusedSeq = seq;
+    if (mRefusedTries >= MaxRefusals)
+    {
+        const std::string text = std::move(mPostQueue.front().text);
+        mPostQueue.pop_front();
+        mPostedCount = std::max(mPostedCount, seq);
+        engine::Prefs::SetInt(Key::PrefPostedCount, mPostedCount);
+        engine::Prefs::SetInt(Key::PrefSetAsideCount, engine::Prefs::GetInt(Key::PrefSetAsideCount, 0) + 1);
+        SdkLog::Error(
+            [&]
+            {
+                return "PostScheduler: report " + std::to_string(seq) + " refused by the server " +
+                       std::to_string(mRefusedTries) + " times in a row, set aside: " +
+                       text.substr(0, SHOWN_DAMAGE_BYTES);
+            });
+        mRefusedSeq = 0;
+        mRefusedTries = 0;
+    }
+    engine::Prefs::SetInt(Key::PrefRefusedSeq, mRefusedSeq);
+    engine::Prefs::SetInt(Key::PrefRefusedTries, mRefusedTries);
 }
 
 void PostScheduler::WaitForWorker()

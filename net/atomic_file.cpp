@@ -19,7 +19,7 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes)
         std::filesystem::create_directories(folder, ec);
     const std::string temporary = path + ".tmp";
     // A link or FIFO left under the temporary name is removed, never written through.
-    std::filesystem::remove(temporary, ec);
+    engine::RemoveIfSpecial(temporary);
     std::string error;
     std::FILE* out = engine::OpenDataStream(temporary, "wb", error);
     if (!out)

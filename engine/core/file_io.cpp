@@ -151,6 +151,15 @@ int OpenDataFile(const std::filesystem::path& file, int flags, std::string& erro
     return fd;
 }
 
+void RemoveIfSpecial(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    const auto type = std::filesystem::symlink_status(file, ec).type();
+    if (!ec && type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::directory &&
+        type != std::filesystem::file_type::regular)
+        std::filesystem::remove(file, ec);
+}
+
 std::FILE* OpenDataStream(const std::filesystem::path& file, const char* mode, std::string& error)
 {
     const std::string_view m(mode);

@@ -50,6 +50,11 @@ std::optional<std::string> WriteProblem(const std::filesystem::path& file);
 /// "is not a regular file", or the system's reason).
 int OpenDataFile(const std::filesystem::path& file, int flags, std::string& error);
 
+/// Removes what stands at `file` when it is a link, a FIFO, a socket or a device (the link
+/// itself, never its target); a folder or a regular file stays. For a temporary file that is
+/// about to be written and renamed into place.
+void RemoveIfSpecial(const std::filesystem::path& file);
+
 /// `ReadFileWithLimit` for a file of the data folder, opened by `OpenDataFile`.
 std::optional<std::string> ReadDataFileWithLimit(const std::filesystem::path& file, std::size_t limit,
                                                  std::string& error);

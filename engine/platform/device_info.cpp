@@ -193,7 +193,7 @@ std::string InstallId::LoadOrCreate(const fs::path& dataDir)
     fs::create_directories(dataDir, ec);
     const fs::path temporary = dataDir / (std::string(FILE_NAME) + ".tmp");
     {
-        fs::remove(temporary, ec); // a link left there is not written through
+        RemoveIfSpecial(temporary); // a link left there is not written through
         std::string error;
         std::FILE* out = OpenDataStream(temporary, "wb", error);
         const std::string line = id + "\n";

@@ -333,6 +333,47 @@ TEST(PostScheduler, AFailedPostWaitsTenSecondsThenTriesTheSameReportAgain)
     }
 }
 
+// A well-formed report that the server refuses (400: its time is not of the server's form)
+// is posted again after each pause; after five refusals in a row, counted across a restart,
+// it is set aside with an error and the reports behind it go. A server in trouble (503) in
+// between refuses nothing: its failures do not count.
+TEST(PostScheduler, AReportTheServerKeepsRefusingIsSetAsideAfterFiveRefusals)
+{
+    LogOn log;
+    SdkWorld world;
+    const std::string refused = R"([{"pn":4,"ct":"yesterday","op":"queued","oj":"refused"}])";
+    Leave(world, 3, 1, "2>" + refused + "\n3>" + Report("behind") + "\n");
+    world.Sdk();
+    const auto refusals = [&]
+    {
+        std::size_t n = 0;
+        for (const auto& attempt : world.Server().Attempts())
+            n += attempt.status == 400 ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(world.FramesUntil([&] { return refusals() == 2; }, 1300));
+    world.Server().FailNext(1, 503);
+    ASSERT_TRUE(world.FramesUntil([&] { return world.Server().AttemptCount() == 3; }, 700));
+    world.Restart(); // the count of refusals survives the run
+    world.Sdk();
+    ASSERT_TRUE(world.FramesUntil([&] { return refusals() == 4; }, 1900));
+    EXPECT_TRUE(StoredMarks(world).empty()) << "nothing passes the head before it is set aside";
+    EXPECT_EQ(engine::Prefs::GetInt(Key::PrefSetAsideCount, 0), 0);
+
+    ASSERT_TRUE(world.FramesUntil([&] { return StoredMarks(world).size() == 1; }, 1300));
+    EXPECT_EQ(refusals(), 5u);
+    EXPECT_EQ(StoredMarks(world), (std::vector<std::string>{"behind"}));
+    EXPECT_EQ(engine::Prefs::GetInt(Key::PrefSetAsideCount, 0), 1);
+    EXPECT_TRUE(log.capture.Contains("PostScheduler: report 2 refused by the server 5 times in a row, set aside"));
+    ASSERT_TRUE(world.FramesUntil([&] { return world.Queue().PendingPostCount() == 0; }, 600));
+    EXPECT_EQ(world.Queue().PostedCount(), world.Queue().ScheduledCount());
+    world.Restart();
+    world.Sdk();
+    world.Frames(1);
+    for (const std::string& line : world.QueueLines())
+        EXPECT_EQ(line.find("refused"), std::string::npos) << "not posted again in a later run";
+}
+
 TEST(PostScheduler, ANetworkFailureIsTriedAgainAfterThePause)
 {
     LogOn log;
@@ -382,14 +423,14 @@ struct FakeTransport : GameSdk::PostTransport
     }
     const std::string& DesKey() const override { return key; }
 
-    /// Answers the oldest post: confirmed, or failed.
-    void Answer(bool confirmed)
+    /// Answers the oldest post: confirmed, or failed (refused by the server, or not).
+    void Answer(bool confirmed, bool refused = false)
     {
         Post post = std::move(posts.front());
         posts.pop_front();
         if (confirmed)
             delivered.push_back(post.data);
-        post.callback(confirmed ? std::optional<std::string>(post.data) : std::nullopt);
+        post.callback(confirmed ? std::optional<std::string>(post.data) : std::nullopt, refused);
     }
 };
 
@@ -509,6 +550,16 @@ TEST(PostSchedulerDamage, LinesTheGameCouldNotHaveWrittenAreDroppedWithAnError)
         {"two arrays", R"([{"pn":4}]][)" "]"},
         {"Base64 of other blocks", noise},
         {"longer than any report", "[\"" + std::string(PostScheduler::MaxLineBytes, 'x') + "\"]"},
+        // JSON arrays, and encrypted ones, that are no report the game writes: the server
+        // refused each of these for ever and nothing behind them was sent.
+        {"an array of a number", "[1]"},
+        {"an empty array", "[]"},
+        {"an unknown protocol", R"([{"pn":7,"ct":"2026-01-02 03:04:05"}])"},
+        {"a protocol as text", R"([{"pn":"4","ct":"2026-01-02 03:04:05"}])"},
+        {"no report time", R"([{"pn":4}])"},
+        {"two reports", "[" + Report("a").substr(1, Report("a").size() - 2) + "," +
+                            Report("b").substr(1, Report("b").size() - 2) + "]"},
+        {"encrypted array of a number", Cipher::BytesToBase64String(Cipher::EncryptDES("[1]", "k3lv4r0!"))},
     };
     for (const DamageCase& c : cases)
     {
