@@ -255,6 +255,17 @@ void RecyclerFile::WriteInternal(std::string_view text)
             return;
     }
 
+    // On a nearly full disk the file no longer grows: the item starts over at 0 as at the
+    // capacity, or is dropped when the file is too small to hold it. The room left belongs
+    // to the player's progress.
+    const auto itemBytes = static_cast<std::int64_t>(text.size() + ITEM_END.size() + LOG_END.size());
+    if (mPosition + itemBytes > mFileSize && engine::IsNearlyFull(FilePath()))
+    {
+        if (itemBytes > mFileSize)
+            return;
+        mPosition = 0;
+    }
+
     // Item, terminator, end block and blanking form one run of bytes from the write position,
     // so the whole item goes out in one sequential write. The blanking end is searched first:
     // it lies past everything this item writes, so the search reads only old data.

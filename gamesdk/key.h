@@ -27,6 +27,8 @@ struct Key
     static constexpr const char* PrefRefusedTries = "game_sdk_refused_tries";
     /// Reports set aside over the app's lifetime because the server kept refusing them.
     static constexpr const char* PrefSetAsideCount = "game_sdk_set_aside_count";
+    /// Reports dropped over the app's lifetime because the disk was nearly full.
+    static constexpr const char* PrefDroppedCount = "game_sdk_dropped_count";
     static constexpr const char* PrefLastUploadProtocol104Time = "last_upload_protocol104_time";
     static constexpr const char* Protocol104Sid = "protocol104_sid";
     static constexpr const char* Protocol104FilterId = "protocol104_filterId";

@@ -119,6 +119,7 @@ PostScheduler::~PostScheduler()
 void PostScheduler::RunFileWorker()
 {
     ReadFile();
+    mNearlyFull.store(engine::IsNearlyFull(mFilePath), std::memory_order_release);
     {
         std::lock_guard lock(mMutex);
         mRead.store(true, std::memory_order_release);
@@ -134,6 +135,7 @@ void PostScheduler::RunFileWorker()
             const WriteJob job = std::move(*mJob);
             lock.unlock();
             SaveFile(job);
+            mNearlyFull.store(engine::IsNearlyFull(mFilePath), std::memory_order_release);
             lock.lock();
             mJob.reset();
             mSaving.store(false, std::memory_order_release);
@@ -336,7 +338,29 @@ void PostScheduler::WriteWaitingReports(std::size_t maxCount, bool sync)
         mPostQueue.push_back({mScheduleCount, std::move(text)});
     }
     engine::Prefs::SetInt(Key::PrefScheduledCount, mScheduleCount);
+    if (mNearlyFull.load(std::memory_order_acquire) && mPostQueue.size() > NearlyFullReports)
+        DropOldestReports();
     WriteLines(std::move(batch), mScheduleCount, sync);
+}
+
+void PostScheduler::DropOldestReports()
+{
+    // The head stays while its post is in flight: its answer names it.
+    const std::size_t first = mPosting ? 1 : 0;
+    const std::size_t count = mPostQueue.size() - NearlyFullReports;
+    mPostQueue.erase(mPostQueue.begin() + static_cast<std::ptrdiff_t>(first),
+                     mPostQueue.begin() + static_cast<std::ptrdiff_t>(first + count));
+    const int dropped = engine::Prefs::GetInt(Key::PrefDroppedCount, 0);
+    engine::Prefs::SetInt(Key::PrefDroppedCount, dropped > INT_MAX - static_cast<int>(count) ? INT_MAX : dropped + static_cast<int>(count));
+    SdkLog::Warning(
+        [&]
+        {
+            return "PostScheduler: the disk is nearly full; the " + std::to_string(count) +
+                   " oldest report(s) waiting were dropped (" +
+                   std::to_string(engine::Prefs::GetInt(Key::PrefDroppedCount, 0)) + " in all)";
+        });
+    // The file is rewritten with the reports kept (it shrinks).
+    mStreamOpen.store(false, std::memory_order_release);
 }
 
 void PostScheduler::TakeOverReadLines()

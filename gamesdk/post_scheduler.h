@@ -26,6 +26,10 @@
  * app's life. Every other failure keeps the report at the head without limit: delivery stays
  * at least once and in order.
  *
+ * A nearly full disk: the player's progress in the stored settings goes first. While fewer
+ * than 128 KiB are free, the queue keeps its newest `NearlyFullReports` reports waiting,
+ * drops the older ones with a warning and counts them in "game_sdk_dropped_count".
+ *
  * The queue reaches its owner only through a `PostTransport` (post a text, the DES key) and
  * the `StartOfRunProtocols` the owner supplies.
  *
@@ -68,6 +72,9 @@ public:
     static constexpr std::size_t MaxLineBytes = std::size_t{4} << 20;
     /// Refusals in a row (each after the 10 s pause) that set a report aside.
     static constexpr int MaxRefusals = 5;
+    /// Reports kept waiting while the disk is nearly full; older ones are dropped and counted
+    /// ("game_sdk_dropped_count"), so the queue never takes the room of the player's progress.
+    static constexpr std::size_t NearlyFullReports = 20;
 
     /// Why `json` (a request text before encryption) is not a report the game writes; ""
     /// when it is one.
@@ -153,6 +160,8 @@ private:
     void OnPosted(int seq, const std::optional<std::string>& posted, bool refused);
     /// The head was refused once more: set aside after `MaxRefusals`.
     void OnRefused(int seq);
+    /// On a nearly full disk: drops the oldest waiting reports down to `NearlyFullReports`.
+    void DropOldestReports();
     void LogWriteErrors();
     static std::string LineOf(int seq, std::string_view data);
 
@@ -177,6 +186,8 @@ private:
     std::atomic<bool> mRead{false};
     std::atomic<bool> mSaving{false};
     std::atomic<bool> mStreamOpen{false};
+    /// The disk holding the file is nearly full (judged by the worker after each job).
+    std::atomic<bool> mNearlyFull{false};
     std::atomic<int> mDurableCount{0};
     std::vector<StoredLine> mReadLines;
     bool mLastLineTerminated = true;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -149,6 +150,26 @@ int OpenDataFile(const std::filesystem::path& file, int flags, std::string& erro
         return -1;
     }
     return fd;
+}
+
+std::optional<std::uint64_t> FreeBytes(const std::filesystem::path& path)
+{
+    struct statvfs st{};
+    std::filesystem::path at = path;
+    // A file that does not exist yet is judged by its folder.
+    while (::statvfs(at.c_str(), &st) != 0)
+    {
+        if (errno != ENOENT || !at.has_parent_path() || at.parent_path() == at)
+            return std::nullopt;
+        at = at.parent_path();
+    }
+    return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+bool IsNearlyFull(const std::filesystem::path& path)
+{
+    const auto free = FreeBytes(path);
+    return free && *free < NEARLY_FULL_BYTES;
 }
 
 void RemoveIfSpecial(const std::filesystem::path& file)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -58,6 +59,23 @@ void RemoveIfSpecial(const std::filesystem::path& file);
 /// `ReadFileWithLimit` for a file of the data folder, opened by `OpenDataFile`.
 std::optional<std::string> ReadDataFileWithLimit(const std::filesystem::path& file, std::size_t limit,
                                                  std::string& error);
+
+// --- Room on the disk -----------------------------------------------------------------------
+// What the player earned (the stored settings) wins over reports and logs: the store keeps a
+// reserve file it gives up when the disk is full, and the queue and the log stop growing
+// once the disk holding the data folder is nearly full.
+
+/// Free bytes under which a disk counts as nearly full: the queue then keeps only its newest
+/// reports and the log no longer grows.
+inline constexpr std::uint64_t NEARLY_FULL_BYTES = std::uint64_t{128} << 10;
+
+/// Bytes free to an unprivileged writer on the file system holding `path` (a file or a
+/// folder); none when that cannot be told.
+std::optional<std::uint64_t> FreeBytes(const std::filesystem::path& path);
+
+/// Whether the file system holding `path` has fewer than `NEARLY_FULL_BYTES` free; false
+/// when that cannot be told.
+bool IsNearlyFull(const std::filesystem::path& path);
 
 /// `OpenDataFile` as a stdio stream; `mode` is one of "rb", "wb", "ab", "r+b", "a+b".
 std::FILE* OpenDataStream(const std::filesystem::path& file, const char* mode, std::string& error);

@@ -14,16 +14,26 @@
  * The journal is WAL with synchronous=NORMAL: a committed frame survives a kill of the
  * process (not a power cut), and a commit costs no fsync, which keeps the end-of-frame
  * commit well under a millisecond.
+ *
+ * A full disk: the player's progress wins over reports and logs. Beside the store lies a
+ * reserve file ("prefs.sqlite-reserve", 64 KiB) that nothing else may take; a commit that
+ * the disk refuses first checkpoints and truncates the log, then gives the reserve up and
+ * tries again, so the best score, the gold and the board still reach the store. While the
+ * disk is nearly full the log is checkpointed and truncated once it passes 64 KiB (the queue
+ * and the rotating log stop growing then too); the reserve is made again once there is room.
  */
 #include "engine/store/prefs.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/file_io.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 #include <map>
 #include <mutex>
 #include <sqlite3.h>
@@ -47,6 +57,13 @@ constexpr int SCHEMA_VERSION = 1;
 /// end-of-frame commit does not wait (a busy store is retried at the next frame).
 constexpr int BLOCKING_BUSY_MS = 1000;
 
+/// Bytes kept free for the store in its reserve file.
+constexpr std::uint64_t RESERVE_BYTES = std::uint64_t{64} << 10;
+/// Bytes of write-ahead log kept on a nearly full disk before it is checkpointed and truncated.
+constexpr std::uintmax_t NEARLY_FULL_WAL_BYTES = std::uintmax_t{64} << 10;
+/// Commits between two tries to make the reserve again after it was given up.
+constexpr int RESERVE_RETRY_COMMITS = 256;
+
 struct Statement
 {
     sqlite3_stmt* stmt = nullptr;
@@ -68,6 +85,9 @@ struct Store
     bool pendingClear = false;
     /// A commit failed and no commit has succeeded since (the error is logged once a streak).
     bool commitFailing = false;
+    /// The reserve file is in place; when not, commits until the next try to make it.
+    bool reserved = false;
+    int commitsUntilReserve = 0;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* clear = nullptr;
@@ -394,6 +414,74 @@ std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file
 
 // [SECTION] Committing pending writes
 
+std::filesystem::path ReservePath(const Store& s)
+{
+    return s.file.string() + "-reserve";
+}
+
+std::filesystem::path WalPath(const Store& s)
+{
+    return s.file.string() + "-wal";
+}
+
+/// Makes the reserve file (allocated, not sparse) when the disk has room for it and a margin.
+void MakeReserve(Store& s)
+{
+    s.commitsUntilReserve = RESERVE_RETRY_COMMITS;
+    const std::filesystem::path file = ReservePath(s);
+    RemoveIfSpecial(file);
+    std::error_code ec;
+    if (std::filesystem::file_size(file, ec) >= RESERVE_BYTES && !ec)
+    {
+        s.reserved = true;
+        return;
+    }
+    const auto free = FreeBytes(file);
+    if (!free || *free < RESERVE_BYTES + NEARLY_FULL_BYTES)
+        return;
+    std::string error;
+    const int fd = OpenDataFile(file, O_WRONLY | O_CREAT, error);
+    if (fd < 0)
+        return;
+    const bool made = ::posix_fallocate(fd, 0, static_cast<off_t>(RESERVE_BYTES)) == 0;
+    ::close(fd);
+    if (!made)
+        std::filesystem::remove(file, ec);
+    s.reserved = made;
+}
+
+/// Gives the reserve up; whether there was one.
+bool ReleaseReserve(Store& s)
+{
+    std::error_code ec;
+    const bool had = std::filesystem::remove(ReservePath(s), ec);
+    s.reserved = false;
+    s.commitsUntilReserve = RESERVE_RETRY_COMMITS;
+    return had;
+}
+
+/// Copies the write-ahead log into the store and truncates it; whether that worked.
+bool CheckpointAndTruncate(Store& s)
+{
+    return sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+}
+
+/// After a commit: keeps the log small on a nearly full disk, and the reserve in place.
+void KeepRoom(Store& s)
+{
+    if (!s.reserved && --s.commitsUntilReserve <= 0)
+        MakeReserve(s);
+    std::error_code ec;
+    const std::uintmax_t wal = std::filesystem::file_size(WalPath(s), ec);
+    if (!ec && wal > NEARLY_FULL_WAL_BYTES && IsNearlyFull(s.file))
+        CheckpointAndTruncate(s);
+}
+
+bool IsDiskFull(int rc)
+{
+    return (rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR;
+}
+
 bool HasPending(const Store& s)
 {
     return s.pendingClear || !s.pending.empty();
@@ -450,13 +538,9 @@ int WriteOne(Store& s, const std::string& key, const std::optional<Prefs::Value>
     return StepReset(s.upsert);
 }
 
-/// Writes every pending change in one transaction. On failure nothing is written, the
-/// changes stay pending for the next commit and the error is logged.
-bool CommitPending(Store& s, int busyMs, bool logEveryFailure)
+/// One transaction of every pending change; the SQLite result. On failure it is rolled back.
+int TryCommit(Store& s)
 {
-    if (!s.db || !HasPending(s))
-        return true;
-    sqlite3_busy_timeout(s.db, busyMs);
     int rc = StepReset(s.begin);
     if (rc == SQLITE_OK && s.pendingClear)
         rc = StepReset(s.clear);
@@ -464,11 +548,34 @@ bool CommitPending(Store& s, int busyMs, bool logEveryFailure)
         rc = WriteOne(s, it->first, it->second);
     if (rc == SQLITE_OK)
         rc = StepReset(s.commit);
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(s.db))
+        StepReset(s.rollback);
+    return rc;
+}
+
+/// Writes every pending change in one transaction. On a full disk the log is truncated,
+/// then the reserve given up, and the commit tried again. On failure nothing is written, the
+/// changes stay pending for the next commit and the error is logged.
+bool CommitPending(Store& s, int busyMs, bool logEveryFailure)
+{
+    if (!s.db || !HasPending(s))
+        return true;
+    sqlite3_busy_timeout(s.db, busyMs);
+    int rc = TryCommit(s);
+    if (IsDiskFull(rc) && CheckpointAndTruncate(s))
+        rc = TryCommit(s);
+    if (IsDiskFull(rc) && ReleaseReserve(s))
+    {
+        DebugLog::LogWarning("stored settings: the disk holding " + s.file.string() +
+                             " is full; the store's reserve is given up for the player's progress");
+        CheckpointAndTruncate(s);
+        rc = TryCommit(s);
+    }
+    if (rc == SQLITE_OK)
+        KeepRoom(s);
     if (rc != SQLITE_OK)
     {
         const std::string error = SqliteError(s.db, rc);
-        if (!sqlite3_get_autocommit(s.db))
-            StepReset(s.rollback);
         if (logEveryFailure || !s.commitFailing)
         {
             DebugLog::LogError("stored settings: writing " + std::to_string(s.pending.size()) +
@@ -558,6 +665,7 @@ bool Prefs::Open(const std::filesystem::path& dataDir)
                            first.reason);
         return false;
     }
+    MakeReserve(s);
     return true;
 }
 

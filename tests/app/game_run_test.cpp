@@ -8,6 +8,8 @@
 #include "tests/support/test_support.h"
 
 #include <cerrno>
+#include <cstring>
+#include <iostream>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -293,6 +295,67 @@ TEST(GameRun, ADataFolderOwnedByAnotherProcessIsRefused)
     // The owner is gone (a killed owner lets go the same way): the folder is free again.
     EXPECT_EQ(RunGame(ShortRun(data, {"--no-render"})).code, 0);
     EXPECT_EQ(RunGame({"prefs", "set", "user_best_score", "99", "--data-dir", data.string()}).code, 0);
+}
+
+// What the player earned wins over reports and logs on a disk that fills up: ten minutes of
+// play with the statistics server away (the queue grows) and the log on, on a 256 KiB tmpfs
+// and under a 64 KiB file-size limit (without the log there: standard error is a file too). The best score of the run is in the store at the end,
+// nothing is "lost at close", and on the small disk the queue keeps only its newest reports
+// and counts the ones it dropped. (Before, the store's log and the queue took the room and
+// the best score was lost.)
+TEST(GameRun, ThePlayersProgressWinsOverReportsAndLogsOnAFullDisk)
+{
+    for (const bool tmpfs : {true, false})
+    {
+        SCOPED_TRACE(tmpfs ? "256 KiB tmpfs" : "64 KiB file-size limit");
+        testing_support::TempDir tmp;
+        const fs::path disk = tmp / "disk";
+        fs::create_directories(disk);
+        if (tmpfs && ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+        {
+            std::cerr << "skipped: cannot mount a tmpfs here: " << std::strerror(errno) << "\n";
+            continue;
+        }
+        struct Unmount
+        {
+            fs::path dir;
+            bool mounted;
+            ~Unmount()
+            {
+                if (mounted)
+                    ::umount2(dir.c_str(), MNT_DETACH);
+            }
+        } unmount{disk, tmpfs};
+        const fs::path data = disk / "data";
+        const fs::path summary = tmp / "summary.json";
+        std::vector<std::string> options = {"--no-render", "--autoplay", "--summary", summary.string()};
+        if (tmpfs)
+            options.push_back("--log");
+        const RunResult r = RunGame(ShortRun(data, options, "600"),
+                                    [tmpfs]
+                                    {
+                                        if (!tmpfs)
+                                        {
+                                            rlimit limit{64 * 1024, 64 * 1024};
+                                            ::setrlimit(RLIMIT_FSIZE, &limit);
+                                        }
+                                        ::alarm(120);
+                                    });
+        ASSERT_EQ(r.code, 0) << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
+        EXPECT_EQ(r.err.find("lost at close"), std::string::npos);
+        const auto best = nlohmann::json::parse(ReadText(summary)).at("best").get<int>();
+        EXPECT_GT(best, 0);
+        ExpectBestScore(data, best);
+        if (tmpfs)
+        {
+            EXPECT_NE(r.err.find("the disk is nearly full; the "), std::string::npos);
+            std::ifstream queue(data / "post_datas.txt");
+            int lines = 0;
+            for (std::string line; std::getline(queue, line);)
+                ++lines;
+            EXPECT_LE(lines, 21);
+        }
+    }
 }
 
 // Files of the data folder that are no regular files of its own: a FIFO (an open or read that
