@@ -40,6 +40,19 @@ std::optional<std::filesystem::path> PrepareDataFolder(const std::filesystem::pa
     return dir;
 }
 
+std::optional<std::filesystem::path> DataFolderToRead(const std::filesystem::path& requested, std::ostream& err)
+{
+    std::error_code ec;
+    std::filesystem::path dir =
+        std::filesystem::absolute(requested.empty() ? engine::AppPaths::DefaultDataDir() : requested, ec);
+    if (ec)
+    {
+        err << "kelvaro: cannot use data folder " << requested.string() << ": " << ec.message() << "\n";
+        return std::nullopt;
+    }
+    return dir;
+}
+
 std::unique_ptr<DataFolderLock> DataFolderLock::Acquire(const std::filesystem::path& dir, std::ostream& err)
 {
     const std::filesystem::path file = dir / FILE_NAME;

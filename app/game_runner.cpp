@@ -176,8 +176,9 @@ int RunGame(const Options& options)
         engine::Input& input = *runtime.input;
         if (replay)
             engine.AddService<engine::InputPlayer>(engine, input, std::move(*replay));
+        engine::InputRecorder* recorder = nullptr;
         if (!options.recordFile.empty())
-            engine.AddService<engine::InputRecorder>(input, options.recordFile);
+            recorder = &engine.AddService<engine::InputRecorder>(input, options.recordFile);
 
         game::GameStats::Reset();
         game::RegisterMyScene();
@@ -207,6 +208,13 @@ int RunGame(const Options& options)
         }
         if (!options.summary.empty() && !game::GameStats::WriteSummary(options.summary))
             exitCode = 1;
+        if (recorder)
+            if (const auto failure = recorder->Finish())
+            {
+                std::cerr << "kelvaro: cannot write the input record " << options.recordFile.string() << ": "
+                          << *failure << "\n";
+                exitCode = 1;
+            }
         engine.Quit();
         engine::WebRequest::ShutdownAll();
     }

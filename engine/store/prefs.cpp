@@ -780,6 +780,54 @@ std::vector<Prefs::Entry> Prefs::All()
     return out;
 }
 
+std::optional<std::vector<Prefs::Entry>> Prefs::ReadStored(const std::filesystem::path& dataDir, std::string& error)
+{
+    const std::filesystem::path file = dataDir / FILE_NAME;
+    std::error_code ec;
+    const auto type = std::filesystem::symlink_status(file, ec).type();
+    if (type == std::filesystem::file_type::not_found)
+        return std::vector<Entry>{};
+    if (type != std::filesystem::file_type::regular)
+    {
+        error = file.string() + (type == std::filesystem::file_type::symlink ? " is a symbolic link" : " is not a regular file");
+        return std::nullopt;
+    }
+    // Read-only first (it sees what a running game has committed to its log); in a folder
+    // that cannot hold the log's shared-memory file, the file alone as it stands.
+    std::vector<Entry> entries;
+    const std::string uriPath = "file:" + file.string() + "?immutable=1";
+    for (const bool immutable : {false, true})
+    {
+        sqlite3* db = nullptr;
+        const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | (immutable ? SQLITE_OPEN_URI : 0);
+        int rc = sqlite3_open_v2(immutable ? uriPath.c_str() : file.c_str(), &db, flags, nullptr);
+        Statement st;
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs ORDER BY key", -1, &st.stmt, nullptr);
+        entries.clear();
+        while (rc == SQLITE_OK && (rc = sqlite3_step(st.stmt)) == SQLITE_ROW)
+        {
+            const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
+            std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(st.stmt, 0)));
+            if (auto value = DecodeRow(st.stmt))
+                entries.push_back({std::move(key), std::move(*value)});
+            rc = SQLITE_OK;
+        }
+        if (rc == SQLITE_DONE)
+        {
+            sqlite3_finalize(st.stmt);
+            st.stmt = nullptr;
+            sqlite3_close(db);
+            return entries;
+        }
+        error = "cannot read " + file.string() + ": " + SqliteError(db, rc);
+        sqlite3_finalize(st.stmt);
+        st.stmt = nullptr;
+        sqlite3_close(db);
+    }
+    return std::nullopt;
+}
+
 void Prefs::CommitFrame()
 {
     Store& s = S();

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
@@ -295,6 +296,90 @@ TEST(GameRun, ADataFolderOwnedByAnotherProcessIsRefused)
     // The owner is gone (a killed owner lets go the same way): the folder is free again.
     EXPECT_EQ(RunGame(ShortRun(data, {"--no-render"})).code, 0);
     EXPECT_EQ(RunGame({"prefs", "set", "user_best_score", "99", "--data-dir", data.string()}).code, 0);
+}
+
+// An input record that the disk refuses fails the run with the reason (it once ended with 0
+// and a cut last line), and what stays of it is whole lines: on /dev/full, and on a tmpfs of
+// one page that two minutes of recording outgrow.
+TEST(GameRun, ARecordTheDiskRefusesFailsAndKeepsItsWholeLines)
+{
+    testing_support::TempDir tmp;
+    const fs::path data = tmp / "data";
+    StoreBestScore(data, 4321);
+    RunResult r = RunGame(ShortRun(data, {"--no-render", "--autoplay", "--record", "/dev/full"}, "60"));
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot write the input record /dev/full: No space left on device"), std::string::npos)
+        << r.err;
+
+    const fs::path disk = tmp / "disk";
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount
+    {
+        fs::path dir;
+        ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const fs::path record = disk / "record.jsonl";
+    r = RunGame(ShortRun(data, {"--no-render", "--autoplay", "--record", record.string()}, "120"));
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    const std::string text = ReadText(record);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "no cut last line";
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(nlohmann::json::parse(line, nullptr, false).is_object()) << line;
+    ExpectBestScore(data, 4321);
+}
+
+// `prefs dump` and `prefs get` only read: a data folder on a read-only file system is read
+// (they once refused it as not writable), and nothing is created there.
+TEST(GameRun, PrefsReadsAReadOnlyFolder)
+{
+    testing_support::TempDir tmp;
+    const fs::path disk = tmp / "disk";
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount
+    {
+        fs::path dir;
+        ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const fs::path data = disk / "data";
+    StoreBestScore(data, 321);
+    std::set<std::string> before;
+    for (const auto& entry : fs::directory_iterator(data))
+        before.insert(entry.path().filename().string());
+    ASSERT_EQ(::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    const fs::path out = tmp / "out.txt";
+    const auto prefs = [&](std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "prefs");
+        args.push_back("--data-dir");
+        args.push_back(data.string());
+        return RunGame(args,
+                       [&]
+                       {
+                           const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                           ::dup2(fd, 1);
+                       });
+    };
+    RunResult r = prefs({"dump"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(ReadText(out)).value("user_best_score", 0), 321);
+    r = prefs({"get", "user_best_score"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadText(out), "321\n");
+    // Setting still needs a folder it can write.
+    EXPECT_EQ(prefs({"set", "user_best_score", "9"}).code, 1);
+    r = prefs({"get", "user_best_score"});
+    EXPECT_EQ(ReadText(out), "321\n");
+    std::set<std::string> after;
+    for (const auto& entry : fs::directory_iterator(data))
+        after.insert(entry.path().filename().string());
+    EXPECT_EQ(after, before);
 }
 
 // What the player earned wins over reports and logs on a disk that fills up: ten minutes of
