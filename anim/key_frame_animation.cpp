@@ -16,6 +16,11 @@
 #include <random>
 #include <stdexcept>
 
+using namespace foundation;
+
+namespace anim
+{
+
 using namespace engine;
 using Json = nlohmann::json;
 
@@ -398,3 +403,5 @@ void HideOnAnimatorEnd::HideSelf()
 {
     GetObject().SetActive(false);
 }
+
+} // namespace anim

@@ -9,6 +9,9 @@
 #include <stdexcept>
 #include <type_traits>
 
+namespace foundation
+{
+
 namespace
 {
 constexpr const char* EMPTY_OBJECT = "{}";
@@ -266,3 +269,5 @@ void GameData::Save()
 {
     engine::Prefs::Save();
 }
+
+} // namespace foundation

@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <numbers>
 
+namespace foundation
+{
+
 namespace
 {
 float Clamp01(float t)
@@ -169,3 +172,5 @@ bool MathUtil::RestoreRandomState(const std::string& text)
     }
     return true;
 }
+
+} // namespace foundation

@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+namespace foundation
+{
+
 class MessagePoolManager : public IPoolableManager<Message>
 {
 public:
@@ -64,3 +67,5 @@ void Message::Recycle()
     if (mInUse)
         sPool().Release(shared_from_this());
 }
+
+} // namespace foundation

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstdio>
 
+using namespace net;
+
 namespace
 {
 void Setup()

@@ -11,6 +11,8 @@
 #include "fuzz/fuzz_support.h"
 #include "net/server_config_manager.h"
 
+using namespace net;
+
 namespace
 {
 using Json = ServerConfigManager::Json;

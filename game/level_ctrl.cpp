@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+
 namespace game
 {
 namespace

@@ -60,6 +60,8 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+using namespace ui;
+
 namespace game
 {
 namespace

@@ -11,6 +11,9 @@ namespace
 constexpr std::size_t CACHED_FILE_LIMIT = std::size_t{64} << 20;
 } // namespace
 
+namespace net
+{
+
 bool WriteFileReplacing(const std::string& path, std::string_view bytes)
 {
     std::error_code ec;
@@ -48,3 +51,5 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     bytes = std::move(*read);
     return true;
 }
+
+} // namespace net

@@ -14,6 +14,11 @@
 #include <filesystem>
 #include <stdexcept>
 
+using namespace foundation;
+
+namespace net
+{
+
 namespace
 {
 void CheckName(const std::string& configName)
@@ -119,3 +124,5 @@ void ServerConfigManager::FetchConfig(const std::string& configName, OnFetched o
     if (onFetched)
         onFetched(configName, text, ParseText(text));
 }
+
+} // namespace net

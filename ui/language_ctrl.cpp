@@ -18,6 +18,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+namespace ui
+{
+
 namespace
 {
 using Json = nlohmann::json;
@@ -199,3 +202,5 @@ void LanguageImage::ResetAll()
         if (LanguageImage* image = h.Get())
             image->ResetImage();
 }
+
+} // namespace ui

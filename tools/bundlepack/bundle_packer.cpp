@@ -11,6 +11,9 @@
 #include <iterator>
 #include <stdexcept>
 
+using namespace foundation;
+using namespace net;
+
 namespace bundlepack
 {
 
