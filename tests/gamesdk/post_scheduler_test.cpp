@@ -605,3 +605,35 @@ TEST(PostSchedulerDamage, AReportLongerThanAnyLineIsNotQueued)
     for (const std::string& line : world.QueueLines())
         EXPECT_LT(line.size(), PostScheduler::MaxLineBytes);
 }
+
+// The refusal count belongs to the head: other failures in between neither count nor reset
+// it; the fifth refusal sets the report aside at once, the posted counter passes it (a restart
+// right then does not post it again) and the next report is posted.
+TEST(PostSchedulerRefusal, TheFifthRefusalSetsTheHeadAsideAndTheCounterPassesIt)
+{
+    QueueRig rig;
+    PostScheduler& queue = rig.Start();
+    queue.SchedulePostData(Report("refused"));
+    queue.SchedulePostData(Report("next"));
+    rig.Frames(2); // the take-over, then the new reports
+    for (int refusal = 1; refusal <= PostScheduler::MaxRefusals; ++refusal)
+    {
+        SCOPED_TRACE(refusal);
+        ASSERT_EQ(rig.transport.posts.size(), 1u);
+        EXPECT_EQ(rig.transport.posts.front().data, Report("refused"));
+        if (refusal == 3)
+        {
+            rig.transport.Answer(false); // a server in trouble: not counted
+            rig.Frames(1);
+        }
+        rig.transport.Answer(false, true);
+        EXPECT_EQ(queue.PostedCount(), refusal < PostScheduler::MaxRefusals ? 0 : 1);
+        rig.Frames(1);
+    }
+    EXPECT_EQ(engine::Prefs::GetInt(Key::PrefSetAsideCount, 0), 1);
+    EXPECT_EQ(engine::Prefs::GetInt(Key::PrefPostedCount, 0), 1);
+    ASSERT_EQ(rig.transport.posts.size(), 1u);
+    EXPECT_EQ(rig.transport.posts.front().data, Report("next"));
+    rig.transport.Answer(true);
+    EXPECT_EQ(queue.PostedCount(), 2);
+}
