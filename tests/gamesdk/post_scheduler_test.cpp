@@ -637,3 +637,16 @@ TEST(PostSchedulerRefusal, TheFifthRefusalSetsTheHeadAsideAndTheCounterPassesIt)
     rig.transport.Answer(true);
     EXPECT_EQ(queue.PostedCount(), 2);
 }
+
+// The game's protocols are "pn" 1 (19) to 6 (104): both ends are reports, 0 and 7 are not.
+TEST(PostSchedulerDamage, TheFirstAndLastProtocolNumbersAreReports)
+{
+    QueueRig rig;
+    engine::Prefs::SetInt(Key::PrefScheduledCount, 5);
+    engine::Prefs::SetInt(Key::PrefPostedCount, 1);
+    const auto line = [](int pn) { return "[{\"pn\":" + std::to_string(pn) + ",\"ct\":\"2026-01-02 03:04:05\"}]"; };
+    rig.WriteFile("2>" + line(1) + "\n3>" + line(0) + "\n4>" + line(6) + "\n5>" + line(7) + "\n");
+    rig.Start();
+    rig.Frames(1);
+    EXPECT_EQ(rig.Lines(), (std::vector<std::string>{"2>" + line(1), "4>" + line(6)}));
+}
