@@ -7,6 +7,8 @@
 #include "engine/core/file_io.h"
 #include "tests/support/test_support.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -49,7 +51,9 @@ TEST(DataFile, OnlyRegularFilesOpenAndLinksAreNeverFollowed)
                           Case{"link", O_RDWR | O_CREAT, "is a symbolic link"},
                           Case{"zero", O_RDONLY, "is a symbolic link"},
                           Case{"dangling", O_WRONLY | O_CREAT, "is a symbolic link"},
-                          Case{"folder", O_RDONLY, "is a folder"}})
+                          Case{"folder", O_RDONLY, "is a folder"},
+                          // The queue and the install id tell a first run by this reason.
+                          Case{"missing", O_RDONLY, std::strerror(ENOENT)}})
     {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.flags));
         std::string error;
