@@ -92,7 +92,7 @@ void PropCtrl::CheckRefreshDay()
             s_SecondDay = DayOfYear(now) - Prefs::GetInt(KEY_FIRST_DAY_OF_YEAR, 0) <= 1;
         if (GameMain* main = GameMain::s_Instance.Get())
             main->LogSecondDay();
-        if (LogicCtrl* logic = LogicCtrl::sInstance())
+        if (LogicCtrl* logic = LogicCtrl::InstanceIfAny())
             logic->RefreshDay();
     }
     else
@@ -111,7 +111,7 @@ void PropCtrl::ForceRefreshDay()
     BeginLoginDay();
     if (s_LoginDays == 2)
         s_SecondDay = DayOfYear(now) == DayOfYear(s_LoginTime) + 1;
-    if (LogicCtrl* logic = LogicCtrl::sInstance())
+    if (LogicCtrl* logic = LogicCtrl::InstanceIfAny())
         logic->RefreshDay();
     StoreLoginTime(now);
 }

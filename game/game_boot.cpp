@@ -14,6 +14,7 @@
 #include "foundation/random_generator.h"
 #include "foundation/resource_manager.h"
 #include "game/box_obj.h"
+#include "game/game_session.h"
 #include "game/game_stats.h"
 #include "game/logic_ctrl.h"
 #include "game/my_scene.h"
@@ -96,9 +97,9 @@ void GameBoot::Start()
     // 5. What a new process starts without.
     ResourceManager::Clear();
     engine::Screen::Reset();
-    LogicCtrl::Reset();
     GameStats::Reset();
     BoxObj::IsForceEnd = false;
+    _session = std::make_unique<GameSession>();
 
     // 6. The engine and its services.
     _engine = std::make_unique<engine::Engine>();
@@ -133,7 +134,7 @@ bool GameBoot::Stop()
         engine::WebRequest::ShutdownAll();
     }
     _runtime = {};
-    LogicCtrl::Reset();
+    _session.reset();
     GameStats::Reset();
     BoxObj::IsForceEnd = false;
     ResourceManager::Clear();

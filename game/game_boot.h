@@ -8,8 +8,8 @@
  *   2. stored settings (`Prefs::Open` on the data folder)
  *   3. the platform stand-ins (`Platform::InstallDesktop` from the options)
  *   4. the shared random generator's seed
- *   5. what a new process starts without: resource caches, the screen size, player progress,
- *      the run's counters, the fast-fail switch
+ *   5. what a new process starts without: resource caches, the screen size, the run's
+ *      counters, the fast-fail switch; a fresh game session (`GameSession`)
  *   6. a fresh engine with its services (`InstallRuntime`)
  *   7. `beforeLoad`: the caller's own back-ends and services (a test's stand-in, a replay)
  *   8. the scenes registered, the start scene loaded (none when `scene` is empty)
@@ -36,6 +36,7 @@ namespace game
 {
 
 class GameBoot;
+class GameSession;
 
 /// What one start of the game is made from (the command line's options, or a test's).
 struct BootOptions
@@ -104,6 +105,8 @@ public:
     GameBoot& operator=(const GameBoot&) = delete;
 
     engine::Engine& Engine() { return *_engine; }
+    /// The game's state of this start (a test sets up or reads it here).
+    GameSession& Session() { return *_session; }
     const engine::Runtime& Runtime() const { return _runtime; }
     const BootOptions& Options() const { return _options; }
 
@@ -120,6 +123,7 @@ private:
     std::optional<std::filesystem::path> _savedConfig;
     bool _prefsOpen = false;
     bool _platformInstalled = false;
+    std::unique_ptr<GameSession> _session;
     std::unique_ptr<engine::Engine> _engine;
     engine::Runtime _runtime;
 };

@@ -42,7 +42,7 @@ void MainMenu::Awake()
 
 void MainMenu::OnDestroy()
 {
-    if (LogicCtrl* logic = LogicCtrl::sInstance())
+    if (LogicCtrl* logic = LogicCtrl::InstanceIfAny())
         logic->SetScoreChangedHook({});
 }
 

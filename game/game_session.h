@@ -1,0 +1,38 @@
+/** @file
+ * `GameSession`: the game's mutable state that lives as long as one start of the game, in one
+ * object owned by the game's boot (`GameBoot`): player progress and tables (`LogicCtrl`).
+ * A new boot starts with a fresh session, as a new process starts with fresh state; nothing of
+ * it is reset by hand.
+ *
+ * The classes that own these values keep their static entry points and field names; they
+ * read them here, through `GameSession::Instance()`, the one way to the running session.
+ * At most one session exists at a time.
+ */
+#pragma once
+
+#include <memory>
+
+namespace game
+{
+
+class LogicCtrl;
+
+class GameSession
+{
+public:
+    /// Becomes the running session; throws std::logic_error while another one exists.
+    GameSession();
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    /// The running session, or nullptr outside a started game.
+    static GameSession* Instance();
+    /// The running session; throws std::logic_error naming `who` outside a started game.
+    static GameSession& Require(const char* who);
+
+    /// Made by `LogicCtrl::Init`.
+    std::unique_ptr<LogicCtrl> logic;
+};
+
+} // namespace game
