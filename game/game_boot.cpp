@@ -15,7 +15,6 @@
 #include "foundation/resource_manager.h"
 #include "game/box_obj.h"
 #include "game/game_session.h"
-#include "game/game_stats.h"
 #include "game/logic_ctrl.h"
 #include "game/my_scene.h"
 #include "gamesdk/sdk_config.h"
@@ -97,7 +96,6 @@ void GameBoot::Start()
     // 5. What a new process starts without.
     ResourceManager::Clear();
     engine::Screen::Reset();
-    GameStats::Reset();
     BoxObj::IsForceEnd = false;
     _session = std::make_unique<GameSession>();
 
@@ -135,7 +133,6 @@ bool GameBoot::Stop()
     }
     _runtime = {};
     _session.reset();
-    GameStats::Reset();
     BoxObj::IsForceEnd = false;
     ResourceManager::Clear();
     engine::Screen::Reset();

@@ -1,6 +1,7 @@
 /** @file
  * `GameSession`: the game's mutable state that lives as long as one start of the game, in one
- * object owned by the game's boot (`GameBoot`): player progress and tables (`LogicCtrl`).
+ * object owned by the game's boot (`GameBoot`): player progress and tables (`LogicCtrl`) and
+ * the run's counters (`GameStats`).
  * A new boot starts with a fresh session, as a new process starts with fresh state; nothing of
  * it is reset by hand.
  *
@@ -20,6 +21,14 @@ class LogicCtrl;
 class GameSession
 {
 public:
+    /// Counters of this run for the built-in player's summary and the benchmarks.
+    struct RunCounters
+    {
+        int drops = 0;
+        int merges = 0;
+        int maxLevel = -1;
+    };
+
     /// Becomes the running session; throws std::logic_error while another one exists.
     GameSession();
     ~GameSession();
@@ -33,6 +42,7 @@ public:
 
     /// Made by `LogicCtrl::Init`.
     std::unique_ptr<LogicCtrl> logic;
+    RunCounters stats;
 };
 
 } // namespace game
