@@ -22,6 +22,7 @@
 #include "game/box_obj.h"
 #include "game/check_fail.h"
 #include "game/game_boot.h"
+#include "game/game_session.h"
 #include "game/game_ctrl.h"
 #include "game/level_ctrl.h"
 
@@ -49,7 +50,7 @@ public:
         boot.dataDir = _dir;
         boot.seed = 7;
         boot.draw = render;
-        boot.beforeLoad = [](game::GameBoot&) { game::BoxObj::IsForceEnd = true; };
+        boot.beforeLoad = [](game::GameBoot& started) { started.Session().IsForceEnd = true; };
         _boot = std::make_unique<game::GameBoot>(std::move(boot));
         _boot->Engine().StepFrames(70);
 

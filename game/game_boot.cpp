@@ -13,7 +13,6 @@
 #include "engine/store/prefs.h"
 #include "foundation/random_generator.h"
 #include "foundation/resource_manager.h"
-#include "game/box_obj.h"
 #include "game/game_session.h"
 #include "game/logic_ctrl.h"
 #include "game/my_scene.h"
@@ -96,7 +95,6 @@ void GameBoot::Start()
     // 5. What a new process starts without.
     ResourceManager::Clear();
     engine::Screen::Reset();
-    BoxObj::IsForceEnd = false;
     _session = std::make_unique<GameSession>();
 
     // 6. The engine and its services.
@@ -133,7 +131,6 @@ bool GameBoot::Stop()
     }
     _runtime = {};
     _session.reset();
-    BoxObj::IsForceEnd = false;
     ResourceManager::Clear();
     engine::Screen::Reset();
     if (_platformInstalled)

@@ -1,7 +1,7 @@
 /** @file
  * `GameSession`: the game's mutable state that lives as long as one start of the game, in one
- * object owned by the game's boot (`GameBoot`): player progress and tables (`LogicCtrl`) and
- * the run's counters (`GameStats`).
+ * object owned by the game's boot (`GameBoot`): player progress and tables (`LogicCtrl`), the
+ * run's counters (`GameStats`) and the fast-fail switch (`BoxObj`).
  * A new boot starts with a fresh session, as a new process starts with fresh state; nothing of
  * it is reset by hand.
  *
@@ -43,6 +43,8 @@ public:
     /// Made by `LogicCtrl::Init`.
     std::unique_ptr<LogicCtrl> logic;
     RunCounters stats;
+    /// `BoxObj`: while set, no fruit merges (a test control of the menu flips it).
+    bool IsForceEnd = false;
 };
 
 } // namespace game

@@ -216,7 +216,7 @@ void MainMenu::FastCompose()
             level->ThrowMaxBox();
 }
 
-void MainMenu::FastFailed() { BoxObj::IsForceEnd = !BoxObj::IsForceEnd; }
+void MainMenu::FastFailed() { BoxObj::IsForceEnd() = !BoxObj::IsForceEnd(); }
 
 void MainMenu::RefreshDays() { PropCtrl::ForceRefreshDay(); }
 

@@ -421,7 +421,7 @@ TEST(GameplayMerge, ForceEndStopsEveryMerge)
 {
     TestWorld w;
     w.StartPlaying();
-    BoxObj::IsForceEnd = true;
+    BoxObj::IsForceEnd() = true;
     SpawnTouchingPair(w, 2, -2.5f);
     SpawnTouchingPair(w, 5, 2.0f);
     w.StepSeconds(0.5);
@@ -433,7 +433,7 @@ TEST(GameplayMerge, ForceEndStopsEveryMerge)
     EXPECT_EQ(LogicCtrl::Instance().CurrentScore(), 0);
     EXPECT_EQ(game::GameStats::Counters().merges, 0);
 
-    BoxObj::IsForceEnd = false;
+    BoxObj::IsForceEnd() = false;
     // The fruits have fallen asleep meanwhile; a touch wakes them.
     for (BoxObj* box : w.Fruits())
         box->WakeUpBoxRigid();
