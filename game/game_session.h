@@ -1,7 +1,8 @@
 /** @file
  * `GameSession`: the game's mutable state that lives as long as one start of the game, in one
  * object owned by the game's boot (`GameBoot`): player progress and tables (`LogicCtrl`), the
- * run's counters (`GameStats`) and the fast-fail switch (`BoxObj`).
+ * run's counters (`GameStats`), the money-user flag and the online-time mark (`GameMain`) and
+ * the fast-fail switch (`BoxObj`).
  * A new boot starts with a fresh session, as a new process starts with fresh state; nothing of
  * it is reset by hand.
  *
@@ -12,6 +13,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace game
 {
@@ -43,6 +46,10 @@ public:
     /// Made by `LogicCtrl::Init`.
     std::unique_ptr<LogicCtrl> logic;
     RunCounters stats;
+    /// `GameMain`: the install is attributed to a non-organic channel.
+    bool IsMoneyUser = false;
+    /// `GameMain`: local tick count (decimal) when the online-time measurement last started.
+    std::optional<std::string> dLastExitTime;
     /// `BoxObj`: while set, no fruit merges (a test control of the menu flips it).
     bool IsForceEnd = false;
 };

@@ -104,7 +104,6 @@ TEST(StartUp, AttributionArrivingDuringTheWatchTurnsTheCashButtonOn)
 {
     TestTime::Reset();
     testing_support::TempDir dir;
-    GameMain::IsMoneyUser = false;
     auto world = Launch(dir.Path());
     game::MoneyPanel* panel = game::MoneyPanel::s_Instance.Get();
     ASSERT_NE(panel, nullptr);
@@ -113,9 +112,8 @@ TEST(StartUp, AttributionArrivingDuringTheWatchTurnsTheCashButtonOn)
     Prefs::SetString("appsflyer_data", PAID_INSTALL);
     const auto frames = world->StepUntil([&] { return panel->cashBtn->GetObject().ActiveSelf(); }, 40);
     ASSERT_TRUE(frames.has_value()) << "the watch checks every 0.5 s";
-    EXPECT_TRUE(GameMain::IsMoneyUser);
+    EXPECT_TRUE(GameMain::IsMoneyModel());
     world.reset();
-    GameMain::IsMoneyUser = false;
 
     // After 101 checks (50 s) the watch has ended: later data waits for the next launch.
     TestTime::Reset();
@@ -124,10 +122,9 @@ TEST(StartUp, AttributionArrivingDuringTheWatchTurnsTheCashButtonOn)
     world->StepSeconds(51.0);
     Prefs::SetString("appsflyer_data", PAID_INSTALL);
     world->StepSeconds(2.0);
-    EXPECT_FALSE(GameMain::IsMoneyUser);
+    EXPECT_FALSE(GameMain::IsMoneyModel());
     EXPECT_FALSE(game::MoneyPanel::s_Instance->cashBtn->GetObject().ActiveSelf());
     world.reset();
-    GameMain::IsMoneyUser = false;
 }
 
 TEST(StartUp, TheDayTestControlStartsANewDayAtOnce)
