@@ -1,8 +1,8 @@
 /** @file
  * `GameSession`: the game's mutable state that lives as long as one start of the game, in one
  * object owned by the game's boot (`GameBoot`): player progress and tables (`LogicCtrl`), the
- * run's counters (`GameStats`), the money-user flag and the online-time mark (`GameMain`) and
- * the fast-fail switch (`BoxObj`).
+ * run's counters (`GameStats`), the ad pacing (`AdCtrl`), the money-user flag and the
+ * online-time mark (`GameMain`) and the fast-fail switch (`BoxObj`).
  * A new boot starts with a fresh session, as a new process starts with fresh state; nothing of
  * it is reset by hand.
  *
@@ -12,6 +12,7 @@
  */
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,15 @@ public:
         int maxLevel = -1;
     };
 
+    /// The ad pacing of `AdCtrl`.
+    struct AdPacing
+    {
+        /// Unix seconds of the creation of "adctrl", then of the last interstitial attempt.
+        std::int64_t lastAdsShowTime = -1;
+        bool m_isInited = false;
+        std::int64_t cdTime = 60;
+    };
+
     /// Becomes the running session; throws std::logic_error while another one exists.
     GameSession();
     ~GameSession();
@@ -46,6 +56,7 @@ public:
     /// Made by `LogicCtrl::Init`.
     std::unique_ptr<LogicCtrl> logic;
     RunCounters stats;
+    AdPacing adPacing;
     /// `GameMain`: the install is attributed to a non-organic channel.
     bool IsMoneyUser = false;
     /// `GameMain`: local tick count (decimal) when the online-time measurement last started.

@@ -24,6 +24,7 @@
 #include "game/box_obj.h"
 #include "game/check_fail.h"
 #include "game/game_ctrl.h"
+#include "game/game_session.h"
 #include "game/game_obj_container.h"
 #include "game/level_ctrl.h"
 #include "game/logic_ctrl.h"
@@ -225,7 +226,7 @@ TEST(CongratulationPanel, ShowsOnlyWhenAnInterstitialMayFollow)
     menu.OpenLevelUpPanel(sprite);
     EXPECT_FALSE(panel.GetObject().ActiveSelf()) << "shown in the first 180 s of a first play";
 
-    game::AdCtrl::lastAdsShowTime -= 181; // the first-play wait is over
+    game::GameSession::Instance()->adPacing.lastAdsShowTime -= 181; // the first-play wait is over
     menu.OpenLevelUpPanel(sprite);
     ASSERT_TRUE(panel.GetObject().ActiveSelf());
     w.StepSeconds(2.4);
@@ -254,7 +255,7 @@ TEST(CongratulationPanel, ALevelSevenMergeOpensItAndARoundEndOffersTheRating)
     game_test::TestWorld& w = *s.world;
     s.InitAndLoad();
     w.StartPlaying();
-    game::AdCtrl::lastAdsShowTime -= 181;
+    game::GameSession::Instance()->adPacing.lastAdsShowTime -= 181;
     const float r = w.Radius(6) * 0.97f - 0.02f;
     w.SpawnFruit(6, -r, w.RestingY(6));
     w.SpawnFruit(6, r, w.RestingY(6));
