@@ -1,8 +1,8 @@
 /** @file
  * `GameSession`: the game's mutable state that lives as long as one start of the game, in one
  * object owned by the game's boot (`GameBoot`): player progress and tables (`LogicCtrl`), the
- * run's counters (`GameStats`), the ad pacing (`AdCtrl`), the money-user flag and the
- * online-time mark (`GameMain`) and the fast-fail switch (`BoxObj`).
+ * run's counters (`GameStats`), the daily state (`PropCtrl`), the ad pacing (`AdCtrl`), the
+ * money-user flag and the online-time mark (`GameMain`) and the fast-fail switch (`BoxObj`).
  * A new boot starts with a fresh session, as a new process starts with fresh state; nothing of
  * it is reset by hand.
  *
@@ -11,6 +11,8 @@
  * At most one session exists at a time.
  */
 #pragma once
+
+#include "economy/prop_ctrl.h"
 
 #include <cstdint>
 #include <memory>
@@ -56,6 +58,7 @@ public:
     /// Made by `LogicCtrl::Init`.
     std::unique_ptr<LogicCtrl> logic;
     RunCounters stats;
+    PropCtrl::DailyState daily;
     AdPacing adPacing;
     /// `GameMain`: the install is attributed to a non-organic channel.
     bool IsMoneyUser = false;

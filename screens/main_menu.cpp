@@ -176,7 +176,7 @@ void MainMenu::TryShowRating(bool newGame)
     if (!RatingPanel::IsShouldShowPanel(0))
         return;
     const int played = LogicCtrl::Instance().PlayedCount();
-    const bool show = newGame ? PropCtrl::s_LoginDays == 1 && played == 2 : PropCtrl::s_LoginDays >= 2 && played == 0;
+    const bool show = newGame ? PropCtrl::State().s_LoginDays == 1 && played == 2 : PropCtrl::State().s_LoginDays >= 2 && played == 0;
     if (!show)
         return;
     Activate(ratingPanel);

@@ -164,7 +164,7 @@ TEST_F(Ledger, TheLastCoinPositionAsksPoolSixty)
     for (int id = 10; id <= 18; ++id)
         for (int i = 0; i < 5; ++i)
             PropCtrl::AddErrorRewardID(id);
-    PropCtrl::s_ActiveRewardPool.push_back(60);
+    PropCtrl::State().s_ActiveRewardPool.push_back(60);
     L().AddCoin(1'000'000);
     L().CheckCoin();
     EXPECT_EQ(L().coinRewardID, 60);

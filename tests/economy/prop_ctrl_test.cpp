@@ -56,13 +56,13 @@ TEST_F(DailyState, FreshInstallStartsDayOneWithItsPools)
     EXPECT_EQ(Prefs::GetInt("game_version"), 2);
     EXPECT_TRUE(PropCtrl::IsSuperVersion2());
     EXPECT_EQ(Prefs::GetInt("login_days"), 1);
-    EXPECT_EQ(PropCtrl::s_LoginDays, 1);
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 1);
     const std::int64_t now = engine::Platform::TrustedTime().NowTicks();
     EXPECT_EQ(Prefs::GetInt("first_dayofyear"), engine::Clock::ToCivil(now).dayOfYear);
     EXPECT_EQ(Prefs::GetString("last_reward_Time"), std::to_string(now));
     EXPECT_EQ(Prefs::GetString("last_loginTime"), std::to_string(now));
-    EXPECT_EQ(PropCtrl::s_ActiveRewardPool, ActivePoolsUpTo(1));
-    EXPECT_FALSE(PropCtrl::s_ActiveRewardPool.empty());
+    EXPECT_EQ(PropCtrl::State().s_ActiveRewardPool, ActivePoolsUpTo(1));
+    EXPECT_FALSE(PropCtrl::State().s_ActiveRewardPool.empty());
     EXPECT_EQ(PropCtrl::GetRewardLeftTime(), 22 * 3600);
 }
 
@@ -97,7 +97,7 @@ TEST_F(DailyState, ANewDayBeginsAfterTwentyTwoHoursAtTheNextLaunch)
         world = Launch(own.Path());
         EXPECT_EQ(Prefs::GetInt("login_days"), c.newDay ? 2 : 1);
         EXPECT_EQ(Prefs::GetInt("rating_show_count"), c.newDay ? 0 : 1);
-        EXPECT_EQ(PropCtrl::s_RatingShowCount, c.newDay ? 0 : 1);
+        EXPECT_EQ(PropCtrl::State().s_RatingShowCount, c.newDay ? 0 : 1);
         EXPECT_EQ(PropCtrl::TodayCount(1), c.newDay ? 0 : 1);
         EXPECT_EQ(Prefs::GetInt("today_reward_pool_count_1"), c.newDay ? 0 : 1);
         EXPECT_EQ(PropCtrl::LifeCount(1), 1);
@@ -105,7 +105,7 @@ TEST_F(DailyState, ANewDayBeginsAfterTwentyTwoHoursAtTheNextLaunch)
         EXPECT_EQ(game::LogicCtrl::Instance().PlayedCount(), c.newDay ? 0 : 4);
         // Day two follows day one directly when the calendar moved by at most a day.
         const int today = engine::Clock::ToCivil(engine::Platform::TrustedTime().NowTicks()).dayOfYear;
-        EXPECT_EQ(PropCtrl::s_SecondDay, c.newDay && today - Prefs::GetInt("first_dayofyear") <= 1);
+        EXPECT_EQ(PropCtrl::State().s_SecondDay, c.newDay && today - Prefs::GetInt("first_dayofyear") <= 1);
         world.reset();
     }
 }
@@ -115,31 +115,31 @@ TEST_F(DailyState, ADayThatBeginsWhileTheGameRunsWaitsForTheNextLaunch)
     world = Launch(dir.Path());
     TestTime::steady += 23h; // the app stays open through the night
     world->StepFrames(10);
-    EXPECT_EQ(PropCtrl::s_LoginDays, 1);
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 1);
     EXPECT_EQ(PropCtrl::GetRewardLeftTime(), 0);
     world.reset();
     world = Launch(dir.Path()); // the monotonic clock does not survive a restart; the wall clock did not move
-    EXPECT_EQ(PropCtrl::s_LoginDays, 1) << "a restart reads the device clock again, which stood still";
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 1) << "a restart reads the device clock again, which stood still";
     Relaunch(22h);
-    EXPECT_EQ(PropCtrl::s_LoginDays, 2);
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 2);
 }
 
 TEST_F(DailyState, SettingTheClockBackOpensNoDayAndStoredTimesNeverGoBack)
 {
     world = Launch(dir.Path());
     Relaunch(30h); // forward: day two
-    ASSERT_EQ(PropCtrl::s_LoginDays, 2);
+    ASSERT_EQ(PropCtrl::State().s_LoginDays, 2);
     const std::string lastLogin = Prefs::GetString("last_loginTime");
 
     Relaunch(-30h); // the device clock set back to the first day
-    EXPECT_EQ(PropCtrl::s_LoginDays, 2);
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 2);
     EXPECT_EQ(Prefs::GetString("last_loginTime"), lastLogin) << "now reads as the last check, not before it";
     EXPECT_EQ(PropCtrl::GetRewardLeftTime(), 22 * 3600);
 
     Relaunch(30h + 21h); // 21 hours after day two began
-    EXPECT_EQ(PropCtrl::s_LoginDays, 2);
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 2);
     Relaunch(1h);
-    EXPECT_EQ(PropCtrl::s_LoginDays, 3);
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 3);
 }
 
 TEST_F(DailyState, PoolsActivateAsLoginDaysGrowAndStayActive)
@@ -148,15 +148,15 @@ TEST_F(DailyState, PoolsActivateAsLoginDaysGrowAndStayActive)
     for (int day = 2; day <= 5; ++day)
     {
         Relaunch(22h);
-        ASSERT_EQ(PropCtrl::s_LoginDays, day);
-        EXPECT_EQ(PropCtrl::s_ActiveRewardPool.size(), ActivePoolsUpTo(day).size());
-        auto sorted = PropCtrl::s_ActiveRewardPool;
+        ASSERT_EQ(PropCtrl::State().s_LoginDays, day);
+        EXPECT_EQ(PropCtrl::State().s_ActiveRewardPool.size(), ActivePoolsUpTo(day).size());
+        auto sorted = PropCtrl::State().s_ActiveRewardPool;
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(sorted, ActivePoolsUpTo(day));
     }
     // Each id once, each followed by ";".
     const std::string text = Prefs::GetString("s_ActiveRewardPool");
-    EXPECT_EQ(PropCtrl::GetList("s_ActiveRewardPool"), PropCtrl::s_ActiveRewardPool);
+    EXPECT_EQ(PropCtrl::GetList("s_ActiveRewardPool"), PropCtrl::State().s_ActiveRewardPool);
     EXPECT_EQ(text.back(), ';');
 }
 
@@ -232,7 +232,7 @@ TEST_F(DailyState, TheFortyFifthAdReportsAlwaysTheFifteenthOnlyOnDayOne)
             if (c.loginDays > 1)
                 Prefs::SetInt("login_days", c.loginDays - 1);
         });
-        ASSERT_EQ(PropCtrl::s_LoginDays, c.loginDays);
+        ASSERT_EQ(PropCtrl::State().s_LoginDays, c.loginDays);
         for (int i = 0; i < c.ads; ++i)
             PropCtrl::AddPlayAdCounts();
         EXPECT_EQ(Prefs::GetInt("ad_play_counts"), c.ads);
@@ -255,10 +255,10 @@ TEST_F(DailyState, StoredTextThatDoesNotReadTakesItsDefault)
         Prefs::SetString("last_loginTime", "12x");
         Prefs::SetString("s_ActiveRewardPool", "1;x;;3;99999999999;");
     });
-    EXPECT_EQ(PropCtrl::s_LoginDays, 5) << "an unreadable day start reads as never: a new day";
-    EXPECT_EQ(PropCtrl::s_ActiveRewardPool[0], 1);
-    EXPECT_EQ(PropCtrl::s_ActiveRewardPool[1], 3);
-    EXPECT_EQ(PropCtrl::s_ActiveRewardPool.size(), ActivePoolsUpTo(5).size());
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 5) << "an unreadable day start reads as never: a new day";
+    EXPECT_EQ(PropCtrl::State().s_ActiveRewardPool[0], 1);
+    EXPECT_EQ(PropCtrl::State().s_ActiveRewardPool[1], 3);
+    EXPECT_EQ(PropCtrl::State().s_ActiveRewardPool.size(), ActivePoolsUpTo(5).size());
     EXPECT_EQ(Prefs::GetString("last_loginTime"), std::to_string(engine::Platform::TrustedTime().NowTicks()));
 }
 

@@ -135,7 +135,7 @@ TEST(StartUp, TheDayTestControlStartsANewDayAtOnce)
     game::PropCtrl::GetRewardID(2);
     const std::string dayStart = Prefs::GetString("last_reward_Time");
     game::MainMenu::sInstance->RefreshDays();
-    EXPECT_EQ(game::PropCtrl::s_LoginDays, 2);
+    EXPECT_EQ(game::PropCtrl::State().s_LoginDays, 2);
     EXPECT_EQ(game::PropCtrl::TodayCount(2), 0);
     EXPECT_EQ(game::PropCtrl::LifeCount(2), 1);
     EXPECT_EQ(Prefs::GetString("last_reward_Time"), dayStart) << "the 22 hours still run from the day's start";

@@ -5,7 +5,10 @@
 #include "game/game_session.h"
 
 #include "engine/store/prefs.h"
+#include "economy/prop_ctrl.h"
 #include "game/game_boot.h"
+#include "game/game_main.h"
+#include "game/game_stats.h"
 #include "game/logic_ctrl.h"
 #include "tests/game/game_test_env.h"
 #include "tests/support/test_support.h"
@@ -24,6 +27,9 @@ TEST(GameSession, OneAtATimeAndNoneOutsideAStartedGame)
     EXPECT_EQ(GameSession::Instance(), nullptr);
     EXPECT_EQ(LogicCtrl::InstanceIfAny(), nullptr);
     EXPECT_THROW(LogicCtrl::Init(), std::logic_error);
+    EXPECT_THROW(game::PropCtrl::State(), std::logic_error);
+    EXPECT_THROW(game::GameStats::Counters(), std::logic_error);
+    EXPECT_FALSE(game::GameMain::IsMoneyModel());
     {
         GameSession session;
         EXPECT_EQ(GameSession::Instance(), &session);

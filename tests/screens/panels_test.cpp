@@ -267,15 +267,15 @@ TEST(CongratulationPanel, ALevelSevenMergeOpensItAndARoundEndOffersTheRating)
     w.StepSeconds(2.6);
     w.TapOn(menu.congratulationPanel->closeButton->GetObject());
 
-    game::PropCtrl::s_LoginDays = 3;
-    game::PropCtrl::s_RatingShowCount = 0;
+    game::PropCtrl::State().s_LoginDays = 3;
+    game::PropCtrl::State().s_RatingShowCount = 0;
     LogicCtrl::Instance().SetPlayedCount(0);
     ASSERT_TRUE(ReachGameOver(w));
     w.StepSeconds(2.6);
     w.TapOn(menu.respawnPanel->thanksBtn->GetObject());
     EXPECT_TRUE(menu.gameWinPanel->GetObject().ActiveSelf());
     EXPECT_TRUE(menu.ratingPanel->GetObject().ActiveSelf()) << "no rating prompt at the end of the round";
-    EXPECT_EQ(game::PropCtrl::s_RatingShowCount, 1);
+    EXPECT_EQ(game::PropCtrl::State().s_RatingShowCount, 1);
 }
 
 // The rating prompt by login day and rounds finished today, at most three a day, never after
@@ -302,13 +302,13 @@ TEST(RatingPanel, ShowsByLoginDayAndRoundsAndStoresTheGrade)
                                         << c.played << ", shown " << c.shownToday << ", grade " << c.grade);
         game_test::TestWorld w;
         w.StepFrames(2);
-        game::PropCtrl::s_LoginDays = c.loginDays;
-        game::PropCtrl::s_RatingShowCount = c.shownToday;
+        game::PropCtrl::State().s_LoginDays = c.loginDays;
+        game::PropCtrl::State().s_RatingShowCount = c.shownToday;
         LogicCtrl::Instance().SetPlayedCount(c.played);
         Prefs::SetInt(game::RatingPanel::KEY_COMMENT_GRADE, c.grade);
         MainMenu::sInstance->TryShowRating(c.newGame);
         EXPECT_EQ(MainMenu::sInstance->ratingPanel->GetObject().ActiveSelf(), c.shows);
-        EXPECT_EQ(game::PropCtrl::s_RatingShowCount, c.shownToday + (c.shows ? 1 : 0));
+        EXPECT_EQ(game::PropCtrl::State().s_RatingShowCount, c.shownToday + (c.shows ? 1 : 0));
     }
 
     for (const int grade : {4, 5})
