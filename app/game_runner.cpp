@@ -23,6 +23,8 @@
 #include <vector>
 #include <thread>
 
+using namespace foundation;
+
 namespace app
 {
 namespace

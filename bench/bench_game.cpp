@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+
 using namespace engine;
 
 namespace

@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <random>
 
+using namespace foundation;
+
 namespace game
 {
 

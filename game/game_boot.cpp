@@ -89,11 +89,11 @@ void GameBoot::Start()
     }
 
     // 4. Without a seed every run differs; with one, a run with a fixed dt repeats itself.
-    RandomGenerator::Shared().InitState(_options.seed ? *_options.seed
+    foundation::RandomGenerator::Shared().InitState(_options.seed ? *_options.seed
                                                       : static_cast<std::uint32_t>(engine::Clock::UtcNowTicks()));
 
     // 5. What a new process starts without.
-    ResourceManager::Clear();
+    foundation::ResourceManager::Clear();
     engine::Screen::Reset();
     _session = std::make_unique<GameSession>();
 
@@ -131,7 +131,7 @@ bool GameBoot::Stop()
     }
     _runtime = {};
     _session.reset();
-    ResourceManager::Clear();
+    foundation::ResourceManager::Clear();
     engine::Screen::Reset();
     if (_platformInstalled)
     {

@@ -37,13 +37,13 @@ public:
             engine::Resources::ClearRoots();
             engine::Resources::AddRoot(_resources.Path());
         }
-        ResourceManager::Clear();
+        foundation::ResourceManager::Clear();
         _session.emplace();
     }
     ~GameTestEnv()
     {
         _session.reset();
-        ResourceManager::Clear();
+        foundation::ResourceManager::Clear();
         engine::Prefs::Close();
         engine::Resources::ClearRoots();
         for (const auto& root : _savedRoots)

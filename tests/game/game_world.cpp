@@ -32,6 +32,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using namespace foundation;
+
 namespace game_test
 {
 
