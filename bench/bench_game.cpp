@@ -33,7 +33,6 @@
 #include <filesystem>
 #include <unistd.h>
 
-
 using namespace engine;
 
 namespace

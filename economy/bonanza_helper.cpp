@@ -4,6 +4,7 @@
 #include "economy/prop_ctrl.h"
 #include "foundation/random_generator.h"
 #include "game/data_mgr.h"
+#include "game/game_session.h"
 
 #include <stdexcept>
 
@@ -53,19 +54,25 @@ bool BonanzaHelper::IsShowWarning()
     return left <= 0;
 }
 
+BonanzaHelper::PendingAsk& BonanzaHelper::Pending()
+{
+    return GameSession::Require("BonanzaHelper").bonanzaAsk;
+}
+
 void BonanzaHelper::GetMoneyReward(BonanzaGetResult result, int type, float value, float cash)
 {
-    RewardCallback callback = std::move(OnRewardGet);
-    OnRewardGet = nullptr;
+    GameSession* session = GameSession::Instance();
+    if (!session)
+        return;
+    RewardCallback callback = std::move(session->bonanzaAsk.OnRewardGet);
+    session->bonanzaAsk.OnRewardGet = nullptr;
     if (callback)
         callback(result, type, value, cash);
 }
 
 void BonanzaHelper::Reset()
 {
-    OnRewardGet = nullptr;
-    originCash = 0.0f;
-    activityName.clear();
+    Pending() = PendingAsk{};
 }
 
 } // namespace game

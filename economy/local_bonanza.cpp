@@ -9,6 +9,7 @@
 #include "engine/store/prefs.h"
 #include "foundation/log.h"
 #include "game/data_mgr.h"
+#include "game/game_session.h"
 #include "screens/net_error_panel.h"
 
 #include <algorithm>
@@ -29,8 +30,14 @@ void LocalBonanza::Init()
 {
     // A new ledger has no pending ask: an old answer callback would name the old ledger.
     BonanzaHelper::Reset();
-    s_instance = std::make_unique<LocalBonanza>();
+    GameSession::Require("LocalBonanza.Init").bonanza = std::make_unique<LocalBonanza>();
     Log::printc("LocalBonanza Init");
+}
+
+LocalBonanza* LocalBonanza::Instance()
+{
+    GameSession* session = GameSession::Instance();
+    return session ? session->bonanza.get() : nullptr;
 }
 
 LocalBonanza::LocalBonanza()
@@ -149,8 +156,8 @@ void LocalBonanza::AskForCash()
         return;
     cashRewardID = id;
     lastAskCashTime = PropCtrl::NowTicks();
-    BonanzaHelper::activityName = "ID_" + std::to_string(id);
-    BonanzaHelper::OnRewardGet = [this](BonanzaGetResult r, int t, float v, float o) { OnAskCashCallBack(r, t, v, o); };
+    BonanzaHelper::Pending().activityName = "ID_" + std::to_string(id);
+    BonanzaHelper::Pending().OnRewardGet = [this](BonanzaGetResult r, int t, float v, float o) { OnAskCashCallBack(r, t, v, o); };
 }
 
 void LocalBonanza::AskForCoin()
@@ -163,8 +170,8 @@ void LocalBonanza::AskForCoin()
     if (id < 0)
         return;
     coinRewardID = id;
-    BonanzaHelper::activityName = "ID_" + std::to_string(id);
-    BonanzaHelper::OnRewardGet = [this](BonanzaGetResult r, int t, float v, float o) { OnAskCoinCallBack(r, t, v, o); };
+    BonanzaHelper::Pending().activityName = "ID_" + std::to_string(id);
+    BonanzaHelper::Pending().OnRewardGet = [this](BonanzaGetResult r, int t, float v, float o) { OnAskCoinCallBack(r, t, v, o); };
 }
 
 void LocalBonanza::OnAskCashCallBack(BonanzaGetResult result, int, float, float)

@@ -3,6 +3,7 @@
  */
 #include "game/game_session.h"
 
+#include "economy/local_bonanza.h"
 #include "game/logic_ctrl.h"
 
 #include <stdexcept>

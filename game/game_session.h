@@ -1,7 +1,8 @@
 /** @file
  * `GameSession`: the game's mutable state that lives as long as one start of the game, in one
  * object owned by the game's boot (`GameBoot`): player progress and tables (`LogicCtrl`), the
- * run's counters (`GameStats`), the daily state (`PropCtrl`), the ad pacing (`AdCtrl`), the
+ * cash and coin ledger and its pending ask (`LocalBonanza`, `BonanzaHelper`), the run's
+ * counters (`GameStats`), the daily state (`PropCtrl`), the ad pacing (`AdCtrl`), the
  * money-user flag and the online-time mark (`GameMain`) and the fast-fail switch (`BoxObj`).
  * A new boot starts with a fresh session, as a new process starts with fresh state; nothing of
  * it is reset by hand.
@@ -12,6 +13,7 @@
  */
 #pragma once
 
+#include "economy/bonanza_helper.h"
 #include "economy/prop_ctrl.h"
 
 #include <cstdint>
@@ -22,6 +24,7 @@
 namespace game
 {
 
+class LocalBonanza;
 class LogicCtrl;
 
 class GameSession
@@ -57,6 +60,10 @@ public:
 
     /// Made by `LogicCtrl::Init`.
     std::unique_ptr<LogicCtrl> logic;
+    /// Made by `LocalBonanza::Init`: the local cash and coin ledger.
+    std::unique_ptr<LocalBonanza> bonanza;
+    /// `BonanzaHelper`: the ask waiting for the cash-reward SDK's answer.
+    BonanzaHelper::PendingAsk bonanzaAsk;
     RunCounters stats;
     PropCtrl::DailyState daily;
     AdPacing adPacing;

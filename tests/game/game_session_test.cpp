@@ -5,6 +5,8 @@
 #include "game/game_session.h"
 
 #include "engine/store/prefs.h"
+#include "economy/bonanza_helper.h"
+#include "economy/local_bonanza.h"
 #include "economy/prop_ctrl.h"
 #include "game/game_boot.h"
 #include "game/game_main.h"
@@ -30,6 +32,9 @@ TEST(GameSession, OneAtATimeAndNoneOutsideAStartedGame)
     EXPECT_THROW(game::PropCtrl::State(), std::logic_error);
     EXPECT_THROW(game::GameStats::Counters(), std::logic_error);
     EXPECT_FALSE(game::GameMain::IsMoneyModel());
+    EXPECT_EQ(game::LocalBonanza::Instance(), nullptr);
+    // A late answer of the cash-reward SDK finds no ask and no ledger: nothing runs.
+    EXPECT_NO_THROW(game::BonanzaHelper::GetMoneyReward(game::BonanzaGetResult::Success, 1, 0.5f, 0.0f));
     {
         GameSession session;
         EXPECT_EQ(GameSession::Instance(), &session);
