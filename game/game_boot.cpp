@@ -18,6 +18,7 @@
 #include "game/my_scene.h"
 #include "gamesdk/sdk_config.h"
 #include "ui/demo/demo_main.h"
+#include "ui/language_ctrl.h"
 
 #include <utility>
 
@@ -95,6 +96,7 @@ void GameBoot::Start()
     // 5. What a new process starts without.
     foundation::ResourceManager::Clear();
     engine::Screen::Reset();
+    ui::LanguageCtrl::Reset();
     _session = std::make_unique<GameSession>();
 
     // 6. The engine and its services.
@@ -131,6 +133,7 @@ bool GameBoot::Stop()
     }
     _runtime = {};
     _session.reset();
+    ui::LanguageCtrl::Reset();
     foundation::ResourceManager::Clear();
     engine::Screen::Reset();
     if (_platformInstalled)

@@ -8,8 +8,8 @@
  *   2. stored settings (`Prefs::Open` on the data folder)
  *   3. the platform stand-ins (`Platform::InstallDesktop` from the options)
  *   4. the shared random generator's seed
- *   5. what a new process starts without: resource caches, the screen size, and a fresh
- *      game session (`GameSession`: progress, counters, daily state, pacing, flags)
+ *   5. what a new process starts without: resource caches, the screen size, the chosen
+ *      language, and a fresh game session (`GameSession`: progress, counters, daily state, pacing, flags)
  *   6. a fresh engine with its services (`InstallRuntime`)
  *   7. `beforeLoad`: the caller's own back-ends and services (a test's stand-in, a replay)
  *   8. the scenes registered, the start scene loaded (none when `scene` is empty)
