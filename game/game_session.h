@@ -2,8 +2,9 @@
  * `GameSession`: the game's mutable state that lives as long as one start of the game, in one
  * object owned by the game's boot (`GameBoot`): player progress and tables (`LogicCtrl`), the
  * cash and coin ledger and its pending ask (`LocalBonanza`, `BonanzaHelper`), the run's
- * counters (`GameStats`), the daily state (`PropCtrl`), the ad pacing (`AdCtrl`), the
- * money-user flag and the online-time mark (`GameMain`) and the fast-fail switch (`BoxObj`).
+ * counters (`GameStats`), the daily state and its clock (`PropCtrl`, `DayClock`), the ad
+ * pacing (`AdCtrl`), the money-user flag and the online-time mark (`GameMain`) and the
+ * fast-fail switch (`BoxObj`).
  * A new boot starts with a fresh session, as a new process starts with fresh state; nothing of
  * it is reset by hand.
  *
@@ -14,6 +15,7 @@
 #pragma once
 
 #include "economy/bonanza_helper.h"
+#include "economy/day_clock.h"
 #include "economy/prop_ctrl.h"
 
 #include <cstdint>
@@ -66,6 +68,8 @@ public:
     BonanzaHelper::PendingAsk bonanzaAsk;
     RunCounters stats;
     PropCtrl::DailyState daily;
+    /// What the daily rules' clock counts on from (`DayClock`).
+    DayClock::Base dayClock;
     AdPacing adPacing;
     /// `GameMain`: the install is attributed to a non-organic channel.
     bool IsMoneyUser = false;
