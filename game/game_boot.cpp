@@ -67,6 +67,7 @@ void GameBoot::Start()
     _prefsOpen = true;
 
     // 3. The platform stand-ins of this run (InstallDesktop replaces nothing when it throws).
+    //    This is the one line a platform of its own (the browser's back-ends) changes.
     engine::PlatformOptions platform;
     platform.adsFile = _options.adsFile;
     platform.attributionFile = _options.attributionFile;
@@ -90,8 +91,8 @@ void GameBoot::Start()
     }
 
     // 4. Without a seed every run differs; with one, a run with a fixed dt repeats itself.
-    foundation::RandomGenerator::Shared().InitState(_options.seed ? *_options.seed
-                                                      : static_cast<std::uint32_t>(engine::Clock::UtcNowTicks()));
+    foundation::RandomGenerator::Shared().InitState(
+        _options.seed ? *_options.seed : static_cast<std::uint32_t>(engine::Clock::UtcNowTicks()));
 
     // 5. What a new process starts without.
     foundation::ResourceManager::Clear();

@@ -4,8 +4,6 @@
  * the scene), the stop puts everything back, a bad settings file is refused with nothing
  * left open, and the test world is the app's own start.
  */
-#include "game/game_boot.h"
-
 #include "engine/core/engine.h"
 #include "engine/platform/desktop_ad_network.h"
 #include "engine/platform/host_application.h"
@@ -13,6 +11,7 @@
 #include "engine/resources/resources.h"
 #include "engine/sched/clock.h"
 #include "engine/store/prefs.h"
+#include "game/game_boot.h"
 #include "game/game_ctrl.h"
 #include "game/level_ctrl.h"
 #include "tests/game/game_world.h"

@@ -2,14 +2,13 @@
  * The game session: one at a time, what lives in it starts afresh with a new one (as with a
  * new process), and outside a started game its classes answer with plain errors.
  */
-#include "game/game_session.h"
-
-#include "engine/store/prefs.h"
 #include "economy/bonanza_helper.h"
 #include "economy/local_bonanza.h"
 #include "economy/prop_ctrl.h"
+#include "engine/store/prefs.h"
 #include "game/game_boot.h"
 #include "game/game_main.h"
+#include "game/game_session.h"
 #include "game/game_stats.h"
 #include "game/logic_ctrl.h"
 #include "tests/game/game_test_env.h"

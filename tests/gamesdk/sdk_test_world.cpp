@@ -118,7 +118,8 @@ void SdkWorld::StartRun(double clockOffsetHours)
         std::ofstream(file, std::ios::binary | std::ios::trunc) << *_settings.conversionData;
         boot.attributionFile = file;
     }
-    boot.beforeLoad = [this](game::GameBoot&) {
+    boot.beforeLoad = [this](game::GameBoot&)
+    {
         engine::HostSettings host;
         host.app = {"com.kelvaro.test", _settings.versionName,
                     GameSdk::GameSdkManagerBase::GetAppVersionCode(_settings.versionName)};
