@@ -16,7 +16,7 @@ namespace
 {
 const CRewardPool& PoolAt(int position)
 {
-    const auto& pools = DataMgr::s_RewardPoolList;
+    const auto& pools = DataMgr::RewardPools();
     if (position < 1 || position > static_cast<int>(pools.size()))
         throw std::out_of_range("reward pool " + std::to_string(position) + " is not in the sheet of " +
                                 std::to_string(pools.size()) + " rows");

@@ -100,7 +100,7 @@ void LocalBonanza::LaunchEvent(int rewardID, const FinishAction& onLaunchEventFi
     }
     if (type == 1)
     {
-        const auto& pools = DataMgr::s_RewardPoolList;
+        const auto& pools = DataMgr::RewardPools();
         if (rewardID < 1 || rewardID > static_cast<int>(pools.size()))
             throw std::out_of_range("reward pool " + std::to_string(rewardID) + " is not in the sheet");
         const CRewardPool& pool = pools[static_cast<std::size_t>(rewardID - 1)];
@@ -132,7 +132,7 @@ void LocalBonanza::CheckCash()
 
 int LocalBonanza::FindPool(int from, int to, bool coins)
 {
-    const auto& pools = DataMgr::s_RewardPoolList;
+    const auto& pools = DataMgr::RewardPools();
     for (int p = from; p <= to; ++p)
     {
         // The coin pools are 10..18 and 60 (the sheet's late addition).

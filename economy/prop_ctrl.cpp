@@ -180,7 +180,7 @@ std::int64_t PropCtrl::GetRewardLeftTime()
 
 void PropCtrl::ActiveRewardPool()
 {
-    const auto& pools = DataMgr::s_RewardPoolList;
+    const auto& pools = DataMgr::RewardPools();
     for (std::size_t i = 0; i < pools.size(); ++i)
     {
         const int position = static_cast<int>(i) + 1;

@@ -2,9 +2,9 @@
  * `GameSession`: the game's mutable state that lives as long as one start of the game, in one
  * object owned by the game's boot (`GameBoot`): player progress and tables (`LogicCtrl`), the
  * cash and coin ledger and its pending ask (`LocalBonanza`, `BonanzaHelper`), the run's
- * counters (`GameStats`), the daily state and its clock (`PropCtrl`, `DayClock`), the ad
- * pacing (`AdCtrl`), the money-user flag and the online-time mark (`GameMain`) and the
- * fast-fail switch (`BoxObj`).
+ * counters (`GameStats`), the daily state, its clock and the reward pools (`PropCtrl`,
+ * `DayClock`, `DataMgr`), the ad pacing (`AdCtrl`), the money-user flag and the online-time
+ * mark (`GameMain`) and the fast-fail switch (`BoxObj`).
  * A new boot starts with a fresh session, as a new process starts with fresh state; nothing of
  * it is reset by hand.
  *
@@ -17,11 +17,13 @@
 #include "economy/bonanza_helper.h"
 #include "economy/day_clock.h"
 #include "economy/prop_ctrl.h"
+#include "economy/reward_pool.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace game
 {
@@ -68,6 +70,8 @@ public:
     BonanzaHelper::PendingAsk bonanzaAsk;
     RunCounters stats;
     PropCtrl::DailyState daily;
+    /// `DataMgr`: the reward pools of the sheet (`s_RewardPoolList`).
+    std::vector<CRewardPool> s_RewardPoolList;
     /// What the daily rules' clock counts on from (`DayClock`).
     DayClock::Base dayClock;
     AdPacing adPacing;

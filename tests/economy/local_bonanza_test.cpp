@@ -79,7 +79,7 @@ TEST_F(Ledger, BalancesNeverGoBelowZeroAndGrantsNeedAConnection)
 
 TEST_F(Ledger, APoolGrantPaysItsValueAndLeavesTheCountersAlone)
 {
-    const auto& pools = game::DataMgr::s_RewardPoolList;
+    const auto& pools = game::DataMgr::RewardPools();
     std::vector<bool> answers;
     auto finish = [&](bool ok, const game::RewardInCustomEvent*) { answers.push_back(ok); };
     int heard = 0;
@@ -270,7 +270,7 @@ TEST_F(Ledger, TheWarningShowsWhenTheFirstFivePoolsHaveNothingLeftToday)
 {
     EXPECT_FALSE(BonanzaHelper::IsShowWarning());
     for (int id = 1; id <= 5; ++id)
-        while (game::DataMgr::s_RewardPoolList[static_cast<std::size_t>(id - 1)].GetTodayUseAmount() > 0)
+        while (game::DataMgr::RewardPools()[static_cast<std::size_t>(id - 1)].GetTodayUseAmount() > 0)
             PropCtrl::GetRewardID(id);
     EXPECT_TRUE(BonanzaHelper::IsShowWarning());
     EXPECT_FALSE(BonanzaHelper::IsRewardIDCanUse(1));

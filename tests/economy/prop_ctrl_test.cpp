@@ -46,7 +46,7 @@ protected:
 std::vector<int> ActivePoolsUpTo(int loginDays)
 {
     std::vector<int> ids;
-    for (const auto& pool : game::DataMgr::s_RewardPoolList)
+    for (const auto& pool : game::DataMgr::RewardPools())
         if (pool.m_ActiveDay <= loginDays)
             ids.push_back(pool.m_ID);
     return ids;
@@ -266,7 +266,7 @@ TEST_F(DailyState, FiveFailuresBlockAPoolForTheDayAndThreeSuchDaysForGood)
 TEST_F(DailyState, TodaysQuotaOfAPool)
 {
     world = Launch(dir.Path());
-    const auto& pools = game::DataMgr::s_RewardPoolList;
+    const auto& pools = game::DataMgr::RewardPools();
     const game::CRewardPool& active = pools[0];
     ASSERT_TRUE(active.IsActivePool());
     EXPECT_EQ(active.GetTodayUseAmount(), std::min(active.m_DayLimit, active.m_LifeLimit));
@@ -343,7 +343,7 @@ TEST(RewardPoolSheet, TheShippedSheetHoldsCashAndCoinPoolsWhereTheLedgerLooks)
     game_test::GameTestEnv env(false);
     engine::Resources::AddDefaultRoots();
     game::DataMgr::Init();
-    const auto& pools = game::DataMgr::s_RewardPoolList;
+    const auto& pools = game::DataMgr::RewardPools();
     ASSERT_EQ(pools.size(), 110u);
     for (std::size_t i = 0; i < pools.size(); ++i)
     {
@@ -369,9 +369,9 @@ TEST(RewardPoolSheet, ABrokenSheetIsRefusedAndTheOldTableKept)
                                 "value": "0.5", "active_day": 1})";
     env.WriteResource("JsonFile/Tycora_Bonanza.json", "[" + row + "]");
     game::DataMgr::Init();
-    ASSERT_EQ(game::DataMgr::s_RewardPoolList.size(), 1u);
-    EXPECT_FLOAT_EQ(game::DataMgr::s_RewardPoolList[0].m_Value, 0.5f);
-    EXPECT_EQ(game::DataMgr::s_RewardPoolList[0].m_DayLimit, 2);
+    ASSERT_EQ(game::DataMgr::RewardPools().size(), 1u);
+    EXPECT_FLOAT_EQ(game::DataMgr::RewardPools()[0].m_Value, 0.5f);
+    EXPECT_EQ(game::DataMgr::RewardPools()[0].m_DayLimit, 2);
 
     for (const std::string& bad : std::vector<std::string>{"{}", "[" + row + "," + row + "]", R"([{"id": 1}])",
                                    R"([{"id": 1, "pool_id": 1, "day_limit": 1, "life_limit": 1, "reward_type": 1,
@@ -380,7 +380,7 @@ TEST(RewardPoolSheet, ABrokenSheetIsRefusedAndTheOldTableKept)
         SCOPED_TRACE(bad);
         env.WriteResource("JsonFile/Tycora_Bonanza.json", bad);
         EXPECT_THROW(game::DataMgr::Init(), std::logic_error);
-        EXPECT_EQ(game::DataMgr::s_RewardPoolList.size(), 1u);
+        EXPECT_EQ(game::DataMgr::RewardPools().size(), 1u);
     }
 }
 
