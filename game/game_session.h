@@ -4,7 +4,7 @@
  * cash and coin ledger and its pending ask (`LocalBonanza`, `BonanzaHelper`), the run's
  * counters (`GameStats`), the daily state, its clock and the reward pools (`PropCtrl`,
  * `DayClock`, `DataMgr`), the ad pacing (`AdCtrl`), the money-user flag and the online-time
- * mark (`GameMain`) and the fast-fail switch (`BoxObj`).
+ * mark (`GameMain`), the extra sound's switch (`AudioMgr`) and the fast-fail switch (`BoxObj`).
  * A new boot starts with a fresh session, as a new process starts with fresh state; nothing of
  * it is reset by hand.
  *
@@ -79,6 +79,8 @@ public:
     bool IsMoneyUser = false;
     /// `GameMain`: local tick count (decimal) when the online-time measurement last started.
     std::optional<std::string> dLastExitTime;
+    /// `AudioMgr`: whether the extra source may play.
+    bool otherSoundState = true;
     /// `BoxObj`: while set, no fruit merges (a test control of the menu flips it).
     bool IsForceEnd = false;
 };
