@@ -144,6 +144,7 @@ int RunGame(const Options& options)
     platformOptions.screenHeight = options.height;
     platformOptions.dataDir = *dataDir;
     platformOptions.language = options.lang;
+    platformOptions.engineTime = options.fixedDt > 0.0f;
     try
     {
         engine::Platform::InstallDesktop(platformOptions);
@@ -172,6 +173,9 @@ int RunGame(const Options& options)
         runtimeSettings.height = options.height;
         runtimeSettings.keepLastFrame = !options.screenshot.empty();
         const engine::Runtime runtime = engine::InstallRuntime(engine, runtimeSettings);
+        // Frames of a fixed step come as fast as the machine allows: the wall clocks follow
+        // them, so waits measured on a clock last the same frames in every run.
+        engine::Clock::FollowEngineTime(options.fixedDt > 0.0f);
         engine::Display* display = runtime.display;
         engine::Input& input = *runtime.input;
         if (replay)
