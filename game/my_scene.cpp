@@ -207,8 +207,11 @@ SceneObject& BuildFruitTemplate(int level, const SceneLayout& l, const std::shar
     return root;
 }
 
-BoomEffect& BuildBoomEffect()
+/// The merge effect; its droplets live inside the play field (between the walls, above the
+/// floor, up to the top of the view) and vanish where they would cross its edge.
+BoomEffect& BuildBoomEffect(const SceneLayout& l, float viewHalfHeight)
 {
+    const Rect field{-l.boxHalfWidth, l.floorY, l.boxHalfWidth * 2.0f, viewHalfHeight - l.floorY};
     SceneObject& root = SceneObject::CreateTemplate("FruitBoomEffect");
     auto& effect = root.AddComponent<BoomEffect>();
 
@@ -228,6 +231,7 @@ BoomEffect& BuildBoomEffect()
         ps.SetGravityModifier(0.4f);
         ps.SetSortingOrder(30);
         ps.SetPlayOnAwake(true);
+        ps.SetKillBounds(field);
         effect.scaleList.emplace_back(&ps);
         effect.colorList.emplace_back(&ps);
     };
@@ -236,7 +240,7 @@ BoomEffect& BuildBoomEffect()
     return effect;
 }
 
-void BuildResources(const SceneLayout& l)
+void BuildResources(const SceneLayout& l, float viewHalfHeight)
 {
     SceneObject& obj = SceneObject::Create("NormalResCtrl");
     auto& res = obj.AddComponent<NormalResCtrl>();
@@ -256,7 +260,7 @@ void BuildResources(const SceneLayout& l)
     const auto appear = AppearClip();
     for (int level = 0; level < LEVEL_COUNT; ++level)
         res.block3DList.emplace_back(BuildFruitTemplate(level, l, appear));
-    res.fruitBoomEffect = BuildBoomEffect();
+    res.fruitBoomEffect = BuildBoomEffect(l, viewHalfHeight);
 }
 
 LevelCtrl& BuildLevelTemplate(const SceneLayout& l, BoxClickArea& clickArea)
@@ -507,7 +511,7 @@ void BuildScene()
     audio.bgmSources = music;
     audio.audioSources = {Handle<AudioSource>(effects)};
 
-    BuildResources(layout);
+    BuildResources(layout, CameraAdapt::OrthographicSizeFor(layout.cameraHalfHeight, viewHalfWidth));
 
     SceneObject& saveObj = SceneObject::Create("SaveManager");
     auto& save = saveObj.AddComponent<SaveManager>();
