@@ -213,9 +213,10 @@ void Platform::InstallDesktop(const PlatformOptions& options)
     R().attribution = std::make_unique<DesktopAttribution>(std::move(attributionSettings));
     if (options.engineTime)
     {
-        // The wall clock at start, then the engine's real time in place of the monotonic clock.
+        // The wall clock at start (a whole second, as the engine's clocks take it), then the
+        // engine's real time in place of the monotonic clock.
         using namespace std::chrono;
-        DesktopTrustedClock::Sources sources{[] { return system_clock::now(); }, [] {
+        DesktopTrustedClock::Sources sources{[] { return floor<seconds>(system_clock::now()); }, [] {
                                                  return steady_clock::time_point(duration_cast<steady_clock::duration>(
                                                      duration<double>(Time::RealTime())));
                                              }};

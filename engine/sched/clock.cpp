@@ -105,8 +105,11 @@ std::int64_t Clock::FromCivil(int year, int month, int day, int hour, int minute
 
 void Clock::FollowEngineTime(bool follow)
 {
+    // From the system's time truncated to a whole second: rules that compare whole seconds
+    // (the first interstitial's 180 s) then fall on the same frame in every run, whatever
+    // fraction of a second the run started at.
     if (follow)
-        g_engineEpochTicks.store(SystemTicks() - EngineTicks());
+        g_engineEpochTicks.store(SystemTicks() / Clock::TICKS_PER_SECOND * Clock::TICKS_PER_SECOND - EngineTicks());
     g_followEngine.store(follow);
 }
 

@@ -3,9 +3,10 @@
  * times use. A process-wide offset shifts every wall clock (tests of day changes, QA).
  *
  * A run with a fixed frame step (`--fixed-dt`) has the wall clocks follow engine time: they
- * stand at the system's time of the moment they were switched over and then move on with
- * `Time::RealTime()`, so the waits measured on them (the first interstitial's 180 s, daily
- * checks) last the same number of frames however fast the machine runs the frames.
+ * stand at the system's time of the moment they were switched over, truncated to a whole
+ * second, and then move on with `Time::RealTime()`, so the waits measured on them (the first
+ * interstitial's 180 s in whole seconds, daily checks) last the same number of frames however
+ * fast the machine runs the frames and whenever the run started within its second.
  */
 #pragma once
 

@@ -28,6 +28,8 @@ TEST(Clock, FollowingEngineTimeMovesOnlyWithTheFrames)
     ASSERT_TRUE(Clock::FollowsEngineTime());
     const std::int64_t start = Clock::UtcNowTicks();
     EXPECT_LT(std::llabs(start - SystemUtcTicks()), 60 * Clock::TICKS_PER_SECOND) << "starts at the system's time";
+    EXPECT_EQ(start % Clock::TICKS_PER_SECOND, 0)
+        << "on a whole second, so that whole-second rules fall on the same frame in every run";
 
     // Ten minutes of frames: the clocks move by ten minutes, whatever the wall clock did.
     engine.StepFrames(36000);
