@@ -61,6 +61,8 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+using namespace ui;
+
 namespace game
 {
 namespace
