@@ -377,6 +377,15 @@ TEST_F(AdNetworkTest, OnEngineTimeEveryAnswerComesInTheFrameItIsDue)
     ads->SetSdkKey("test-key");
     ads->Initialize();
     ASSERT_GT(framesUntil([&] { return ads->IsInitialized(); }, Time::RealTime() + 0.5), 0);
+    // Between two polls the worker runs nothing, not even work already due: a load asked for
+    // now is drawn and answered only while the next frame's poll waits for it.
+    ads->LoadInterstitial(INTER);
+    EXPECT_FALSE(ads->WaitForEvents(50ms)) << "the worker ran a job outside a poll";
+    ASSERT_EQ(framesUntil([&] { return ads->IsInterstitialReady(INTER); }, Time::RealTime()), 1);
+    ads->ShowInterstitial(INTER);
+    ASSERT_EQ(framesUntil([&] { return ads->Showing().has_value(); }, Time::RealTime()), 1);
+    ASSERT_TRUE(ads->CloseShowing());
+    ASSERT_EQ(framesUntil([&] { return !ads->Showing() && Count(AdEventType::Hidden) == 1; }, Time::RealTime()), 1);
     for (int round = 0; round < 20; ++round)
     {
         ads->LoadInterstitial(INTER);
