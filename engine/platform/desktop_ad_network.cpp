@@ -224,12 +224,14 @@ void DesktopAdNetwork::Poll()
         _engineNow = Time::RealTime();
         _polling = true;
         _jobCv.notify_all();
-        _caughtUpCv.wait(lock, [this] {
-            if (_executing)
-                return false;
-            auto next = NextJob();
-            return next == _jobs.end() || !IsDue(*next);
-        });
+        _caughtUpCv.wait(lock,
+                         [this]
+                         {
+                             if (_executing)
+                                 return false;
+                             auto next = NextJob();
+                             return next == _jobs.end() || !IsDue(*next);
+                         });
         _polling = false;
     }
     std::deque<Raised> raised;
@@ -322,7 +324,8 @@ double DesktopAdNetwork::Now() const
 
 std::vector<DesktopAdNetwork::Job>::iterator DesktopAdNetwork::NextJob()
 {
-    return std::min_element(_jobs.begin(), _jobs.end(), [](const Job& a, const Job& b)
+    return std::min_element(_jobs.begin(), _jobs.end(),
+                            [](const Job& a, const Job& b)
                             { return a.due != b.due ? a.due < b.due : a.order < b.order; });
 }
 

@@ -41,7 +41,10 @@ WorldOptions At(Size size)
     return options;
 }
 
-std::string Name(Size size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+std::string Name(Size size)
+{
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
 
 /// Screen pixels between the inner faces of the walls, at the floor.
 float BoxWidthInPixels(const TestWorld& w)

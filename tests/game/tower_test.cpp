@@ -30,7 +30,10 @@ BoxObj& DropAt(TestWorld& w, int level, float x)
     return w.SpawnFruit(level, x, w.Layout().launcherY);
 }
 
-engine::Vec2 At(const BoxObj& box) { return box.GetTransform().LocalPosition().xy(); }
+engine::Vec2 At(const BoxObj& box)
+{
+    return box.GetTransform().LocalPosition().xy();
+}
 
 bool Touching(const TestWorld& w, BoxObj& a, BoxObj& b)
 {
@@ -73,11 +76,11 @@ const std::vector<std::vector<int>> TOWERS = {
 
 struct TowerResult
 {
-    int perchedLanding = 0; ///< drops that came to a stop on a smaller fruit's top
+    int perchedLanding = 0;    ///< drops that came to a stop on a smaller fruit's top
     double worstSeconds = 0.0; ///< longest time such a fruit stayed there
-    int stillPerched = 0;   ///< fruits on a smaller fruit's top at the end
-    bool asleep = false;    ///< every body asleep at the end
-    std::string what;       ///< the fruits still perched
+    int stillPerched = 0;      ///< fruits on a smaller fruit's top at the end
+    bool asleep = false;       ///< every body asleep at the end
+    std::string what;          ///< the fruits still perched
 };
 
 TowerResult PlayTower(const std::vector<int>& levels, float x)
@@ -120,8 +123,8 @@ TowerResult PlayTower(const std::vector<int>& levels, float x)
         if (const BoxObj* under = PerchOf(w, *b))
         {
             ++r.stillPerched;
-            r.what += "level " + std::to_string(b->CurrentLevel()) + " on level " + std::to_string(under->CurrentLevel()) +
-                      " at x " + std::to_string(At(*b).x) + "; ";
+            r.what += "level " + std::to_string(b->CurrentLevel()) + " on level " +
+                      std::to_string(under->CurrentLevel()) + " at x " + std::to_string(At(*b).x) + "; ";
         }
         if (const engine::RigidBody2D* body = b->RigidBody(); body && body->IsAwake())
             r.asleep = false;

@@ -344,7 +344,8 @@ TEST_F(AdNetworkTest, OnEngineTimeEveryAnswerComesInTheFrameItIsDue)
     EXPECT_EQ(ads->Clock(), AdClock::EngineTime);
 
     // Frames until `done`, checking that it did not happen before `due` (engine seconds).
-    const auto framesUntil = [&](const std::function<bool()>& done, double due) {
+    const auto framesUntil = [&](const std::function<bool()>& done, double due)
+    {
         for (int frame = 1; frame <= 2000; ++frame)
         {
             engine.StepFrames(1);
@@ -385,14 +386,16 @@ TEST_F(AdNetworkTest, OnEngineTimeEveryAnswerComesInTheFrameItIsDue)
     ads->ShowInterstitial(INTER);
     ASSERT_EQ(framesUntil([&] { return ads->Showing().has_value(); }, Time::RealTime()), 1);
     ASSERT_TRUE(ads->CloseShowing());
-    ASSERT_EQ(framesUntil([&] { return !ads->Showing() && Count(AdEventType::Hidden) == 1; }, Time::RealTime()), 1);
+    ASSERT_EQ(
+        framesUntil([&] { return !ads->Showing() && Count(AdEventType::Hidden) == 1; }, Time::RealTime()), 1);
     for (int round = 0; round < 20; ++round)
     {
         ads->LoadInterstitial(INTER);
         ASSERT_EQ(framesUntil([&] { return ads->IsInterstitialReady(INTER); }, Time::RealTime()), 1);
         const int displayed = Count(AdEventType::Displayed);
         ads->ShowInterstitial(INTER);
-        ASSERT_EQ(framesUntil([&] { return Count(AdEventType::Displayed) > displayed; }, Time::RealTime()), 1);
+        ASSERT_EQ(framesUntil([&] { return Count(AdEventType::Displayed) > displayed; }, Time::RealTime()),
+                  1);
         const int hidden = Count(AdEventType::Hidden);
         ASSERT_TRUE(ads->CloseShowing());
         ASSERT_EQ(framesUntil([&] { return Count(AdEventType::Hidden) > hidden; }, Time::RealTime()), 1);

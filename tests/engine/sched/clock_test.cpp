@@ -18,7 +18,8 @@ using namespace engine;
 std::int64_t SystemUtcTicks()
 {
     using namespace std::chrono;
-    return Clock::UNIX_EPOCH_TICKS + duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100;
+    return Clock::UNIX_EPOCH_TICKS +
+           duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100;
 }
 
 TEST(Clock, FollowingEngineTimeMovesOnlyWithTheFrames)
@@ -27,7 +28,8 @@ TEST(Clock, FollowingEngineTimeMovesOnlyWithTheFrames)
     Clock::FollowEngineTime(true);
     ASSERT_TRUE(Clock::FollowsEngineTime());
     const std::int64_t start = Clock::UtcNowTicks();
-    EXPECT_LT(std::llabs(start - SystemUtcTicks()), 60 * Clock::TICKS_PER_SECOND) << "starts at the system's time";
+    EXPECT_LT(std::llabs(start - SystemUtcTicks()), 60 * Clock::TICKS_PER_SECOND)
+        << "starts at the system's time";
     EXPECT_EQ(start % Clock::TICKS_PER_SECOND, 0)
         << "on a whole second, so that whole-second rules fall on the same frame in every run";
 
@@ -36,7 +38,8 @@ TEST(Clock, FollowingEngineTimeMovesOnlyWithTheFrames)
     const double seconds = Time::RealTime();
     EXPECT_NEAR(static_cast<double>(Clock::UtcNowTicks() - start) / Clock::TICKS_PER_SECOND, seconds, 1e-3);
     EXPECT_NEAR(static_cast<double>(Clock::UnixMilliseconds()) / 1000.0,
-                static_cast<double>(start - Clock::UNIX_EPOCH_TICKS) / Clock::TICKS_PER_SECOND + seconds, 2e-3);
+                static_cast<double>(start - Clock::UNIX_EPOCH_TICKS) / Clock::TICKS_PER_SECOND + seconds,
+                2e-3);
     const std::int64_t between = Clock::UtcNowTicks();
     EXPECT_EQ(Clock::UtcNowTicks(), between) << "no frame, no time";
 
@@ -47,7 +50,8 @@ TEST(Clock, FollowingEngineTimeMovesOnlyWithTheFrames)
 
     Clock::FollowEngineTime(false);
     EXPECT_FALSE(Clock::FollowsEngineTime());
-    EXPECT_LT(std::llabs(Clock::UtcNowTicks() - SystemUtcTicks()), Clock::TICKS_PER_SECOND) << "the system's clock again";
+    EXPECT_LT(std::llabs(Clock::UtcNowTicks() - SystemUtcTicks()), Clock::TICKS_PER_SECOND)
+        << "the system's clock again";
 }
 
 } // namespace
