@@ -1,13 +1,15 @@
 /** @file
- * Fruits do not build balanced towers, through the real scene: fruits of mixed sizes dropped
- * from the launcher at one x, each onto the one before. A fruit that comes to rest on the
+ * Fruits do not build balanced towers, through the real scene: fruits of mixed sizes let go
+ * at one x from the launcher's height, each onto the one before, and the launcher's own
+ * fruits dropped by taps at one place as a player would. A fruit that comes to rest on the
  * top of a smaller fruit rolls off it within about two seconds; the pile they make still
- * settles and falls asleep.
+ * settles and falls asleep, and a fruit dropped on the empty floor stays where it landed.
  */
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "game/box_obj.h"
+#include "game/game_types.h"
 #include "game/level_ctrl.h"
 #include "tests/game/game_world.h"
 
@@ -66,6 +68,25 @@ const BoxObj* PerchOf(const TestWorld& w, BoxObj& top)
     return under;
 }
 
+/// Follows `fruit` for `seconds`: the longest time it stayed perched on a smaller fruit's top
+/// (0 when it never was, or merged away first).
+double LongestPerch(TestWorld& w, BoxObj& fruit, double seconds)
+{
+    double perched = 0.0, longest = 0.0;
+    for (int frame = 0; frame < static_cast<int>(seconds / DT); ++frame)
+    {
+        w.StepFrames(1);
+        bool alive = false;
+        for (BoxObj* b : w.Fruits())
+            alive |= b == &fruit;
+        if (!alive)
+            break; // merged away
+        perched = PerchOf(w, fruit) ? perched + DT : 0.0;
+        longest = std::max(longest, perched);
+    }
+    return longest;
+}
+
 /// Levels dropped one after the other at one x: big on small, never two alike in a row.
 const std::vector<std::vector<int>> TOWERS = {
     {0, 4, 1, 5, 2, 6},
@@ -90,30 +111,8 @@ TowerResult PlayTower(const std::vector<int>& levels, float x)
     TowerResult r;
     for (int level : levels)
     {
-        BoxObj& fruit = DropAt(w, level, x);
-        game::BoxObj* handle = &fruit;
-        // Follow the fruit for 4 s: how long does it stay on the top of a smaller one?
-        double perched = 0.0, longest = 0.0;
-        bool landed = false;
-        for (int frame = 0; frame < static_cast<int>(4.0 / DT); ++frame)
-        {
-            w.StepFrames(1);
-            bool alive = false;
-            for (BoxObj* b : w.Fruits())
-                alive |= b == handle;
-            if (!alive)
-                break; // merged away
-            if (PerchOf(w, fruit))
-            {
-                perched += DT;
-                landed = true;
-                longest = std::max(longest, perched);
-            }
-            else
-                perched = 0.0;
-        }
-        if (landed)
-            ++r.perchedLanding;
+        const double longest = LongestPerch(w, DropAt(w, level, x), 4.0);
+        r.perchedLanding += longest > 0.0;
         r.worstSeconds = std::max(r.worstSeconds, longest);
     }
     w.StepSeconds(6.0);
@@ -152,6 +151,32 @@ TEST(Tower, AFruitOnASmallerFruitsTopRollsOffWithinTwoSeconds)
             EXPECT_TRUE(r.asleep) << "the pile did not settle";
         }
     EXPECT_GT(landings, 0) << "the drops landed on smaller fruits (the case under test)";
+}
+
+// The launcher's fruits, each tapped down at the same place on the screen as a player would:
+// no fruit balances on a smaller one for more than two seconds, and the pile never reaches
+// the fail line (a column of sixteen small fruits would).
+TEST(Tower, TapsAtOnePlaceMakeAPileNotAColumn)
+{
+    for (const float x : {0.0f, -2.0f})
+    {
+        SCOPED_TRACE("x " + std::to_string(x));
+        TestWorld w;
+        w.StartPlaying();
+        game::LevelCtrl& level = w.RunningLevel();
+        double worst = 0.0;
+        for (int drop = 0; drop < 16; ++drop)
+        {
+            ASSERT_TRUE(w.StepUntil([&] { return level.CurrentThrowBoxObj() != nullptr; }, 600))
+                << "no launcher fruit after " << drop << " drops";
+            BoxObj& fruit = *level.CurrentThrowBoxObj();
+            w.Tap(w.ScreenPoint(x, 0.0f), 0);
+            worst = std::max(worst, LongestPerch(w, fruit, 2.5));
+        }
+        w.StepSeconds(3.0);
+        EXPECT_LE(worst, 2.0) << "a fruit stayed on a smaller fruit's top";
+        EXPECT_EQ(level.LevelState(), game::LevelState::InGame) << "the pile reached the fail line";
+    }
 }
 
 // A fruit let go over the empty floor lands where it was let go: it rocks to rest with its
