@@ -110,20 +110,20 @@ struct Played
     std::vector<float> y;
 };
 
-/// Taps at fixed shares of the screen's width, one for every launcher fruit, then lets the
-/// board settle.
+/// Taps over fixed places of the box (the screen point of each world x at this size), one
+/// for every launcher fruit, then lets the board settle.
 Played PlayTaps(Size size)
 {
     TestWorld w(At(size));
     w.StartPlaying();
     game::LevelCtrl& level = w.RunningLevel();
-    // Shares of the width, left to right and back: neighbours of the same level meet.
-    const float shares[] = {0.5f, 0.3f, 0.7f, 0.5f, 0.25f, 0.75f, 0.4f, 0.6f, 0.5f, 0.35f, 0.65f, 0.5f};
-    for (const float share : shares)
+    // Metres from the box's middle, left to right and back: neighbours of the same level meet.
+    const float places[] = {0.0f, -1.9f, 1.9f, 0.0f, -2.35f, 2.35f, -0.95f, 0.95f, 0.0f, -1.4f, 1.4f, 0.0f};
+    for (const float x : places)
     {
         if (!w.StepUntil([&] { return level.CurrentThrowBoxObj() != nullptr; }, 600))
             ADD_FAILURE() << "no launcher fruit";
-        w.Tap({share * static_cast<float>(size.width), 0.9f * static_cast<float>(size.height)}, 0);
+        w.Tap(w.ScreenPoint(x, 0.0f), 0);
         w.StepSeconds(0.2);
     }
     w.StepSeconds(4.0);
@@ -197,7 +197,8 @@ TEST(FieldScale, MergeDropletsStayInsideTheField)
             }
         }
         EXPECT_GT(seenParticles, 0) << "the merges played their effect";
-        EXPECT_EQ(w.CountOfLevel(level + 1), 3);
+        // Three merges scored (level + 2 each); the new fruits may have merged on since.
+        EXPECT_GE(game::LogicCtrl::Instance().CurrentScore(), 3 * (level + 2));
     }
 }
 

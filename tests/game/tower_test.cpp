@@ -179,6 +179,28 @@ TEST(Tower, TapsAtOnePlaceMakeAPileNotAColumn)
     }
 }
 
+// A fruit left at rest on a smaller fruit's top, without the knock of a landing (as a revive
+// leaves a lemon on an orange when the small fruits beside them go): it still rolls off
+// within about two seconds, for every pair of a bigger fruit on a smaller one up to level 7
+// (the slowest, two big fruits of next levels, take up to 2.5 s from a standstill).
+TEST(Tower, AFruitSetDownOnASmallerFruitsTopRollsOff)
+{
+    for (int below = 0; below <= 6; ++below)
+        for (int above = below + 1; above <= 7; ++above)
+        {
+            SCOPED_TRACE("level " + std::to_string(above) + " on level " + std::to_string(below));
+            TestWorld w;
+            w.StartPlaying();
+            const float x = 0.7f;
+            w.SpawnFruit(below, x, w.RestingY(below));
+            const float top = w.RestingY(below) + (w.Radius(below) + w.Radius(above)) * 0.97f;
+            BoxObj& fruit = w.SpawnFruit(above, x, top);
+            const double longest = LongestPerch(w, fruit, 4.0);
+            EXPECT_GT(longest, 0.0) << "it started on the top";
+            EXPECT_LE(longest, 2.5);
+        }
+}
+
 // A fruit let go over the empty floor lands where it was let go: it rocks to rest with its
 // heavy side down after a short roll, and falls asleep within a few seconds (the fall itself
 // takes 1.2 s).
