@@ -129,6 +129,7 @@ int RunGame(const Options& options)
     if (!options.attribution.empty())
         boot.attributionFile = options.attribution;
     boot.clockOffsetHours = options.clockOffsetHours;
+    boot.engineTime = options.fixedDt > 0.0f;
     boot.scene = options.scene == "demo" ? game::GameBoot::DEMO_SCENE : START_SCENE;
     boot.beforeLoad = [&](game::GameBoot& started) {
         engine::Engine& engine = started.Engine();
