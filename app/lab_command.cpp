@@ -362,24 +362,25 @@ private:
             }
     }
 
-    /// Reaps every round that has ended.
-    void ReapEnded()
+    /// Reaps every round that has ended; whether there was one.
+    bool ReapEnded()
     {
+        bool reaped = false;
         for (;;)
         {
             int status = 0;
             const pid_t pid = waitpid(-1, &status, WNOHANG);
             if (pid <= 0)
-                return;
+                return reaped;
             for (auto it = _running.begin(); it != _running.end(); ++it)
                 if (it->pid == pid)
                 {
                     const Child child = *it;
                     _running.erase(it);
                     Finish(child, status);
+                    reaped = true;
                     break;
                 }
-            ShowProgress(false);
         }
     }
 
@@ -417,6 +418,7 @@ private:
                 queue.emplace_back(set, round);
         std::size_t next = 0;
         const sigset_t signals = LabSignals();
+        bool finished = false;
         while ((next < queue.size() && _stopSignal == 0) || !_running.empty())
         {
             while (_stopSignal == 0 && next < queue.size() && static_cast<int>(_running.size()) < jobs)
@@ -428,13 +430,17 @@ private:
                     ++_done;
                 }
             }
-            ReapEnded(); // a round may have ended before its exit signal was blocked for
-            if (_running.empty())
+            // Counted once the free places are taken again: "4 running" with --jobs 4.
+            if (finished)
+                ShowProgress(false);
+            // A round may have ended before its exit signal was waited for.
+            finished = ReapEnded();
+            if (finished || _running.empty())
                 continue;
             siginfo_t info{};
             const int signo = sigwaitinfo(&signals, &info);
             if (signo == SIGCHLD)
-                ReapEnded();
+                finished = ReapEnded();
             else if (signo > 0 && _stopSignal == 0)
             {
                 _stopSignal = signo;

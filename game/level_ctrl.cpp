@@ -168,7 +168,7 @@ void LevelCtrl::DropNewBox()
     if (!box || !box->GetObject().ActiveSelf() || _levelState != LevelState::InGame)
         return;
     GameMain::Upload103("merge_move", "", "", "");
-    ++GameStats::drops;
+    ++GameStats::Counters().drops;
     _isBallDropped = true;
     box->OnDropBoxBoj();
     box->EnablePhysics();
@@ -263,8 +263,9 @@ void LevelCtrl::PlayBoomEffect(Vec3 pos, float size, engine::Color colorType)
 void LevelCtrl::OnMergeNewBox(BoxObj& newBoxObj)
 {
     const int level = newBoxObj.CurrentLevel();
-    ++GameStats::merges;
-    GameStats::maxLevel = std::max(GameStats::maxLevel, level);
+    GameSession::RunCounters& counters = GameStats::Counters();
+    ++counters.merges;
+    counters.maxLevel = std::max(counters.maxLevel, level);
     LogicCtrl& logic = LogicCtrl::Instance();
     logic.AddCurrentScore(level + 1);
     if (level >= 7)

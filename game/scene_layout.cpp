@@ -58,6 +58,8 @@ SceneLayout SceneLayout::Load()
     Read(j, "fruitBounciness", layout.fruitBounciness);
     Read(j, "fruitLinearDamping", layout.fruitLinearDamping);
     Read(j, "fruitAngularDamping", layout.fruitAngularDamping);
+    Read(j, "fruitCenterOfMassX", layout.fruitCenterOfMassX);
+    Read(j, "fruitCenterOfMassY", layout.fruitCenterOfMassY);
     Read(j, "gravity", layout.gravity);
     Read(j, "rotationT", layout.rotationT);
     Read(j, "boomForce", layout.boomForce);
