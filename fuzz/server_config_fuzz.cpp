@@ -26,7 +26,8 @@ fuzz::Seeds MakeSeeds()
     Json bundles = Json::object();
     bundles["code"] = 0;
     bundles["value"] = Json::object();
-    bundles["value"]["bundles"] = Json::array({Json::object({{"name", "level_1"}, {"md5", std::string(32, 'a')}})});
+    bundles["value"]["bundles"] =
+        Json::array({Json::object({{"name", "level_1"}, {"md5", std::string(32, 'a')}})});
     bundles["value"]["version"] = 3;
     Json scalar = Json::object();
     scalar["value"] = "text";
@@ -59,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const auto it = json.find(ServerConfigManager::JSON_ROOT_NAME);
-    fuzz::Check(it == json.end() ? value.is_null() : value == *it, "the configuration is the \"value\" member");
+    fuzz::Check(it == json.end() ? value.is_null() : value == *it,
+                "the configuration is the \"value\" member");
     const Json copy = value;
-    fuzz::Check(Json::parse(copy.dump()) == value, "the configuration is written out and read back as it was");
+    fuzz::Check(Json::parse(copy.dump()) == value,
+                "the configuration is written out and read back as it was");
     return 0;
 }

@@ -44,16 +44,15 @@ TEST(DataFile, OnlyRegularFilesOpenAndLinksAreNeverFollowed)
         int flags;
         const char* reason;
     };
-    for (const Case& c : {Case{"fifo", O_RDONLY, "is not a regular file"},
-                          Case{"fifo", O_WRONLY | O_APPEND, "is not a regular file"},
-                          Case{"fifo", O_RDWR | O_CREAT, "is not a regular file"},
-                          Case{"link", O_WRONLY | O_TRUNC, "is a symbolic link"},
-                          Case{"link", O_RDWR | O_CREAT, "is a symbolic link"},
-                          Case{"zero", O_RDONLY, "is a symbolic link"},
-                          Case{"dangling", O_WRONLY | O_CREAT, "is a symbolic link"},
-                          Case{"folder", O_RDONLY, "is a folder"},
-                          // The queue and the install id tell a first run by this reason.
-                          Case{"missing", O_RDONLY, std::strerror(ENOENT)}})
+    for (const Case& c :
+         {Case{"fifo", O_RDONLY, "is not a regular file"},
+          Case{"fifo", O_WRONLY | O_APPEND, "is not a regular file"},
+          Case{"fifo", O_RDWR | O_CREAT, "is not a regular file"},
+          Case{"link", O_WRONLY | O_TRUNC, "is a symbolic link"},
+          Case{"link", O_RDWR | O_CREAT, "is a symbolic link"}, Case{"zero", O_RDONLY, "is a symbolic link"},
+          Case{"dangling", O_WRONLY | O_CREAT, "is a symbolic link"}, Case{"folder", O_RDONLY, "is a folder"},
+          // The queue and the install id tell a first run by this reason.
+          Case{"missing", O_RDONLY, std::strerror(ENOENT)}})
     {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.flags));
         std::string error;

@@ -38,7 +38,8 @@ TEST(ReceivedJson, ReadsUpToTheBoundAndRefusesPastIt)
     {
         SCOPED_TRACE(std::to_string(c.levels) + c.open);
         std::string why;
-        const auto parsed = engine::ParseReceivedJson<nlohmann::ordered_json>(Nested(c.levels, c.open, c.close, "1"), &why);
+        const auto parsed =
+            engine::ParseReceivedJson<nlohmann::ordered_json>(Nested(c.levels, c.open, c.close, "1"), &why);
         EXPECT_EQ(!parsed.is_discarded(), c.accepted);
         if (c.accepted)
         {
