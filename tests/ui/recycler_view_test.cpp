@@ -335,6 +335,22 @@ TEST_F(RecyclerViewTest, GridPlacementFollowsCornerAxisAndZigZag)
     }
     EXPECT_EQ(grid.view->GetRecycler().ActiveCount(), 7u);
     EXPECT_FALSE(lm->InversedY());
+
+    // Filled column by column (3 rows), zig-zag: down, up, down.
+    RecyclerSetup columns =
+        CreateRecyclerScroll(*canvas_, "Columns", {1000, 300}, false, &AddLayoutManager<GridLayoutManager>);
+    auto* byColumn = static_cast<GridLayoutManager*>(columns.layoutManager);
+    byColumn->SetStartAxis(GridLayoutManager::Axis::Vertical);
+    byColumn->SetConstraint(GridLayoutManager::Constraint::FixedRowCount);
+    byColumn->SetConstraintCount(3);
+    byColumn->SetZigZag(true);
+    columns.view->SetAdapter(adapter_);
+    Step(3);
+    const std::vector<Vec2> down{{0, 0}, {0, 100}, {0, 200}, {100, 200}, {100, 100}, {100, 0}, {200, 0}};
+    const auto& placed = columns.view->GetRecycler().GetChildrenRects();
+    ASSERT_EQ(placed.size(), down.size());
+    for (std::size_t i = 0; i < down.size(); ++i)
+        EXPECT_EQ(Vec2(placed[i].x, placed[i].y), down[i]) << "item " << i;
     lm->SetStartCorner(GridLayoutManager::Corner::LowerLeft);
     EXPECT_TRUE(lm->InversedY());
 
@@ -379,6 +395,9 @@ TEST_F(RecyclerViewTest, AGridFromTheLowerLeftShowsTheRowsInTheMiddleOfItsViewpo
     EXPECT_NE(grid.view->GetActiveView(15), nullptr);
     EXPECT_NE(grid.view->GetActiveView(44), nullptr);
     EXPECT_EQ(grid.view->GetActiveView(0), nullptr);
+    // Laying out 60 cells measured them with one pooled view: views exist only for the 30 cells
+    // shown and the 15 kept around them (the extent), and the one that measured.
+    EXPECT_LE(grid.content->GetObject().ChildCount(), 46);
 }
 
 /// The same children under two parents of the same size: one laid out by a layout manager
