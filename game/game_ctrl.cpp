@@ -55,8 +55,7 @@ void GameCtrl::LoadSaveData()
 
 void GameCtrl::GameOver()
 {
-    if (MainMenu* menu = MainMenu::sInstance.Get())
-        menu->OpenRespawnPanel();
+    // The level announces it; the menu opens the revive offer.
     if (LevelCtrl* level = CurLevelCtrl())
         level->GameOver();
 }
