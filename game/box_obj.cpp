@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <random>
 
+using namespace foundation;
+
 namespace game
 {
 

@@ -63,6 +63,8 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+using namespace ui;
+
 namespace game
 {
 namespace

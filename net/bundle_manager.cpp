@@ -17,6 +17,11 @@
 #include <mutex>
 #include <thread>
 
+using namespace foundation;
+
+namespace net
+{
+
 namespace
 {
 bool Exists(const std::string& path)
@@ -375,3 +380,5 @@ const BundleManager::BundleItem* BundleManager::Item(const std::string& name) co
     auto it = mBundleItems.find(name);
     return it == mBundleItems.end() ? nullptr : &it->second;
 }
+
+} // namespace net
