@@ -6,7 +6,8 @@
  *
  * The listeners live beside what they drive: `MergeEffects` (merge sound and effect),
  * `PlayReports` (the "merge_move" report), `ScoreKeeper` (score and run counters) and, in the
- * screens, `MainMenu` (revive offer, congratulation panel). They hear every event in the order
+ * screens, `MainMenu` (revive offer, congratulation panel, result panel, rating offer). The
+ * level announces its own steps; `GameCtrl` announces the start and the end of a game. They hear every event in the order
  * of `ListenerOrder`, whatever order they subscribed in, so the order of reports and stored
  * values does not depend on the order in which the scene was built.
  */
@@ -29,6 +30,11 @@ enum class LevelEventKind
     Merged,   ///< two fruits made way for a fruit of the next level
     GameOver, ///< the fail line ended the round; the board is set aside
     Revived,  ///< the board came back without its small fruits
+    /// The game of this scene load began: `restored` tells whether a saved board came back.
+    BoardLoaded,
+    /// The round is over (the revive offer was declined or ran out): the result shows `score`.
+    /// Heard before the board is cleared and the score goes back to 0.
+    RoundEnded,
 };
 
 struct LevelEvent
@@ -40,6 +46,10 @@ struct LevelEvent
     int level = 0;
     /// Merged: where the new fruit appeared, local under the level's fruit root.
     engine::Vec3 place;
+    /// RoundEnded: the score of the round.
+    int score = 0;
+    /// BoardLoaded: a saved board came back.
+    bool restored = false;
 };
 
 /// Who hears an event first. Within one order, listeners hear it in subscription order.

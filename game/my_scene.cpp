@@ -535,6 +535,7 @@ void BuildScene()
     auto& ctrl = ctrlObj.AddComponent<GameCtrl>();
     ctrl.cloneLevelObj = level;
     ctrl.saveManager = save;
+    ctrl.levelEvents = events;
 }
 } // namespace
 

@@ -39,6 +39,8 @@ void ScoreKeeper::OnLevelEvent(const LevelEvent& event)
         break;
     case LevelEventKind::GameOver:
     case LevelEventKind::Revived:
+    case LevelEventKind::BoardLoaded:
+    case LevelEventKind::RoundEnded:
         break;
     }
 }

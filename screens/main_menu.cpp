@@ -60,6 +60,15 @@ void MainMenu::OnLevelEvent(const LevelEvent& event)
             if (engine::SpriteRenderer* sprite = box->SpriteRenderer())
                 OpenLevelUpPanel(sprite->GetSprite());
     }
+    else if (event.kind == LevelEventKind::BoardLoaded && !event.restored)
+    {
+        TryShowRating(true);
+    }
+    else if (event.kind == LevelEventKind::RoundEnded)
+    {
+        OpenGameWinPanel(event.score);
+        TryShowRating(false);
+    }
 }
 
 void MainMenu::OnDestroy()

@@ -2,7 +2,8 @@
  * `MainMenu`: the game's heads-up display and the hub of its screens. It shows the current
  * score, carries the settings, skin and fruit-price buttons, shows and places the fail-line
  * warning, and opens the game's panels. It hears the level's events: game over opens the
- * revive offer, a merged fruit of level 7 or more asks for the congratulation panel.
+ * revive offer, a merged fruit of level 7 or more asks for the congratulation panel, the end
+ * of a round opens the result panel, and a new game or the end of one may offer the rating.
  */
 #pragma once
 

@@ -15,6 +15,9 @@
 #include "game/level_ctrl.h"
 #include "game/level_events.h"
 #include "game/logic_ctrl.h"
+#include "economy/prop_ctrl.h"
+#include "screens/game_win_panel.h"
+#include "screens/rating_panel.h"
 #include "screens/main_menu.h"
 #include "screens/respawn_panel.h"
 #include "tests/game/game_world.h"
@@ -104,6 +107,8 @@ struct Heard
     int drops = 0;
     bool boardSetAside = false;
     bool respawnOpen = false;
+    bool resultOpen = false;
+    int eventScore = 0;
 };
 
 TEST(LevelEvents, OneRoundIsHeardStepByStepWithTheLevelsWorkDone)
@@ -126,6 +131,8 @@ TEST(LevelEvents, OneRoundIsHeardStepByStepWithTheLevelsWorkDone)
         h.drops = game::GameStats::drops;
         h.boardSetAside = level.TempBoxData().has_value();
         h.respawnOpen = game::MainMenu::sInstance->respawnPanel->GetObject().ActiveSelf();
+        h.resultOpen = game::MainMenu::sInstance->gameWinPanel->GetObject().ActiveSelf();
+        h.eventScore = e.score;
         heard.push_back(h);
     });
 
@@ -174,6 +181,41 @@ TEST(LevelEvents, OneRoundIsHeardStepByStepWithTheLevelsWorkDone)
     EXPECT_EQ(heard[3].kind, LevelEventKind::Revived);
     EXPECT_FALSE(heard[3].boardSetAside);
     EXPECT_TRUE(level.IsInGame());
+
+    // The next game over runs its revive offer out: the round ends, heard with its score while
+    // the score still stands and with the result panel open.
+    BoxObj& again = w.SpawnFruit(2, 2.0f, 0.0f, BoxState::Create);
+    again.AddSaveData();
+    w.StepSeconds(0.3);
+    const engine::Vec3 q = again.GetTransform().LocalPosition();
+    again.GetTransform().SetLocalPosition({q.x, lineY - again.GetHalfHeightY() + 0.2f, q.z});
+    ASSERT_TRUE(w.StepUntil([&] { return heard.size() >= 6; }, 10 * 60));
+    EXPECT_EQ(heard[4].kind, LevelEventKind::GameOver);
+    EXPECT_EQ(heard[5].kind, LevelEventKind::RoundEnded);
+    EXPECT_EQ(heard[5].eventScore, 8);
+    EXPECT_EQ(heard[5].score, 8) << "heard before the score goes back to 0";
+    EXPECT_TRUE(heard[5].resultOpen);
+    EXPECT_EQ(game::LogicCtrl::Instance().CurrentScore(), 0);
+}
+
+// A new game without a saved board may offer the rating (first login day, two rounds played);
+// a game that restores its board does not.
+TEST(LevelEvents, ANewGameOffersTheRatingOnlyWithoutASavedBoard)
+{
+    for (const bool withBoard : {false, true})
+    {
+        SCOPED_TRACE(withBoard ? "saved board" : "empty board");
+        TestWorld w;
+        w.StartPlaying();
+        if (withBoard)
+            w.SpawnFruit(3, 0.0f, w.RestingY(3)).AddSaveData();
+        w.StepFrames(1);
+        game::PropCtrl::s_LoginDays = 1;
+        game::PropCtrl::s_RatingShowCount = 0;
+        game::LogicCtrl::Instance().SetPlayedCount(2);
+        w.ReloadScene();
+        EXPECT_EQ(game::MainMenu::sInstance->ratingPanel->GetObject().ActiveSelf(), !withBoard);
+    }
 }
 
 } // namespace
