@@ -6,8 +6,9 @@
  *
  * The listeners live beside what they drive: `MergeEffects` (merge sound and effect),
  * `PlayReports` (the "merge_move" report), `ScoreKeeper` (score and run counters) and, in the
- * screens, `MainMenu` (revive offer, congratulation panel, result panel, rating offer). The
- * level announces its own steps; `GameCtrl` announces the start and the end of a game. They hear every event in the order
+ * screens, `MainMenu` (revive offer, congratulation panel, result panel, rating offer, the
+ * fail-line warning). The level announces its own steps, its fail line (`CheckFail`) the
+ * warning, and `GameCtrl` the start and the end of a game. They hear every event in the order
  * of `ListenerOrder`, whatever order they subscribed in, so the order of reports and stored
  * values does not depend on the order in which the scene was built.
  */
@@ -35,6 +36,10 @@ enum class LevelEventKind
     /// The round is over (the revive offer was declined or ran out): the result shows `score`.
     /// Heard before the board is cleared and the score goes back to 0.
     RoundEnded,
+    /// The fail line's warning should show (`warning`) or go: told when that changes.
+    FailWarning,
+    /// The fail line took its place: `place` is where it is on the screen (pixels).
+    FailLinePlaced,
 };
 
 struct LevelEvent
@@ -45,11 +50,14 @@ struct LevelEvent
     /// Dropped: the fruit's level; Merged: the new fruit's level (0..10).
     int level = 0;
     /// Merged: where the new fruit appeared, local under the level's fruit root.
+    /// FailLinePlaced: the fail line's screen point.
     engine::Vec3 place;
     /// RoundEnded: the score of the round.
     int score = 0;
     /// BoardLoaded: a saved board came back.
     bool restored = false;
+    /// FailWarning: the warning shows.
+    bool warning = false;
 };
 
 /// Who hears an event first. Within one order, listeners hear it in subscription order.

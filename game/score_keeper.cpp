@@ -41,6 +41,8 @@ void ScoreKeeper::OnLevelEvent(const LevelEvent& event)
     case LevelEventKind::Revived:
     case LevelEventKind::BoardLoaded:
     case LevelEventKind::RoundEnded:
+    case LevelEventKind::FailWarning:
+    case LevelEventKind::FailLinePlaced:
         break;
     }
 }

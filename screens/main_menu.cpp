@@ -69,6 +69,17 @@ void MainMenu::OnLevelEvent(const LevelEvent& event)
         OpenGameWinPanel(event.score);
         TryShowRating(false);
     }
+    else if (event.kind == LevelEventKind::FailWarning)
+    {
+        if (event.warning)
+            ShowDeadLine();
+        else
+            CloseDeadLine();
+    }
+    else if (event.kind == LevelEventKind::FailLinePlaced)
+    {
+        MoveWarningLines(event.place);
+    }
 }
 
 void MainMenu::OnDestroy()

@@ -118,7 +118,14 @@ TEST(LevelEvents, OneRoundIsHeardStepByStepWithTheLevelsWorkDone)
     game::LevelCtrl& level = w.RunningLevel();
     ASSERT_NE(level.levelEvents.Get(), nullptr) << "the running level keeps the scene's announcements";
     std::vector<Heard> heard;
+    std::vector<bool> warnings; // the fail line's warning, as it changes
     auto listening = level.levelEvents->Subscribe(ListenerOrder::Screens, [&](const LevelEvent& e) {
+        if (e.kind == LevelEventKind::FailWarning)
+        {
+            warnings.push_back(e.warning);
+            EXPECT_EQ(w.WarningShown(), e.warning) << "the HUD hears the warning first";
+            return;
+        }
         Heard h;
         h.kind = e.kind;
         h.level = e.level;
@@ -175,6 +182,7 @@ TEST(LevelEvents, OneRoundIsHeardStepByStepWithTheLevelsWorkDone)
     EXPECT_EQ(heard[2].kind, LevelEventKind::GameOver);
     EXPECT_TRUE(heard[2].boardSetAside);
     EXPECT_TRUE(heard[2].respawnOpen) << "the menu hears game over before the outside listener";
+    EXPECT_EQ(warnings, (std::vector<bool>{true})) << "the warning came on once before the game ended";
 
     game::GameCtrl::sInstance->ReviveGame();
     ASSERT_EQ(heard.size(), 4u);
