@@ -69,8 +69,8 @@ public:
     virtual bool Prepare(const Texture* texture) = 0;
     /// A new batch begins with the texture last prepared.
     virtual void StartBatch() = 0;
-    /// Triangles of `texture` (the one last prepared) into the open batch; positions are the
-    /// engine's (bottom-left origin).
+    /// Triangles of `texture`, which must be the one last prepared, into the open batch;
+    /// positions are the engine's (bottom-left origin).
     virtual void DrawTriangles(const Texture* texture, const TriangleList& triangles) = 0;
     /// Sends the open batch to the renderer.
     virtual void SendBatch() = 0;

@@ -27,14 +27,19 @@ void SoftwareRenderBackend::FillRect(const Rect& rect, Color color, bool blend)
     _raster->FillRect(rect.xMin(), FlipY(rect.yMax()), rect.xMax(), FlipY(rect.yMin()), color, blend);
 }
 
-bool SoftwareRenderBackend::Prepare(const Texture* texture) { return !texture || texture->Surface(); }
-
-void SoftwareRenderBackend::DrawTriangles(const Texture* texture, const TriangleList& triangles)
+bool SoftwareRenderBackend::Prepare(const Texture* texture)
 {
-    const SDL_Surface* surface = texture ? texture->Surface() : nullptr;
+    _surface = texture ? texture->Surface() : nullptr;
     // An atlas view's pixels are the atlas's: the atlas must outlive the flush too.
     const Texture* root = texture ? texture->Root() : nullptr;
-    const SDL_Surface* owner = root && root != texture ? root->Surface() : nullptr;
+    _owner = root && root != texture ? root->Surface() : nullptr;
+    return !texture || _surface;
+}
+
+void SoftwareRenderBackend::DrawTriangles(const Texture* /*texture*/, const TriangleList& triangles)
+{
+    const SDL_Surface* surface = _surface;
+    const SDL_Surface* owner = _owner;
     const float tw = surface ? static_cast<float>(surface->w) : 0.0f;
     const float th = surface ? static_cast<float>(surface->h) : 0.0f;
     auto at = [&](std::size_t i)

@@ -38,6 +38,9 @@ private:
 
     std::unique_ptr<SoftwareRasterizer> _raster;
     int _height;
+    // The texture last prepared: its pixels, and the atlas whose pixels a view borrows.
+    const SDL_Surface* _surface = nullptr;
+    const SDL_Surface* _owner = nullptr;
 };
 
 } // namespace engine
