@@ -291,6 +291,7 @@ private:
             for (std::size_t set = 0; set < _sets.size(); ++set)
                 queue.emplace_back(set, round);
         std::size_t next = 0;
+        bool finished = false;
         while (next < queue.size() || !_running.empty())
         {
             while (next < queue.size() && static_cast<int>(_running.size()) < jobs)
@@ -299,6 +300,10 @@ private:
                 if (!Start(set, round))
                     ++_done;
             }
+            // Counted once the free places are taken again: "4 running" with --jobs 4.
+            if (finished)
+                ShowProgress(false);
+            finished = false;
             if (_running.empty())
                 continue;
             int status = 0;
@@ -315,9 +320,9 @@ private:
                     const Child child = *it;
                     _running.erase(it);
                     Finish(child, status);
+                    finished = true;
                     break;
                 }
-            ShowProgress(false);
         }
         _elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - _started).count();
         ShowProgress(true);

@@ -53,7 +53,9 @@
 #include "game/score_keeper.h"
 #include "game/scene_ui.h"
 #include "game/ui_effect_ctrl.h"
+#include "screens/gold_counter.h"
 #include "screens/main_menu.h"
+#include "screens/panel_buttons.h"
 #include "screens/panels_scene.h"
 #include "screens/screen_adapt.h"
 #include "screens/word_keys.h"
@@ -304,30 +306,40 @@ std::shared_ptr<AnimationClip> DeadlineClip()
     return clip;
 }
 
-/// The coin and cash buttons under the score panel, with their fly-in templates.
-void BuildMoneyPanel(SceneObject& parent)
+/// The coin and cash buttons in the top row beside the score, with their fly-in templates.
+/// The coin pill shows the player's gold and opens the skin shop, where gold is spent.
+void BuildMoneyPanel(SceneObject& parent, MainMenu& menu)
 {
     SceneObject& panelObj = MakeUI("MoneyPanel", &parent, {0, 1}, {0, 1}, {0, 0}, {0, 0});
     auto& panel = panelObj.AddComponent<MoneyPanel>();
     const LocalBonanza* ledger = LocalBonanza::Instance();
 
-    auto pill = [&](const char* name, float x, const char* icon, Color tint, const std::string& amount,
+    // The pills' place: between the score and the round buttons, clear of the launcher's lane.
+    const Vec2 slotPosition{427, -110};
+    const Vec2 slotSize{245, 130};
+    auto pill = [&](const char* name, const char* icon, Color tint, const std::string& amount,
                     Handle<Text>& textOut) -> Button& {
-        SceneObject& obj = MakeUI(name, &panelObj, {0, 1}, {0, 1}, {x, -262}, {300, 104});
+        SceneObject& obj = MakeUI(name, &panelObj, {0, 1}, {0, 1}, slotPosition, slotSize);
         auto& back = obj.AddComponent<Image>();
         back.SetSprite(LoadSprite("UIRes/Panels/panel", 100.0f, {80, 80, 80, 80}));
         back.SetType(Image::Type::Sliced);
         back.SetColor(tint);
         auto& button = obj.AddComponent<Button>();
         button.SetTargetGraphic(&back);
-        SceneObject& iconObj = MakeUI("Icon", &obj, {0, 0.5f}, {0, 0.5f}, {56, 2}, {88, 88});
+        // The icon keeps its shape as the pill gets lower (two pills share the place).
+        SceneObject& iconObj = MakeUI("Icon", &obj, {0, 0.12f}, {0, 0.88f}, {58, 2}, {88, 0});
         auto& iconImage = iconObj.AddComponent<Image>();
         iconImage.SetSprite(LoadSprite(std::string("UIRes/Icons/icon_") + icon));
+        iconImage.SetPreserveAspect(true);
         iconImage.SetRaycastTarget(false);
-        SceneObject& textObj = MakeUI("Amount", &obj, {0, 0}, {1, 1}, {52, 0}, {-124, -16});
+        // Between the icon and the pill's rim.
+        SceneObject& textObj = MakeUI("Amount", &obj, {0, 0}, {1, 1}, {34, 0}, {-136, -16});
         auto& text = textObj.AddComponent<Text>();
         text.SetText(amount);
         text.SetFontSize(54);
+        // One line that shrinks to fit: 10000 coins and more are as wide as "12.50k".
+        text.SetHorizontalOverflow(Text::HorizontalWrapMode::Overflow);
+        text.SetResizeTextForBestFit(true, 24);
         text.SetFontStyle(FontStyle::Bold);
         text.SetAlignment(TextAnchor::MiddleCenter);
         text.SetColor(Color::FromBytes(120, 70, 40));
@@ -340,12 +352,20 @@ void BuildMoneyPanel(SceneObject& parent)
         });
         return button;
     };
-    // The texts show the balances as the scene loads; the panel itself does not rewrite them.
-    panel.coinBtn = pill("CoinBtn", 200, "coin", Color::FromBytes(255, 246, 214), MoneyPanel::GetMoneyStr(
-                             static_cast<float>(ledger ? ledger->GetCoin() : 0)), panel.coinText);
-    panel.cashBtn = pill("CashBtn", 520, "cash", Color::FromBytes(226, 250, 214),
+    // The cash text shows the ledger's balance as the scene loads; the panel itself does not
+    // rewrite it. The coin text is the player's gold, written by the gold counter from its
+    // start step on (the player's progress is read after the scene is built).
+    panel.coinBtn = pill("CoinBtn", "coin", Color::FromBytes(255, 246, 214), "", panel.coinText);
+    panel.cashBtn = pill("CashBtn", "cash", Color::FromBytes(226, 250, 214),
                          BonanzaHelper::GetMoneyFlag() + MoneyText::Fixed2(ledger ? ledger->GetCash() : 0.0f),
                          panel.cashText);
+    auto& counter = panel.coinBtn->GetObject().AddComponent<GoldCounter>();
+    counter.goldText = panel.coinText;
+    counter.coinPill = static_cast<RectTransform&>(panel.coinBtn->GetTransform());
+    counter.cashPill = static_cast<RectTransform&>(panel.cashBtn->GetTransform());
+    counter.slotPosition = slotPosition;
+    counter.slotSize = slotSize;
+    OnClick(panel.coinBtn.Get(), menu, &MainMenu::OpenSkinPanel, &AudioMgr::NormalButtonClick);
     panel.coinBtnPos = panel.coinBtn->GetObject().Child(0);
     panel.cashBtnPos = panel.cashBtn->GetObject().Child(0);
 
@@ -404,7 +424,7 @@ void BuildHud(Camera& camera, const SceneLayout& l, LevelEvents& events, BoxClic
     menu.deadLine = deadAnimator;
 
     // Score panel, top left.
-    SceneObject& scorePanel = MakeUI("ScorePanel", &menuObj, {0, 1}, {0, 1}, {200, -110}, {320, 140});
+    SceneObject& scorePanel = MakeUI("ScorePanel", &menuObj, {0, 1}, {0, 1}, {160, -110}, {260, 130});
     auto& panelImage = scorePanel.AddComponent<Image>();
     panelImage.SetSprite(LoadSprite("UIRes/Panels/panel", 100.0f, {80, 80, 80, 80}));
     panelImage.SetType(Image::Type::Sliced);
@@ -412,6 +432,8 @@ void BuildHud(Camera& camera, const SceneLayout& l, LevelEvents& events, BoxClic
     SceneObject& scoreObj = MakeUI("Score", &scorePanel, {0, 0}, {1, 1}, {0, 0}, {-20, -10});
     auto& score = scoreObj.AddComponent<Text>();
     score.SetFontSize(72);
+    score.SetHorizontalOverflow(Text::HorizontalWrapMode::Overflow);
+    score.SetResizeTextForBestFit(true, 36);
     score.SetFontStyle(FontStyle::Bold);
     score.SetAlignment(TextAnchor::MiddleCenter);
     score.SetColor(Color::FromBytes(120, 70, 40));
@@ -474,7 +496,7 @@ void BuildHud(Camera& camera, const SceneLayout& l, LevelEvents& events, BoxClic
     // The panels lie above the whole HUD.
     BuildPanels(canvasObj, menu);
 
-    BuildMoneyPanel(menuObj);
+    BuildMoneyPanel(menuObj, menu);
 }
 
 void BuildScene()

@@ -113,6 +113,10 @@ void MainMenu::UpdateUI()
 
 void MainMenu::ShowScore(int score)
 {
+    // The result shows the round's score: the HUD behind it keeps that score too, and the
+    // reset to 0 at the end of the round shows with the next round (the scene reloads).
+    if (const GameWinPanel* result = gameWinPanel.Get(); result && result->GetObject().ActiveInHierarchy())
+        return;
     if (engine::Text* text = scoreText.Get())
         text->SetText(std::to_string(score));
 }

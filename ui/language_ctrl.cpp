@@ -96,6 +96,13 @@ GameLanguage LanguageCtrl::LanguageOfCode(std::string_view code)
     return GameLanguage::English;
 }
 
+const char* LanguageCtrl::CodeOf(GameLanguage language)
+{
+    static constexpr const char* CODES[LANGUAGE_COUNT] = {"en", "de", "fr", "es", "pt", "th"};
+    const int i = static_cast<int>(language);
+    return i >= 0 && i < LANGUAGE_COUNT ? CODES[i] : CODES[0];
+}
+
 GameLanguage LanguageCtrl::GetDefultLanguage() const
 {
     return LanguageOfCode(engine::Platform::Host().Device().language);
@@ -141,6 +148,9 @@ void LanguageCtrl::UpdateLanguageData()
             SheetError("the index " + std::to_string(key) + " is repeated");
     }
     wordDict = std::move(words);
+    // The simulated ad network's own words follow the game's language, as a real network's
+    // follow the language it is told.
+    engine::Platform::SetOverlayLanguage(CodeOf(curLanguage));
 }
 
 void LanguageCtrl::ChangeLanguage(GameLanguage newLanguage)
@@ -153,6 +163,13 @@ void LanguageCtrl::ChangeLanguage(GameLanguage newLanguage)
 }
 
 // [SECTION] LanguageText
+
+void LanguageText::Awake()
+{
+    // The scene is built before the word sheet is read, and the start step comes a frame
+    // after the activation: without this a panel's first frame would show no words.
+    ResetText();
+}
 
 void LanguageText::Start()
 {

@@ -61,6 +61,8 @@ public:
     static std::string GetWordByKey(int key);
     /// The language of a device language code ("pt", "pt_BR", "th"); English for the rest.
     static GameLanguage LanguageOfCode(std::string_view code);
+    /// The two-letter code of a language ("en", "de", "fr", "es", "pt", "th").
+    static const char* CodeOf(GameLanguage language);
 
     /// The word, or "" with the error log line key + "language error".
     std::string GetWord(int key) const;
@@ -91,6 +93,8 @@ public:
     static void ResetAllText();
 
 protected:
+    /// Shows the word at once, so a panel drawn in the frame it opens has its words.
+    void Awake() override;
     void Start() override;
 };
 

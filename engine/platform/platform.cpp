@@ -24,6 +24,8 @@ namespace
 {
 /// The frame in which a full-screen ad or a banner took a press (-1: none yet).
 std::int64_t s_pressTakenFrame = -1;
+/// The frame in which the back key closed a full-screen ad (-1: none yet).
+std::int64_t s_backTakenFrame = -1;
 struct Registry
 {
     std::unique_ptr<HostApplication> host;
@@ -85,8 +87,8 @@ private:
         for (const Pointer& pointer : input->Pointers())
             if (pointer.pressedThisFrame && Platform::HandlePress(pointer.position, width, height))
                 s_pressTakenFrame = Time::FrameCount();
-        if (input->BackReleased())
-            Platform::HandleBack();
+        if (input->BackReleased() && Platform::HandleBack())
+            s_backTakenFrame = Time::FrameCount();
     }
 
     Display* _display = nullptr;
@@ -207,6 +209,7 @@ void Platform::InstallDesktop(const PlatformOptions& options)
     hostSettings.openLinks = !options.headless;
     hostSettings.language = options.language;
 
+    AdPlaceholder::SetLanguage(hostSettings.language);
     R().host = std::make_unique<DesktopHostApplication>(std::move(hostSettings));
     R().ads = std::make_unique<DesktopAdNetwork>(std::move(adSettings), options.seed);
     R().attribution = std::make_unique<DesktopAttribution>(std::move(attributionSettings));
@@ -215,6 +218,7 @@ void Platform::InstallDesktop(const PlatformOptions& options)
 
 void Platform::Reset()
 {
+    AdPlaceholder::SetLanguage("en");
     R().ads.reset();
     R().attribution.reset();
     R().host.reset();
@@ -240,6 +244,10 @@ bool Platform::HandleBack()
 }
 
 bool Platform::TookPressThisFrame() { return s_pressTakenFrame == Time::FrameCount(); }
+
+void Platform::SetOverlayLanguage(std::string_view code) { AdPlaceholder::SetLanguage(code); }
+
+bool Platform::TookBackThisFrame() { return s_backTakenFrame == Time::FrameCount(); }
 
 bool Platform::IsShowingFullScreenAd()
 {

@@ -91,6 +91,11 @@ public:
     static bool IsShowingFullScreenAd();
     /// A full-screen ad (or a banner) took a press in this frame: the game must not see it.
     static bool TookPressThisFrame();
+    /// The back key closed a full-screen ad in this frame: the game must not see it.
+    static bool TookBackThisFrame();
+    /// The language of the stand-ins' own words (the simulated ad's texts), as a language code
+    /// ("de", "pt_BR"); the device's language until the game says otherwise.
+    static void SetOverlayLanguage(std::string_view code);
     /// Draws the stand-ins' overlays: banners, a full-screen ad, toasts (the Render phase).
     static void DrawOverlays(RenderContext& context);
 };

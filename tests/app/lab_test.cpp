@@ -216,6 +216,32 @@ TEST(LabChart, DrawsBothSetsIntoAPng)
     EXPECT_TRUE(colours.count(0x2F6FDE)) << "the first set's bars";
     EXPECT_TRUE(colours.count(0xE07A1F)) << "the second set's bars";
 
+    // The score axis's first number ("0", the lower bound of the first bucket) stands centred
+    // under its tick at the plot's left edge (x 90), not beside it: the ink of the band of
+    // numbers under the axis (y 688 to 708) around there is centred on 90.
+    {
+        SDL_Surface* again = IMG_Load((dir / "lab" / "lab.png").c_str());
+        ASSERT_NE(again, nullptr);
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(again, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(again);
+        ASSERT_NE(rgba, nullptr);
+        int first = -1, last = -1;
+        const auto* px = static_cast<const std::uint8_t*>(rgba->pixels);
+        for (int x = 70; x < 115; ++x)
+            for (int y = 688; y < 708; ++y)
+            {
+                const std::uint8_t* p = px + y * rgba->pitch + x * 4;
+                if (p[0] + p[1] + p[2] < 3 * 200)
+                {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            }
+        SDL_FreeSurface(rgba);
+        ASSERT_GE(first, 0) << "no number under the axis";
+        EXPECT_NEAR((first + last) / 2.0, 90.0, 1.5) << "the number stands beside its tick";
+    }
+
     EXPECT_EQ(DrawLabChart({Summarize("none", {})}, {{}}, dir / "empty.png"), "") << "no rounds still draws";
     EXPECT_NE(DrawLabChart(sets, rounds, dir / "lab" / "lab.png" / "x.png"), "")
         << "an unwritable file is an error";

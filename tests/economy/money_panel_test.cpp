@@ -12,6 +12,7 @@
 #include "engine/render/display.h"
 #include "engine/store/prefs.h"
 #include "game/game_main.h"
+#include "game/logic_ctrl.h"
 #include "tests/economy/economy_world.h"
 
 #include <cstdlib>
@@ -107,9 +108,11 @@ TEST_F(MoneyPanelOnHud, ABalanceChangeLeavesTheTextsAndAGonePanelStopsListening)
     EXPECT_EQ(Panel().cashText->GetText(), cash);
     ASSERT_TRUE(ledger.OnUpdateUserStaticAction);
 
-    world->ReloadScene(); // the new scene's texts show the balances it was built with
-    EXPECT_EQ(Panel().coinText->GetText(), "300");
+    world->ReloadScene(); // the new scene's cash text shows the balance it was built with
     EXPECT_EQ(Panel().cashText->GetText(), "$1.25");
+    // The coin pill is the HUD's gold counter: the player's gold, not the ledger's coins.
+    EXPECT_EQ(Panel().coinText->GetText(), std::to_string(game::LogicCtrl::Instance().CurrentGold()));
+    EXPECT_NE(Panel().coinText->GetText(), "300");
     EXPECT_TRUE(ledger.OnUpdateUserStaticAction);
 
     engine::DestroyImmediate(&Panel().GetObject());

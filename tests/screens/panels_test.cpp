@@ -334,7 +334,7 @@ TEST(RatingPanel, ShowsByLoginDayAndRoundsAndStoresTheGrade)
         w.StepFrames(2);
         game::RatingPanel& panel = *MainMenu::sInstance->ratingPanel;
         panel.GetObject().SetActive(true);
-        w.StepFrames(2);
+        StepPastOpening(w);
         EXPECT_FALSE(panel.okBtn->IsInteractable()) << "OK before a star is chosen";
         w.TapOn(*panel.starChanging->Stars[static_cast<std::size_t>(grade - 1)]->Parent());
         EXPECT_EQ(panel.starChanging->Grade, grade);
@@ -361,7 +361,7 @@ TEST(SkinPanel, BuysAtTheRisingPriceAndEquipsOnlyWhenAsked)
     w.TapOn(menu.skinBtn->GetObject());
     game::SkinPanel& shop = *menu.skinPanel;
     ASSERT_TRUE(shop.GetObject().ActiveSelf()) << "the skin button did not open the shop";
-    w.StepFrames(2);
+    StepPastOpening(w);
     EXPECT_EQ(shop.CurrentSkin(), 0);
     EXPECT_TRUE(shop.equipObj->ActiveSelf());
     EXPECT_FALSE(shop.equipButton->GetObject().ActiveSelf()) << "skin 0 is equipped already";
@@ -402,7 +402,7 @@ TEST(SettingPanel, SoundSwitchAndLinks)
     w.TapOn(menu.settingBtn->GetObject());
     game::SettingPanel& settings = *menu.settingPanel;
     ASSERT_TRUE(settings.GetObject().ActiveSelf());
-    w.StepFrames(2);
+    StepPastOpening(w);
     ASSERT_TRUE(settings.soundToggle->IsSelected());
     w.TapOn(settings.soundToggle->GetObject());
     EXPECT_EQ(Prefs::GetInt(game::SettingPanel::KEY_SOUND_STATE, 1), 0);
@@ -450,10 +450,10 @@ TEST(LanguagePanel, ChoosesStoresAndRefreshesEveryText)
     w.StartPlaying();
     MainMenu& menu = *MainMenu::sInstance;
     w.TapOn(menu.settingBtn->GetObject());
-    w.StepFrames(2);
+    StepPastOpening(w);
     EXPECT_EQ(TextOfWord(*menu.settingPanel->closeBtn->GetObject().Parent(), "Title"), "Settings");
     w.TapOn(menu.settingPanel->languageBtn->GetObject());
-    w.StepFrames(2);
+    StepPastOpening(w);
     game::LanguagePanel& languages = LanguagePanelOf(menu);
     ASSERT_TRUE(languages.GetObject().ActiveSelf());
     // Each language by its own name, with the name in the current language below it; a

@@ -209,6 +209,45 @@ TEST_P(DemoSceneTest, LayersDialogBannerAndTheBackKeyThroughThePointerPath)
     ASSERT_TRUE(StepUntil([&] { return stack_->GetCurrentLayer() && stack_->GetCurrentLayer()->IsDialog() && Idle(); }));
     Step(5);
     Shot("dialog");
+    {
+        // The dim around the dialog reaches under its card's rounded corners: with the card
+        // lifted, a point 20 of its 840 units in from a corner of its rectangle (past its soft
+        // edge of 16, off its rounded corner) is darker than with the dim lifted too.
+        SceneObject& dialog = stack_->GetCurrentLayer()->GetObject();
+        SceneObject* panel = dialog.FindDeep("panel");
+        SceneObject* masks = dialog.FindDeep("mask");
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(masks, nullptr);
+        const auto corners = GetRectTransform(*panel)->GetWorldCorners();
+        panel->SetActive(false);
+        Step();
+        const FramePixels dimmed = display_->ReadPixels();
+        masks->SetActive(false);
+        Step();
+        const FramePixels bare = display_->ReadPixels();
+        masks->SetActive(true);
+        panel->SetActive(true);
+        Step();
+        const auto light = [](const FramePixels& frame, float x, float y)
+        {
+            const Color c = frame.At(static_cast<int>(x), static_cast<int>(y));
+            return (c.r + c.g + c.b) / 3.0f;
+        };
+        const float inset = 20.0f * (corners[2].x - corners[0].x) / 840.0f;
+        struct Corner
+        {
+            Vec3 at;
+            float dx, dy; // towards the card's inside
+        };
+        for (const Corner& c : {Corner{corners[0], 1, 1}, Corner{corners[1], 1, -1}, Corner{corners[2], -1, -1},
+                                Corner{corners[3], -1, 1}})
+        {
+            const float x = c.at.x + c.dx * inset;
+            const float y = c.at.y + c.dy * inset;
+            EXPECT_LT(light(dimmed, x, y), light(bare, x, y) * 0.75f + 0.01f)
+                << "an undimmed square corner at " << c.at.x << ", " << c.at.y;
+        }
+    }
     // The layer under a translucent dialog may still take clicks; two down may not.
     EXPECT_TRUE(stack_->CanClick(*stack_->Stack()[1]));
     EXPECT_FALSE(stack_->CanClick(*stack_->Stack()[0]));
