@@ -10,6 +10,7 @@
 #include "engine/render/trail_renderer.h"
 #include "foundation/log.h"
 #include "game/audio_mgr.h"
+#include "game/game_session.h"
 #include "game/level_ctrl.h"
 #include "game/logic_ctrl.h"
 #include "game/move_config.h"
@@ -45,6 +46,11 @@ std::string NewGuid()
                   static_cast<unsigned>(((lo >> 48) & 0x3FFF) | 0x8000),
                   static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFULL));
     return text;
+}
+
+bool& BoxObj::IsForceEnd()
+{
+    return GameSession::Require("BoxObj").IsForceEnd;
 }
 
 BoxObj::BoxObj()
@@ -225,7 +231,7 @@ float BoxObj::GetHalfHeightY()
 
 bool BoxObj::IsCanMerger() const
 {
-    if (IsForceEnd || _currentLevel > MAX_LEVEL - 1 || _currentState != BoxState::Normal)
+    if (IsForceEnd() || _currentLevel > MAX_LEVEL - 1 || _currentState != BoxState::Normal)
         return false;
     const LevelCtrl* level = Level();
     return level && level->IsInGame();

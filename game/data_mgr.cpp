@@ -4,6 +4,7 @@
 #include "game/data_mgr.h"
 
 #include "economy/prop_ctrl.h"
+#include "game/game_session.h"
 #include "engine/resources/resources.h"
 
 #include <charconv>
@@ -54,6 +55,11 @@ T ParseCell(const DataMgr::Json& d, const char* what)
     return value;
 }
 } // namespace
+
+std::vector<CRewardPool>& DataMgr::RewardPools()
+{
+    return GameSession::Require("DataMgr").s_RewardPoolList;
+}
 
 DataMgr::Json DataMgr::LoadTableJsonData(std::string_view name)
 {
@@ -118,7 +124,7 @@ void DataMgr::InitRewardPool()
                                    std::to_string(pools.size() + 1) + " has id " + std::to_string(pool.m_ID));
         pools.push_back(pool);
     }
-    s_RewardPoolList = std::move(pools);
+    RewardPools() = std::move(pools);
 }
 
 const DataMgr::Json& DataMgr::Cell(const Json& row, std::string_view column)

@@ -30,13 +30,16 @@ void ScoreKeeper::OnLevelEvent(const LevelEvent& event)
     switch (event.kind)
     {
     case LevelEventKind::Dropped:
-        ++GameStats::drops;
+        ++GameStats::Counters().drops;
         break;
     case LevelEventKind::Merged:
-        ++GameStats::merges;
-        GameStats::maxLevel = std::max(GameStats::maxLevel, event.level);
+    {
+        GameSession::RunCounters& counters = GameStats::Counters();
+        ++counters.merges;
+        counters.maxLevel = std::max(counters.maxLevel, event.level);
         LogicCtrl::Instance().AddCurrentScore(event.level + 1);
         break;
+    }
     case LevelEventKind::GameOver:
     case LevelEventKind::Revived:
     case LevelEventKind::BoardLoaded:

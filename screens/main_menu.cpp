@@ -84,7 +84,7 @@ void MainMenu::OnLevelEvent(const LevelEvent& event)
 
 void MainMenu::OnDestroy()
 {
-    if (LogicCtrl* logic = LogicCtrl::sInstance())
+    if (LogicCtrl* logic = LogicCtrl::InstanceIfAny())
         logic->SetScoreChangedHook({});
 }
 
@@ -222,7 +222,7 @@ void MainMenu::TryShowRating(bool newGame)
     if (!RatingPanel::IsShouldShowPanel(0))
         return;
     const int played = LogicCtrl::Instance().PlayedCount();
-    const bool show = newGame ? PropCtrl::s_LoginDays == 1 && played == 2 : PropCtrl::s_LoginDays >= 2 && played == 0;
+    const bool show = newGame ? PropCtrl::State().s_LoginDays == 1 && played == 2 : PropCtrl::State().s_LoginDays >= 2 && played == 0;
     if (!show)
         return;
     Activate(ratingPanel);
@@ -262,7 +262,7 @@ void MainMenu::FastCompose()
             level->ThrowMaxBox();
 }
 
-void MainMenu::FastFailed() { BoxObj::IsForceEnd = !BoxObj::IsForceEnd; }
+void MainMenu::FastFailed() { BoxObj::IsForceEnd() = !BoxObj::IsForceEnd(); }
 
 void MainMenu::RefreshDays() { PropCtrl::ForceRefreshDay(); }
 

@@ -135,7 +135,7 @@ TEST(LevelEvents, OneRoundIsHeardStepByStepWithTheLevelsWorkDone)
                                        engine::Handle<BoxObj>(box)) == 1;
         h.launcherEmpty = level.CurrentThrowBoxObj() == nullptr;
         h.score = game::LogicCtrl::Instance().CurrentScore();
-        h.drops = game::GameStats::drops;
+        h.drops = game::GameStats::Counters().drops;
         h.boardSetAside = level.TempBoxData().has_value();
         h.respawnOpen = game::MainMenu::sInstance->respawnPanel->GetObject().ActiveSelf();
         h.resultOpen = game::MainMenu::sInstance->gameWinPanel->GetObject().ActiveSelf();
@@ -218,8 +218,8 @@ TEST(LevelEvents, ANewGameOffersTheRatingOnlyWithoutASavedBoard)
         if (withBoard)
             w.SpawnFruit(3, 0.0f, w.RestingY(3)).AddSaveData();
         w.StepFrames(1);
-        game::PropCtrl::s_LoginDays = 1;
-        game::PropCtrl::s_RatingShowCount = 0;
+        game::PropCtrl::State().s_LoginDays = 1;
+        game::PropCtrl::State().s_RatingShowCount = 0;
         game::LogicCtrl::Instance().SetPlayedCount(2);
         w.ReloadScene();
         EXPECT_EQ(game::MainMenu::sInstance->ratingPanel->GetObject().ActiveSelf(), !withBoard);

@@ -99,7 +99,7 @@ TEST_F(LogicCtrlTest, ValuesAreReadOnFirstUseThenCachedAndWrittenThrough)
     // Survives a restart of the process: a new instance over the reopened store.
     Prefs::Close();
     ASSERT_TRUE(Prefs::Open(env.DataDir()));
-    LogicCtrl::Reset();
+    env.RestartSession();
     LogicCtrl::Init();
     EXPECT_EQ(LogicCtrl::Instance().CurrentGold(), 300);
 }
@@ -267,7 +267,7 @@ TEST_F(LogicCtrlTest, BrokenSheetsThrowNamingTheFault)
 
 TEST_F(LogicCtrlTest, InstanceBeforeInitIsAPlainError)
 {
-    EXPECT_EQ(LogicCtrl::sInstance(), nullptr);
+    EXPECT_EQ(LogicCtrl::InstanceIfAny(), nullptr);
     EXPECT_THROW(LogicCtrl::Instance(), std::logic_error);
 }
 

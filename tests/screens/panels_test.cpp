@@ -24,6 +24,7 @@
 #include "game/box_obj.h"
 #include "game/check_fail.h"
 #include "game/game_ctrl.h"
+#include "game/game_session.h"
 #include "game/game_obj_container.h"
 #include "game/level_ctrl.h"
 #include "game/logic_ctrl.h"
@@ -239,7 +240,7 @@ TEST(CongratulationPanel, ShowsOnlyWhenAnInterstitialMayFollow)
     menu.OpenLevelUpPanel(sprite);
     EXPECT_FALSE(panel.GetObject().ActiveSelf()) << "shown in the first 180 s of a first play";
 
-    game::AdCtrl::lastAdsShowTime -= 181; // the first-play wait is over
+    game::GameSession::Instance()->adPacing.lastAdsShowTime -= 181; // the first-play wait is over
     menu.OpenLevelUpPanel(sprite);
     ASSERT_TRUE(panel.GetObject().ActiveSelf());
     w.StepSeconds(2.4);
@@ -268,7 +269,7 @@ TEST(CongratulationPanel, ALevelSevenMergeOpensItAndARoundEndOffersTheRating)
     game_test::TestWorld& w = *s.world;
     s.InitAndLoad();
     w.StartPlaying();
-    game::AdCtrl::lastAdsShowTime -= 181;
+    game::GameSession::Instance()->adPacing.lastAdsShowTime -= 181;
     const float r = w.Radius(6) * 0.97f - 0.02f;
     w.SpawnFruit(6, -r, w.RestingY(6));
     w.SpawnFruit(6, r, w.RestingY(6));
@@ -280,15 +281,15 @@ TEST(CongratulationPanel, ALevelSevenMergeOpensItAndARoundEndOffersTheRating)
     w.StepSeconds(2.6);
     w.TapOn(menu.congratulationPanel->closeButton->GetObject());
 
-    game::PropCtrl::s_LoginDays = 3;
-    game::PropCtrl::s_RatingShowCount = 0;
+    game::PropCtrl::State().s_LoginDays = 3;
+    game::PropCtrl::State().s_RatingShowCount = 0;
     LogicCtrl::Instance().SetPlayedCount(0);
     ASSERT_TRUE(ReachGameOver(w));
     w.StepSeconds(2.6);
     w.TapOn(menu.respawnPanel->thanksBtn->GetObject());
     EXPECT_TRUE(menu.gameWinPanel->GetObject().ActiveSelf());
     EXPECT_TRUE(menu.ratingPanel->GetObject().ActiveSelf()) << "no rating prompt at the end of the round";
-    EXPECT_EQ(game::PropCtrl::s_RatingShowCount, 1);
+    EXPECT_EQ(game::PropCtrl::State().s_RatingShowCount, 1);
 }
 
 // The rating prompt by login day and rounds finished today, at most three a day, never after
@@ -315,13 +316,13 @@ TEST(RatingPanel, ShowsByLoginDayAndRoundsAndStoresTheGrade)
                                         << c.played << ", shown " << c.shownToday << ", grade " << c.grade);
         game_test::TestWorld w;
         w.StepFrames(2);
-        game::PropCtrl::s_LoginDays = c.loginDays;
-        game::PropCtrl::s_RatingShowCount = c.shownToday;
+        game::PropCtrl::State().s_LoginDays = c.loginDays;
+        game::PropCtrl::State().s_RatingShowCount = c.shownToday;
         LogicCtrl::Instance().SetPlayedCount(c.played);
         Prefs::SetInt(game::RatingPanel::KEY_COMMENT_GRADE, c.grade);
         MainMenu::sInstance->TryShowRating(c.newGame);
         EXPECT_EQ(MainMenu::sInstance->ratingPanel->GetObject().ActiveSelf(), c.shows);
-        EXPECT_EQ(game::PropCtrl::s_RatingShowCount, c.shownToday + (c.shows ? 1 : 0));
+        EXPECT_EQ(game::PropCtrl::State().s_RatingShowCount, c.shownToday + (c.shows ? 1 : 0));
     }
 
     for (const int grade : {4, 5})
