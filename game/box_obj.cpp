@@ -5,7 +5,6 @@
 #include "engine/physics/circle_collider_2d.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/animator.h"
-#include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/trail_renderer.h"
 #include "foundation/log.h"
@@ -112,10 +111,10 @@ void BoxObj::SetCurrentLevel(int level)
 {
     _currentLevel = level;
     GetObject().SetName("boxObj_" + std::to_string(level));
-    // Fruits keep their size on screens of 1080 pixels or more and shrink with narrower ones.
-    const int width = engine::Screen::Width();
-    const float a = width <= 0 || width >= 1080 ? 1.0f : static_cast<float>(width) / 1080.0f;
-    GetTransform().SetLocalScale(engine::Vec3::One() * (a * (GetScale() / 15.0f)));
+    // The camera shows the same play field at every screen size (narrower screens draw all of
+    // it smaller), so a fruit keeps its size in world units: on a 720-pixel screen it is
+    // 720 / 1080 of its pixels at 1080, as the walls are, and plays the same game.
+    GetTransform().SetLocalScale(engine::Vec3::One() * (GetScale() / 15.0f));
     if (NormalResCtrl* res = NormalResCtrl::sInstance.Get())
         res->ChangeBox(*this, level);
 }

@@ -79,6 +79,7 @@ void GameBoot::Start()
     platform.screenHeight = _options.height;
     platform.dataDir = _options.dataDir;
     platform.language = _options.language;
+    platform.engineTime = _options.engineTime;
     engine::Platform::Reset();
     _platformInstalled = true;
     try
@@ -109,6 +110,8 @@ void GameBoot::Start()
     runtime.height = _options.height;
     runtime.keepLastFrame = _options.keepLastFrame;
     _runtime = engine::InstallRuntime(*_engine, runtime);
+    // Waits measured on a wall clock then last the same frames in every run.
+    engine::Clock::FollowEngineTime(_options.engineTime);
 
     // 7. The caller's own back-ends and services.
     if (_options.beforeLoad)
@@ -133,6 +136,7 @@ bool GameBoot::Stop()
         engine::WebRequest::ShutdownAll();
     }
     _runtime = {};
+    engine::Clock::FollowEngineTime(false);
     _session.reset();
     ui::LanguageCtrl::Reset();
     foundation::ResourceManager::Clear();

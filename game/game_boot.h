@@ -66,6 +66,9 @@ struct BootOptions
     double attributionDelaySeconds = 1.5;
     /// Shifts the local and trusted clocks (tests of day changes), hours.
     double clockOffsetHours = 0.0;
+    /// `--fixed-dt`: the wall clocks, the trusted clock and the simulated ad network follow
+    /// engine time, so frames that come as fast as the machine allows still repeat a run.
+    bool engineTime = false;
     /// The scene loaded at the start: `START_SCENE`, "demo" for the framework's demo scene,
     /// or empty for none (a world of the services alone).
     std::string scene = "MyScene";

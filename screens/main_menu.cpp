@@ -252,7 +252,7 @@ void MainMenu::ShowCloseAni()
 void MainMenu::AddGold()
 {
     LogicCtrl& logic = LogicCtrl::Instance();
-    logic.SetCurrentGold(logic.CurrentGold() + RandomGenerator::Shared().Range(1000, 1500));
+    logic.AddGold(RandomGenerator::Shared().Range(1000, 1500));
 }
 
 void MainMenu::FastCompose()
