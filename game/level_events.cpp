@@ -11,7 +11,9 @@ namespace game
 
 // Subscription ------------------------------------------------------------------------------
 
-LevelEvents::Subscription::Subscription(LevelEvents& events, int id) : _events(&events), _id(id) {}
+LevelEvents::Subscription::Subscription(LevelEvents& events, int id) : _events(&events), _id(id)
+{
+}
 
 LevelEvents::Subscription& LevelEvents::Subscription::operator=(const Subscription& other)
 {
@@ -20,7 +22,8 @@ LevelEvents::Subscription& LevelEvents::Subscription::operator=(const Subscripti
     return *this;
 }
 
-LevelEvents::Subscription::Subscription(Subscription&& other) noexcept : _events(other._events), _id(other._id)
+LevelEvents::Subscription::Subscription(Subscription&& other) noexcept
+    : _events(other._events), _id(other._id)
 {
     other._events.Reset();
     other._id = 0;
@@ -47,7 +50,10 @@ void LevelEvents::Subscription::Reset()
     _id = 0;
 }
 
-bool LevelEvents::Subscription::IsListening() const { return _id != 0 && _events.Get() != nullptr; }
+bool LevelEvents::Subscription::IsListening() const
+{
+    return _id != 0 && _events.Get() != nullptr;
+}
 
 // Step --------------------------------------------------------------------------------------
 
@@ -107,7 +113,8 @@ void LevelEvents::Deliver()
             ids.push_back(e.id);
         for (const int id : ids)
         {
-            const auto it = std::find_if(_listeners.begin(), _listeners.end(), [id](const Entry& e) { return e.id == id; });
+            const auto it = std::find_if(_listeners.begin(), _listeners.end(),
+                                         [id](const Entry& e) { return e.id == id; });
             if (it == _listeners.end())
                 continue;
             const Listener listener = it->listener;

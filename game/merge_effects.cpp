@@ -20,12 +20,14 @@ void MergeEffects::Awake()
     if (!events)
         return;
     engine::Handle<MergeEffects> self(this);
-    _listening = events->Subscribe(ListenerOrder::Effects, [self](const LevelEvent& e) {
-        MergeEffects* me = self.Get();
-        BoxObj* box = e.box.Get();
-        if (me && box && e.kind == LevelEventKind::Merged)
-            me->PlayMergeNewBoxEffect(*box, e.level);
-    });
+    _listening = events->Subscribe(ListenerOrder::Effects,
+                                   [self](const LevelEvent& e)
+                                   {
+                                       MergeEffects* me = self.Get();
+                                       BoxObj* box = e.box.Get();
+                                       if (me && box && e.kind == LevelEventKind::Merged)
+                                           me->PlayMergeNewBoxEffect(*box, e.level);
+                                   });
 }
 
 void MergeEffects::PlayMergeNewBoxEffect(BoxObj& boxObj, int level)
@@ -40,7 +42,8 @@ void MergeEffects::PlayMergeNewBoxEffect(BoxObj& boxObj, int level)
         PlayBoomEffect(*root, boxObj.GetTransform().LocalPosition(), size, color);
 }
 
-void MergeEffects::PlayBoomEffect(engine::SceneObject& root, engine::Vec3 pos, float size, engine::Color colorType)
+void MergeEffects::PlayBoomEffect(engine::SceneObject& root, engine::Vec3 pos, float size,
+                                  engine::Color colorType)
 {
     NormalResCtrl* res = NormalResCtrl::sInstance.Get();
     if (!res || !res->fruitBoomEffect)
@@ -54,6 +57,9 @@ void MergeEffects::PlayBoomEffect(engine::SceneObject& root, engine::Vec3 pos, f
     engine::Destroy(&obj, 2.0f);
 }
 
-void MergeEffects::RemapReferences(engine::ReferenceMap& map) { map.Remap(levelEvents); }
+void MergeEffects::RemapReferences(engine::ReferenceMap& map)
+{
+    map.Remap(levelEvents);
+}
 
 } // namespace game

@@ -4,7 +4,6 @@
 #include "game/play_reports.h"
 
 #include "engine/core/scene_object.h"
-
 #include "game/game_main.h"
 
 namespace game
@@ -16,12 +15,17 @@ void PlayReports::Awake()
     if (!events)
         return;
     engine::Handle<PlayReports> self(this);
-    _listening = events->Subscribe(ListenerOrder::Reports, [self](const LevelEvent& e) {
-        if (self.Get() && e.kind == LevelEventKind::Dropped)
-            GameMain::Upload103("merge_move", "", "", "");
-    });
+    _listening = events->Subscribe(ListenerOrder::Reports,
+                                   [self](const LevelEvent& e)
+                                   {
+                                       if (self.Get() && e.kind == LevelEventKind::Dropped)
+                                           GameMain::Upload103("merge_move", "", "", "");
+                                   });
 }
 
-void PlayReports::RemapReferences(engine::ReferenceMap& map) { map.Remap(levelEvents); }
+void PlayReports::RemapReferences(engine::ReferenceMap& map)
+{
+    map.Remap(levelEvents);
+}
 
 } // namespace game

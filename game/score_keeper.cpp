@@ -4,7 +4,6 @@
 #include "game/score_keeper.h"
 
 #include "engine/core/scene_object.h"
-
 #include "game/game_stats.h"
 #include "game/logic_ctrl.h"
 
@@ -19,10 +18,12 @@ void ScoreKeeper::Awake()
     if (!events)
         return;
     engine::Handle<ScoreKeeper> self(this);
-    _listening = events->Subscribe(ListenerOrder::Score, [self](const LevelEvent& e) {
-        if (ScoreKeeper* me = self.Get())
-            me->OnLevelEvent(e);
-    });
+    _listening = events->Subscribe(ListenerOrder::Score,
+                                   [self](const LevelEvent& e)
+                                   {
+                                       if (ScoreKeeper* me = self.Get())
+                                           me->OnLevelEvent(e);
+                                   });
 }
 
 void ScoreKeeper::OnLevelEvent(const LevelEvent& event)
@@ -50,6 +51,9 @@ void ScoreKeeper::OnLevelEvent(const LevelEvent& event)
     }
 }
 
-void ScoreKeeper::RemapReferences(engine::ReferenceMap& map) { map.Remap(levelEvents); }
+void ScoreKeeper::RemapReferences(engine::ReferenceMap& map)
+{
+    map.Remap(levelEvents);
+}
 
 } // namespace game

@@ -15,7 +15,10 @@ OwnedRoutine& OwnedRoutine::operator=(const OwnedRoutine& other)
     return *this;
 }
 
-OwnedRoutine::OwnedRoutine(OwnedRoutine&& other) noexcept : _id(other._id) { other._id = 0; }
+OwnedRoutine::OwnedRoutine(OwnedRoutine&& other) noexcept : _id(other._id)
+{
+    other._id = 0;
+}
 
 OwnedRoutine& OwnedRoutine::operator=(OwnedRoutine&& other) noexcept
 {
@@ -43,6 +46,9 @@ void OwnedRoutine::Stop()
     RoutineScheduler::Main().Stop(id);
 }
 
-bool OwnedRoutine::IsRunning() const { return _id != 0 && RoutineScheduler::Main().IsRunning(_id); }
+bool OwnedRoutine::IsRunning() const
+{
+    return _id != 0 && RoutineScheduler::Main().IsRunning(_id);
+}
 
 } // namespace engine

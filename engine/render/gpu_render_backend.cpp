@@ -114,7 +114,8 @@ void GpuRenderBackend::SetClip(const PixelClip* clip)
         SDL_RenderSetClipRect(_renderer, nullptr);
         return;
     }
-    const SDL_Rect r{clip->x0, clip->top, std::max(0, clip->x1 - clip->x0), std::max(0, clip->bottom - clip->top)};
+    const SDL_Rect r{clip->x0, clip->top, std::max(0, clip->x1 - clip->x0),
+                     std::max(0, clip->bottom - clip->top)};
     SDL_RenderSetClipRect(_renderer, &r);
 }
 

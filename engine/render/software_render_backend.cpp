@@ -20,7 +20,10 @@ SoftwareRenderBackend::SoftwareRenderBackend(SDL_Surface* target)
 
 SoftwareRenderBackend::~SoftwareRenderBackend() = default;
 
-void SoftwareRenderBackend::Clear(Color color) { _raster->Clear(color); }
+void SoftwareRenderBackend::Clear(Color color)
+{
+    _raster->Clear(color);
+}
 
 void SoftwareRenderBackend::FillRect(const Rect& rect, Color color, bool blend)
 {

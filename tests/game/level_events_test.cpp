@@ -5,6 +5,7 @@
  * line ends the round, a revive brings it back, and each event arrives once the level's step
  * is complete (the fruit in play, the score added, the board set aside, the panel open).
  */
+#include "economy/prop_ctrl.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -15,10 +16,9 @@
 #include "game/level_ctrl.h"
 #include "game/level_events.h"
 #include "game/logic_ctrl.h"
-#include "economy/prop_ctrl.h"
 #include "screens/game_win_panel.h"
-#include "screens/rating_panel.h"
 #include "screens/main_menu.h"
+#include "screens/rating_panel.h"
 #include "screens/respawn_panel.h"
 #include "tests/game/game_world.h"
 
@@ -50,10 +50,10 @@ TEST(LevelEvents, ListenersHearByOrderAndAStepHoldsItsEventsToItsEnd)
     engine::SceneObject& obj = engine::SceneObject::Create("LevelEvents");
     LevelEvents& events = obj.AddComponent<LevelEvents>();
     std::vector<std::string> heard;
-    auto listen = [&](ListenerOrder order, std::string name) {
-        return events.Subscribe(order, [&heard, name](const LevelEvent& e) {
-            heard.push_back(name + ":" + std::to_string(static_cast<int>(e.kind)));
-        });
+    auto listen = [&](ListenerOrder order, std::string name)
+    {
+        return events.Subscribe(order, [&heard, name](const LevelEvent& e)
+                                { heard.push_back(name + ":" + std::to_string(static_cast<int>(e.kind))); });
     };
     // Subscribed against their order: they hear by order, and in subscription order within one.
     auto screens = listen(ListenerOrder::Screens, "screens");
@@ -77,7 +77,9 @@ TEST(LevelEvents, ListenersHearByOrderAndAStepHoldsItsEventsToItsEnd)
     // A subscription that goes stops listening; a copy of one listens to nothing.
     heard.clear();
     score.Reset();
-    { auto gone = std::move(screens); }
+    {
+        auto gone = std::move(screens);
+    }
     const LevelEvents::Subscription copy = effects;
     EXPECT_FALSE(copy.IsListening());
     EXPECT_TRUE(effects.IsListening());
@@ -87,10 +89,12 @@ TEST(LevelEvents, ListenersHearByOrderAndAStepHoldsItsEventsToItsEnd)
 
     // What a listener makes the level publish goes out after the event it is hearing.
     heard.clear();
-    auto reviver = events.Subscribe(ListenerOrder::Effects, [&](const LevelEvent& e) {
-        if (e.kind == LevelEventKind::GameOver)
-            events.Publish(Event(LevelEventKind::Revived));
-    });
+    auto reviver = events.Subscribe(ListenerOrder::Effects,
+                                    [&](const LevelEvent& e)
+                                    {
+                                        if (e.kind == LevelEventKind::GameOver)
+                                            events.Publish(Event(LevelEventKind::Revived));
+                                    });
     events.Publish(Event(LevelEventKind::GameOver));
     EXPECT_EQ(heard, (std::vector<std::string>{"effects:2", "score2:2", "effects:3", "score2:3"}));
 }
@@ -119,29 +123,32 @@ TEST(LevelEvents, OneRoundIsHeardStepByStepWithTheLevelsWorkDone)
     ASSERT_NE(level.levelEvents.Get(), nullptr) << "the running level keeps the scene's announcements";
     std::vector<Heard> heard;
     std::vector<bool> warnings; // the fail line's warning, as it changes
-    auto listening = level.levelEvents->Subscribe(ListenerOrder::Screens, [&](const LevelEvent& e) {
-        if (e.kind == LevelEventKind::FailWarning)
+    auto listening = level.levelEvents->Subscribe(
+        ListenerOrder::Screens,
+        [&](const LevelEvent& e)
         {
-            warnings.push_back(e.warning);
-            EXPECT_EQ(w.WarningShown(), e.warning) << "the HUD hears the warning first";
-            return;
-        }
-        Heard h;
-        h.kind = e.kind;
-        h.level = e.level;
-        h.place = e.place;
-        if (BoxObj* box = e.box.Get())
-            h.fruitInPlay = std::count(level.LevelBoxList.begin(), level.LevelBoxList.end(),
-                                       engine::Handle<BoxObj>(box)) == 1;
-        h.launcherEmpty = level.CurrentThrowBoxObj() == nullptr;
-        h.score = game::LogicCtrl::Instance().CurrentScore();
-        h.drops = game::GameStats::Counters().drops;
-        h.boardSetAside = level.TempBoxData().has_value();
-        h.respawnOpen = game::MainMenu::sInstance->respawnPanel->GetObject().ActiveSelf();
-        h.resultOpen = game::MainMenu::sInstance->gameWinPanel->GetObject().ActiveSelf();
-        h.eventScore = e.score;
-        heard.push_back(h);
-    });
+            if (e.kind == LevelEventKind::FailWarning)
+            {
+                warnings.push_back(e.warning);
+                EXPECT_EQ(w.WarningShown(), e.warning) << "the HUD hears the warning first";
+                return;
+            }
+            Heard h;
+            h.kind = e.kind;
+            h.level = e.level;
+            h.place = e.place;
+            if (BoxObj* box = e.box.Get())
+                h.fruitInPlay = std::count(level.LevelBoxList.begin(), level.LevelBoxList.end(),
+                                           engine::Handle<BoxObj>(box)) == 1;
+            h.launcherEmpty = level.CurrentThrowBoxObj() == nullptr;
+            h.score = game::LogicCtrl::Instance().CurrentScore();
+            h.drops = game::GameStats::Counters().drops;
+            h.boardSetAside = level.TempBoxData().has_value();
+            h.respawnOpen = game::MainMenu::sInstance->respawnPanel->GetObject().ActiveSelf();
+            h.resultOpen = game::MainMenu::sInstance->gameWinPanel->GetObject().ActiveSelf();
+            h.eventScore = e.score;
+            heard.push_back(h);
+        });
 
     // A tap drops the launcher fruit: heard once it is in play, counted by then.
     BoxObj* launched = level.CurrentThrowBoxObj();

@@ -46,7 +46,8 @@ std::set<std::uint64_t> IdsOfTree(const SceneObject& root)
 
 /// "Type on path" of each component of the copy under `copy` whose own bytes hold a key of
 /// `originalIds`.
-std::vector<std::string> UnmappedReferences(const SceneObject& copy, const std::set<std::uint64_t>& originalIds)
+std::vector<std::string> UnmappedReferences(const SceneObject& copy,
+                                            const std::set<std::uint64_t>& originalIds)
 {
     std::vector<std::string> found;
     for (Component* c : copy.GetComponentsInChildren<Component>(true))
@@ -60,8 +61,8 @@ std::vector<std::string> UnmappedReferences(const SceneObject& copy, const std::
             std::memcpy(&word, start + at, sizeof word);
             if (word != 0 && originalIds.count(word))
             {
-                found.push_back(c->TypeName() + " on " + c->GetObject().Path() + " (byte " + std::to_string(at) +
-                                ")");
+                found.push_back(c->TypeName() + " on " + c->GetObject().Path() + " (byte " +
+                                std::to_string(at) + ")");
                 break;
             }
         }
@@ -134,7 +135,8 @@ TEST(TemplateCopies, NoCopyOfTheScenePointsIntoItsOriginal)
     SceneObject& holder = SceneObject::Create("CopyHolder");
     holder.SetActive(false);
     std::vector<SceneObject*> originals;
-    for (const auto kind : {SceneObject::RootKind::Scene, SceneObject::RootKind::Kept, SceneObject::RootKind::Template})
+    for (const auto kind :
+         {SceneObject::RootKind::Scene, SceneObject::RootKind::Kept, SceneObject::RootKind::Template})
         for (const auto& root : world.Roots(kind))
             if (root.get() != &holder && !root->IsDestroyed())
                 originals.push_back(root.get());
@@ -165,12 +167,13 @@ TEST(TemplateCopies, NoCopyOfTheScenePointsIntoItsOriginal)
     }
     EXPECT_GT(copied, 10);
     EXPECT_TRUE(found.empty()) << "copies that still point into their original:\n"
-                               << [&] {
-                                      std::string all;
-                                      for (const std::string& f : found)
-                                          all += "  " + f + "\n";
-                                      return all;
-                                  }();
+                               << [&]
+    {
+        std::string all;
+        for (const std::string& f : found)
+            all += "  " + f + "\n";
+        return all;
+    }();
 }
 
 } // namespace

@@ -28,7 +28,8 @@ constexpr int H = 120;
 /// The colour of pixel (x, y) counted from the bottom-left, alpha left out.
 Color PixelAt(const SDL_Surface& s, int x, int y)
 {
-    const auto* row = static_cast<const std::uint8_t*>(s.pixels) + static_cast<std::ptrdiff_t>(H - 1 - y) * s.pitch;
+    const auto* row =
+        static_cast<const std::uint8_t*>(s.pixels) + static_cast<std::ptrdiff_t>(H - 1 - y) * s.pitch;
     std::uint32_t argb;
     std::memcpy(&argb, row + x * 4, 4);
     return Color::FromBytes(static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
@@ -38,8 +39,8 @@ Color PixelAt(const SDL_Surface& s, int x, int y)
 void Draw(RenderContext& c, const std::shared_ptr<Texture>& halves)
 {
     c.Clear({0, 0, 1, 1});
-    c.FillRect({10, 10, 30, 20}, {1, 0, 0, 0.5f});      // blended over blue
-    c.FillRect({50, 10, 20, 20}, {0, 1, 0, 1}, false);  // replacing
+    c.FillRect({10, 10, 30, 20}, {1, 0, 0, 0.5f});     // blended over blue
+    c.FillRect({50, 10, 20, 20}, {0, 1, 0, 1}, false); // replacing
     c.PushClip({0, 40, 40, 40});
     c.PushClip({20, 60, 40, 40}); // 20..40 × 60..80
     c.FillRect({0, 0, W, H}, {1, 1, 0, 1});
@@ -47,10 +48,12 @@ void Draw(RenderContext& c, const std::shared_ptr<Texture>& halves)
     c.PopClip();
     // Bottom half of the texture green, top half red: uv (0, 0) is its bottom-left.
     c.DrawTexture(halves.get(), {60, 40, 20, 40}, {0, 0, 1, 1}, Color::White());
-    const Vertex tri[3] = {{{10, 90}, {1, 0, 0, 1}, {}}, {{40, 90}, {1, 0, 0, 1}, {}}, {{10, 115}, {1, 0, 0, 1}, {}}};
+    const Vertex tri[3] = {
+        {{10, 90}, {1, 0, 0, 1}, {}}, {{40, 90}, {1, 0, 0, 1}, {}}, {{10, 115}, {1, 0, 0, 1}, {}}};
     c.DrawTriangles(nullptr, tri);
     c.PushClip({50, 90, 40, 25});
-    c.DrawTexture(halves.get(), {40, 90, 60, 30}, {0, 0, 0.5f, 0.4f}, {1, 1, 1, 0.5f}); // green, half over blue
+    c.DrawTexture(halves.get(), {40, 90, 60, 30}, {0, 0, 0.5f, 0.4f},
+                  {1, 1, 1, 0.5f}); // green, half over blue
     c.PopClip();
 }
 
@@ -93,8 +96,9 @@ TEST(RenderBackends, BothDrawTheSamePictureForTheSameCalls)
         SDL_Renderer* renderer = software ? nullptr : SDL_CreateSoftwareRenderer(target);
         ASSERT_TRUE(software || renderer) << SDL_GetError();
         {
-            std::unique_ptr<RenderContext> c = software ? std::make_unique<RenderContext>(target, 901)
-                                                        : std::make_unique<RenderContext>(renderer, 902, W, H);
+            std::unique_ptr<RenderContext> c = software
+                                                   ? std::make_unique<RenderContext>(target, 901)
+                                                   : std::make_unique<RenderContext>(renderer, 902, W, H);
             EXPECT_EQ(c->IsSoftware(), software);
             EXPECT_EQ(c->Native(), renderer);
             c->BeginFrame();
