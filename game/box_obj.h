@@ -31,8 +31,9 @@ class LevelCtrl;
 class BoxObj : public engine::Component, public engine::ContactListener2D
 {
 public:
-    /// While set, no fruit merges (a test control of the menu flips it).
-    static inline bool IsForceEnd = false;
+    /// While the running game's switch is set, no fruit merges (a test control of the menu
+    /// flips it); the switch lives in the game session.
+    static bool& IsForceEnd();
 
     BoxObj();
     /// A clone keeps the template's settings and gets a record of its own.
@@ -69,9 +70,9 @@ public:
     float GetHalfHeightY();
     bool IsCanMerger() const;
     static int GetNextLevel(const BoxObj& moveBox, const BoxObj& staticBox);
+    /// Starts the merge with `otherBox`: both fruits stop merging, the one that moves is chosen,
+    /// and the level runs the rest (`LevelCtrl::IMergerAni`, which makes the new fruit).
     void OnBeginMerger(BoxObj& otherBox);
-    /// Makes the merged fruit of `level` at `initPos` (local under the level's fruit root).
-    static BoxObj* MergerNewBox(LevelCtrl& level, engine::Vec3 initPos, int level_);
     void ClearPhysics();
     void WakeUpBoxRigid();
     void EnablePhysics();

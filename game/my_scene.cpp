@@ -4,6 +4,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/debug_log.h"
 #include "engine/core/layers.h"
+#include "engine/core/received_json.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -38,15 +39,21 @@
 #include "game/box_obj.h"
 #include "game/check_fail.h"
 #include "game/collect_box.h"
+#include "game/data_mgr.h"
 #include "game/draw_line.h"
+#include "game/fruit_tables.h"
 #include "game/game_ctrl.h"
 #include "game/game_main.h"
 #include "game/level_ctrl.h"
+#include "game/level_events.h"
 #include "game/logic_ctrl.h"
+#include "game/merge_effects.h"
 #include "game/move_config.h"
 #include "game/normal_res_ctrl.h"
+#include "game/play_reports.h"
 #include "game/save_manager.h"
 #include "game/scene_layout.h"
+#include "game/score_keeper.h"
 #include "game/scene_ui.h"
 #include "game/ui_effect_ctrl.h"
 #include "screens/gold_counter.h"
@@ -86,7 +93,7 @@ std::array<std::vector<Color>, SKIN_COUNT> FruitColors()
     const auto text = Resources::LoadText("Fruits/fruit_colors");
     if (!text)
         return skins;
-    const auto j = nlohmann::json::parse(*text, nullptr, false);
+    const auto j = engine::ParseReceivedJson<nlohmann::json>(*text);
     if (!j.is_object())
         return skins;
     for (int skin = 0; skin < SKIN_COUNT; ++skin)
@@ -170,11 +177,33 @@ std::shared_ptr<AnimationClip> AppearClip()
     return clip;
 }
 
+/// Each level's radius in metres, as the fruit sheet's scale makes it (0 for a level the
+/// sheet lacks or cannot give: that fruit keeps its centre of mass in the middle).
+std::vector<float> FruitRadii(const SceneLayout& l)
+{
+    std::vector<float> radii(LEVEL_COUNT, 0.0f);
+    try
+    {
+        const DataMgr::Json rows = DataMgr::LoadTableJsonData(LogicCtrl::SHEET_FRUIT_DATA);
+        for (std::size_t i = 0; i < radii.size() && rows.is_array() && i < rows.size(); ++i)
+            radii[i] = l.fruitTemplateSize * 0.5f * (static_cast<float>(FruitData::FromToken(rows[i]).radius) /
+                                                     1000.0f / 15.0f);
+    }
+    catch (const std::exception& e)
+    {
+        DebugLog::LogError(std::string("fruit sheet: ") + e.what() + "; fruits keep their centre of mass");
+        radii.assign(LEVEL_COUNT, 0.0f);
+    }
+    return radii;
+}
+
 /// One fruit template: body on the root (tag "Box"), picture on the model child, collider on
 /// its own child, a falling trail.
-SceneObject& BuildFruitTemplate(int level, const SceneLayout& l, const std::shared_ptr<AnimationClip>& appear)
+SceneObject& BuildFruitTemplate(int level, float radius, const SceneLayout& l,
+                                const std::shared_ptr<AnimationClip>& appear)
 {
     SceneObject& root = SceneObject::CreateTemplate("Fruit_" + std::to_string(level));
+    Handle<SceneObject> centerOfMass;
     root.SetTag("Box");
     root.SetLayer(LAYER_BOX);
     auto& body = root.AddComponent<RigidBody2D>();
@@ -196,6 +225,18 @@ SceneObject& BuildFruitTemplate(int level, const SceneLayout& l, const std::shar
     circle.SetFriction(l.fruitFriction);
     circle.SetBounciness(l.fruitBounciness);
 
+    // The body's centre of mass, off the middle by shares of the radius this level gives the
+    // fruit (in the body's own units, metres), to the right on even levels and to the left on
+    // odd ones, so that the pile has no side it leans to.
+    if (radius > 0.0f && (l.fruitCenterOfMassX != 0.0f || l.fruitCenterOfMassY != 0.0f))
+    {
+        SceneObject& com = SceneObject::Create("CenterOfMass", &root);
+        const float side = level % 2 == 0 ? 1.0f : -1.0f;
+        com.GetTransform().SetLocalPosition(
+            {side * l.fruitCenterOfMassX * radius, l.fruitCenterOfMassY * radius, 0});
+        centerOfMass = com;
+    }
+
     SceneObject& trailObj = SceneObject::Create("Trail", &root);
     auto& trail = trailObj.AddComponent<TrailRenderer>();
     trail.SetTime(0.25f);
@@ -204,6 +245,7 @@ SceneObject& BuildFruitTemplate(int level, const SceneLayout& l, const std::shar
     trailObj.SetActive(false);
 
     auto& box = root.AddComponent<BoxObj>();
+    box.centerOfMassTrans = centerOfMass;
     box.modelObj = model;
     box.colliderObj = colliderObj;
     box.appearAni = animator;
@@ -211,8 +253,11 @@ SceneObject& BuildFruitTemplate(int level, const SceneLayout& l, const std::shar
     return root;
 }
 
-BoomEffect& BuildBoomEffect()
+/// The merge effect; its droplets live inside the play field (between the walls, above the
+/// floor, up to the top of the view) and vanish where they would cross its edge.
+BoomEffect& BuildBoomEffect(const SceneLayout& l, float viewHalfHeight)
 {
+    const Rect field{-l.boxHalfWidth, l.floorY, l.boxHalfWidth * 2.0f, viewHalfHeight - l.floorY};
     SceneObject& root = SceneObject::CreateTemplate("FruitBoomEffect");
     auto& effect = root.AddComponent<BoomEffect>();
 
@@ -232,6 +277,7 @@ BoomEffect& BuildBoomEffect()
         ps.SetGravityModifier(0.4f);
         ps.SetSortingOrder(30);
         ps.SetPlayOnAwake(true);
+        ps.SetKillBounds(field);
         effect.scaleList.emplace_back(&ps);
         effect.colorList.emplace_back(&ps);
     };
@@ -240,7 +286,7 @@ BoomEffect& BuildBoomEffect()
     return effect;
 }
 
-void BuildResources(const SceneLayout& l)
+void BuildResources(const SceneLayout& l, float viewHalfHeight)
 {
     SceneObject& obj = SceneObject::Create("NormalResCtrl");
     auto& res = obj.AddComponent<NormalResCtrl>();
@@ -258,9 +304,10 @@ void BuildResources(const SceneLayout& l)
     }
     res.boxColorList = fruitColors[0];
     const auto appear = AppearClip();
+    const std::vector<float> radii = FruitRadii(l);
     for (int level = 0; level < LEVEL_COUNT; ++level)
-        res.block3DList.emplace_back(BuildFruitTemplate(level, l, appear));
-    res.fruitBoomEffect = BuildBoomEffect();
+        res.block3DList.emplace_back(BuildFruitTemplate(level, radii[static_cast<std::size_t>(level)], l, appear));
+    res.fruitBoomEffect = BuildBoomEffect(l, viewHalfHeight);
 }
 
 LevelCtrl& BuildLevelTemplate(const SceneLayout& l, BoxClickArea& clickArea)
@@ -384,7 +431,7 @@ void BuildMoneyPanel(SceneObject& parent, MainMenu& menu)
     panel.flyCloneEffect2 = flyer("FlyCash", "cash");
 }
 
-void BuildHud(Camera& camera, const SceneLayout& l, BoxClickArea*& clickAreaOut)
+void BuildHud(Camera& camera, const SceneLayout& l, LevelEvents& events, BoxClickArea*& clickAreaOut)
 {
     // An overlay canvas with its graphic raycaster: without one, pointers hit nothing on it.
     SceneObject& canvasObj = CreateCanvas("Canvas");
@@ -407,6 +454,7 @@ void BuildHud(Camera& camera, const SceneLayout& l, BoxClickArea*& clickAreaOut)
     SceneObject& menuObj = MakeUI("MainMenu", &canvasObj, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     auto& menu = menuObj.AddComponent<MainMenu>();
     menu.uiCamera = camera;
+    menu.levelEvents = events;
 
     // The warning line sits at the fail line's height (placed by the fail line at its start).
     SceneObject& dead = MakeUI("DeadLine", &menuObj, {0, 0.5f}, {1, 0.5f}, {0, 0},
@@ -531,19 +579,28 @@ void BuildScene()
     audio.bgmSources = music;
     audio.audioSources = {Handle<AudioSource>(effects)};
 
-    BuildResources(layout);
+    BuildResources(layout, CameraAdapt::OrthographicSizeFor(layout.cameraHalfHeight, viewHalfWidth));
 
     SceneObject& saveObj = SceneObject::Create("SaveManager");
     auto& save = saveObj.AddComponent<SaveManager>();
 
+    // What the level announces, and the listeners of the game's own folder; the HUD listens too.
+    SceneObject& eventsObj = SceneObject::Create("LevelEvents");
+    auto& events = eventsObj.AddComponent<LevelEvents>();
+    eventsObj.AddComponent<MergeEffects>().levelEvents = events;
+    eventsObj.AddComponent<PlayReports>().levelEvents = events;
+    eventsObj.AddComponent<ScoreKeeper>().levelEvents = events;
+
     BoxClickArea* clickArea = nullptr;
-    BuildHud(camera, layout, clickArea);
+    BuildHud(camera, layout, events, clickArea);
 
     LevelCtrl& level = BuildLevelTemplate(layout, *clickArea);
+    level.levelEvents = events;
     SceneObject& ctrlObj = SceneObject::Create("GameCtrl");
     auto& ctrl = ctrlObj.AddComponent<GameCtrl>();
     ctrl.cloneLevelObj = level;
     ctrl.saveManager = save;
+    ctrl.levelEvents = events;
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "engine/gui/text.h"
 #include "engine/render/animator.h"
 #include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
 #include "foundation/random_generator.h"
 #include "game/audio_mgr.h"
 #include "game/box_click_area.h"
@@ -40,11 +41,50 @@ void MainMenu::Awake()
         if (MainMenu* menu = self.Get())
             menu->ShowScore(score);
     });
+    if (LevelEvents* events = levelEvents.Get())
+        _listening = events->Subscribe(ListenerOrder::Screens, [self](const LevelEvent& e) {
+            if (MainMenu* menu = self.Get())
+                menu->OnLevelEvent(e);
+        });
+}
+
+void MainMenu::OnLevelEvent(const LevelEvent& event)
+{
+    if (event.kind == LevelEventKind::GameOver)
+    {
+        OpenRespawnPanel();
+    }
+    else if (event.kind == LevelEventKind::Merged && event.level >= 7)
+    {
+        if (BoxObj* box = event.box.Get())
+            if (engine::SpriteRenderer* sprite = box->SpriteRenderer())
+                OpenLevelUpPanel(sprite->GetSprite());
+    }
+    else if (event.kind == LevelEventKind::BoardLoaded && !event.restored)
+    {
+        TryShowRating(true);
+    }
+    else if (event.kind == LevelEventKind::RoundEnded)
+    {
+        OpenGameWinPanel(event.score);
+        TryShowRating(false);
+    }
+    else if (event.kind == LevelEventKind::FailWarning)
+    {
+        if (event.warning)
+            ShowDeadLine();
+        else
+            CloseDeadLine();
+    }
+    else if (event.kind == LevelEventKind::FailLinePlaced)
+    {
+        MoveWarningLines(event.place);
+    }
 }
 
 void MainMenu::OnDestroy()
 {
-    if (LogicCtrl* logic = LogicCtrl::sInstance())
+    if (LogicCtrl* logic = LogicCtrl::InstanceIfAny())
         logic->SetScoreChangedHook({});
 }
 
@@ -182,7 +222,7 @@ void MainMenu::TryShowRating(bool newGame)
     if (!RatingPanel::IsShouldShowPanel(0))
         return;
     const int played = LogicCtrl::Instance().PlayedCount();
-    const bool show = newGame ? PropCtrl::s_LoginDays == 1 && played == 2 : PropCtrl::s_LoginDays >= 2 && played == 0;
+    const bool show = newGame ? PropCtrl::State().s_LoginDays == 1 && played == 2 : PropCtrl::State().s_LoginDays >= 2 && played == 0;
     if (!show)
         return;
     Activate(ratingPanel);
@@ -212,7 +252,7 @@ void MainMenu::ShowCloseAni()
 void MainMenu::AddGold()
 {
     LogicCtrl& logic = LogicCtrl::Instance();
-    logic.SetCurrentGold(logic.CurrentGold() + RandomGenerator::Shared().Range(1000, 1500));
+    logic.AddGold(RandomGenerator::Shared().Range(1000, 1500));
 }
 
 void MainMenu::FastCompose()
@@ -222,7 +262,7 @@ void MainMenu::FastCompose()
             level->ThrowMaxBox();
 }
 
-void MainMenu::FastFailed() { BoxObj::IsForceEnd = !BoxObj::IsForceEnd; }
+void MainMenu::FastFailed() { BoxObj::IsForceEnd() = !BoxObj::IsForceEnd(); }
 
 void MainMenu::RefreshDays() { PropCtrl::ForceRefreshDay(); }
 
@@ -242,6 +282,7 @@ void MainMenu::RemapReferences(engine::ReferenceMap& map)
     map.Remap(settingBtn);
     map.Remap(skinBtn);
     map.Remap(priceInfoBtn);
+    map.Remap(levelEvents);
 }
 
 } // namespace game

@@ -45,15 +45,15 @@ public:
     static constexpr const char* KEY_PLAYER_LANGUAGE = "player_language";
     static constexpr int LANGUAGE_COUNT = 6;
 
-    static inline std::unique_ptr<LanguageCtrl> sInstance;
-
     GameLanguage curLanguage = GameLanguage::English;
     std::map<int, std::string> wordDict;
 
     /// Creates the singleton, chooses the language and loads its words. Throws
     /// std::logic_error when the word sheet is missing or not well formed.
     static void Init();
-    /// Drops the singleton (tests; the next `Init` starts anew).
+    /// The singleton made by `Init`, or nullptr.
+    static LanguageCtrl* InstanceIfAny() { return sInstance.get(); }
+    /// Drops the singleton (a new start of the game; the next `Init` starts anew).
     static void Reset() { sInstance.reset(); }
     /// The current language (English before `Init`).
     static int GetCurLanguage();
@@ -74,6 +74,7 @@ public:
     void ChangeLanguage(GameLanguage newLanguage);
 
 private:
+    static inline std::unique_ptr<LanguageCtrl> sInstance;
     void InitLanguage();
 };
 

@@ -49,6 +49,9 @@ struct PlatformOptions
     int screenHeight = 1920;
     std::filesystem::path dataDir; ///< `--data-dir`; empty: the app's data folder
     std::string language;          ///< `--lang`: the device's language; empty: the machine's locale
+    /// `--fixed-dt`: the ad network's latencies and the trusted clock run on engine time, so
+    /// a seeded run repeats itself on a busy machine too.
+    bool engineTime = false;
 
     /// True for the options read by `TakeOption` (each takes one value).
     static bool IsOption(std::string_view flag);

@@ -40,7 +40,6 @@ protected:
     void TearDown() override
     {
         world.reset();
-        game::GameMain::IsMoneyUser = false;
     }
     void Start(bool paid, bool render = false)
     {
@@ -69,7 +68,6 @@ TEST_F(MoneyPanelOnHud, TheCashButtonShowsToMoneyUsersOnly)
     {
         SCOPED_TRACE(paid);
         testing_support::TempDir own;
-        game::GameMain::IsMoneyUser = false;
         game_test::WorldOptions options;
         const auto path = own.Path();
         options.beforeLoad = [paid, path] {
@@ -79,7 +77,7 @@ TEST_F(MoneyPanelOnHud, TheCashButtonShowsToMoneyUsersOnly)
         };
         world = std::make_unique<game_test::TestWorld>(path, options);
         world->StepFrames(2);
-        EXPECT_EQ(game::GameMain::IsMoneyUser, paid);
+        EXPECT_EQ(game::GameMain::IsMoneyModel(), paid);
         EXPECT_TRUE(Shown(Panel().coinBtn));
         EXPECT_EQ(Shown(Panel().cashBtn), paid);
 

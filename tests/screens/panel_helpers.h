@@ -76,8 +76,7 @@ inline void InstallHostWithLanguage(const std::string& locale, int stored)
         engine::Prefs::DeleteKey(ui::LanguageCtrl::KEY_PLAYER_LANGUAGE);
     else
         engine::Prefs::SetInt(ui::LanguageCtrl::KEY_PLAYER_LANGUAGE, stored);
-    // The start-up chooses the language again, as a new process does.
-    ui::LanguageCtrl::Reset();
+    // The start-up (a new boot) chooses the language again, as a new process does.
 }
 
 /// The text of the object named `name` below `root`.

@@ -18,7 +18,7 @@
 #include "engine/render/display.h"
 #include "engine/render/screen.h"
 #include "engine/resources/resources.h"
-#include "engine/runtime/runtime.h"
+#include "game/game_boot.h"
 #include "foundation/resource_manager.h"
 #include "tests/support/test_support.h"
 #include "ui/audio_manager.h"
@@ -54,53 +54,45 @@ class DemoSceneTest : public ::testing::TestWithParam<Aspect>
 protected:
     void SetUp() override
     {
-        _savedRoots = Resources::Roots();
-        Resources::ClearRoots();
-        Resources::AddDefaultRoots();
-        ResourceManager::Clear();
-        Platform::Reset();
         // The network time stays local: tests reach no server but their own.
         DateTimeManager::SERVER_ENABLE = false;
         DateTimeManager::ResetForNewRun();
         AsyncTaskScheduler::ResetForNewRun();
-        AdSimulationSettings ads;
-        ads.initSeconds = 0.0;
-        ads.fillRate = 1.0;
-        ads.latencyMinSeconds = ads.latencyMaxSeconds = 0.0;
-        auto network = std::make_unique<DesktopAdNetwork>(ads, 7u);
-        ads_ = network.get();
-        Platform::SetAds(std::move(network));
 
-        // The app's own assembly of the engine, headless, at the test's size.
-        engine_ = std::make_unique<Engine>();
-        RuntimeSettings runtime;
-        runtime.width = GetParam().width;
-        runtime.height = GetParam().height;
-        runtime.keepLastFrame = true;
-        const Runtime services = InstallRuntime(*engine_, runtime);
-        display_ = services.display;
-        input_ = services.input;
-        framework_demo::RegisterFrameworkDemoScene();
-        ASSERT_TRUE(SceneManager::LoadSceneNow(framework_demo::SCENE));
+        // The app's own start, headless, at the test's size, with an ad network that answers
+        // at once.
+        game::BootOptions boot;
+        boot.dataDir = _data.Path();
+        boot.seed = 7;
+        boot.width = GetParam().width;
+        boot.height = GetParam().height;
+        boot.keepLastFrame = true;
+        boot.scene = game::GameBoot::DEMO_SCENE;
+        boot.beforeLoad = [this](game::GameBoot&) {
+            AdSimulationSettings ads;
+            ads.initSeconds = 0.0;
+            ads.fillRate = 1.0;
+            ads.latencyMinSeconds = ads.latencyMaxSeconds = 0.0;
+            auto network = std::make_unique<DesktopAdNetwork>(ads, 7u);
+            ads_ = network.get();
+            Platform::SetAds(std::move(network));
+        };
+        boot_ = std::make_unique<game::GameBoot>(std::move(boot));
+        display_ = boot_->Runtime().display;
+        input_ = boot_->Runtime().input;
         stack_ = dynamic_cast<framework_demo::DemoMain*>(&LayerManager::Instance());
         ASSERT_NE(stack_, nullptr);
     }
     void TearDown() override
     {
         AudioManager::Clear();
-        engine_.reset();
+        boot_.reset();
         DateTimeManager::ResetForNewRun();
         AsyncTaskScheduler::ResetForNewRun();
         DateTimeManager::SERVER_ENABLE = true;
-        Platform::Reset();
-        ResourceManager::Clear();
-        Screen::Reset();
-        Resources::ClearRoots();
-        for (const auto& root : _savedRoots)
-            Resources::AddRoot(root);
     }
 
-    void Step(int frames = 1) { engine_->StepFrames(frames, 1.0f / 60.0f); }
+    void Step(int frames = 1) { boot_->Engine().StepFrames(frames, 1.0f / 60.0f); }
     /// Steps until `done`, letting the ad network's thread deliver what it owes (it answers
     /// at once: no latency); false after `limit` frames.
     template <class Fn>
@@ -164,14 +156,14 @@ protected:
         return -1;
     }
 
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<game::GameBoot> boot_;
     Display* display_ = nullptr;
     Input* input_ = nullptr;
     DesktopAdNetwork* ads_ = nullptr;
     framework_demo::DemoMain* stack_ = nullptr;
 
 private:
-    std::vector<std::filesystem::path> _savedRoots;
+    testing_support::TempDir _data;
     testing_support::TempDir _shots;
 };
 } // namespace
