@@ -2,6 +2,7 @@
 
 #include "engine/core/debug_log.h"
 #include "engine/resources/resources.h"
+#include "engine/sched/worker_threads.h"
 #include "foundation/file_utils.h"
 #include "gamesdk/cipher.h"
 #include "net/asset_bundle.h"
@@ -84,18 +85,21 @@ engine::Routine ILoadBundleFile(std::string name, std::string path, std::uint32_
         std::lock_guard lock(g_loadsMutex);
         ++g_loadsInFlight;
     }
-    std::thread(
-        [load, path, offset]
+    auto read = [load, path, offset]
+    {
+        load->bundle = AssetBundle::LoadFromFile(path, offset, &load->error);
+        load->done.store(true, std::memory_order_release);
         {
-            load->bundle = AssetBundle::LoadFromFile(path, offset, &load->error);
-            load->done.store(true, std::memory_order_release);
-            {
-                std::lock_guard lock(g_loadsMutex);
-                --g_loadsInFlight;
-            }
-            g_loadsDone.notify_all();
-        })
-        .detach();
+            std::lock_guard lock(g_loadsMutex);
+            --g_loadsInFlight;
+        }
+        g_loadsDone.notify_all();
+    };
+    // Without threads (the browser) the file is read here, before the routine's first wait.
+    if (engine::WorkerThreadsAvailable())
+        std::thread(std::move(read)).detach();
+    else
+        read();
     auto ready = engine::WaitUntil([load] { return load->done.load(std::memory_order_acquire); });
     co_await ready;
     *out = load->bundle;

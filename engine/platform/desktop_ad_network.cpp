@@ -2,6 +2,7 @@
 
 #include "engine/core/debug_log.h"
 #include "engine/sched/time.h"
+#include "engine/sched/worker_threads.h"
 
 #include <algorithm>
 
@@ -49,7 +50,9 @@ DesktopAdNetwork::DesktopAdNetwork(AdSimulationSettings settings, std::optional<
     _random.seed(_seed);
     if (_settings.failureCodes.empty())
         _settings.failureCodes.push_back(AdError::NO_FILL);
-    _worker = std::thread([this] { Run(); });
+    // Without threads (the browser) the main thread plays the network's side in `Poll`.
+    if (WorkerThreadsAvailable())
+        _worker = std::thread([this] { Run(); });
 }
 
 DesktopAdNetwork::~DesktopAdNetwork()
@@ -59,7 +62,8 @@ DesktopAdNetwork::~DesktopAdNetwork()
         _stop = true;
     }
     _jobCv.notify_all();
-    _worker.join();
+    if (_worker.joinable())
+        _worker.join();
 }
 
 // --- Main thread: requests -------------------------------------------------------------------
@@ -221,6 +225,8 @@ void DesktopAdNetwork::RemoveListener(int id)
 
 void DesktopAdNetwork::Poll()
 {
+    if (!_worker.joinable())
+        RunDueJobs();
     std::deque<Raised> raised;
     {
         std::lock_guard lock(_eventMutex);
@@ -331,6 +337,25 @@ void DesktopAdNetwork::Run()
     }
 }
 
+void DesktopAdNetwork::RunDueJobs()
+{
+    // The worker's loop without its waits: due jobs in the order the worker takes them (due
+    // time, then order posted); a job may post one that is due at once.
+    for (;;)
+    {
+        std::unique_lock lock(_jobMutex);
+        auto next = std::min_element(_jobs.begin(), _jobs.end(),
+                                     [](const Job& a, const Job& b)
+                                     { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+        if (next == _jobs.end() || next->due > SteadyClock::now())
+            return;
+        Job job = std::move(*next);
+        _jobs.erase(next);
+        lock.unlock();
+        Execute(job);
+    }
+}
+
 double DesktopAdNetwork::Uniform(double lo, double hi)
 {
     return lo >= hi ? lo : std::uniform_real_distribution<double>(lo, hi)(_random);
@@ -408,6 +433,18 @@ void DesktopAdNetwork::Raise(AdEvent event, Raised::Note note)
 
 bool DesktopAdNetwork::WaitForEvents(std::chrono::milliseconds timeout)
 {
+    if (!_worker.joinable())
+    {
+        // No worker: the jobs due within the wait are run by this thread.
+        const auto until = SteadyClock::now() + timeout;
+        for (;;)
+        {
+            RunDueJobs();
+            std::lock_guard lock(_eventMutex);
+            if (!_events.empty() || SteadyClock::now() >= until)
+                return !_events.empty();
+        }
+    }
     std::unique_lock lock(_eventMutex);
     return _eventCv.wait_for(lock, timeout, [this] { return !_events.empty(); });
 }

@@ -159,6 +159,8 @@ private:
     // Worker side.
     void Post(Job job);
     void Run();
+    /// The main thread's path without threads: runs every job that is due.
+    void RunDueJobs();
     void Execute(Job& job);
     void Raise(AdEvent event, Raised::Note note = Raised::Note::None);
     double Uniform(double lo, double hi);

@@ -10,10 +10,12 @@
 #include "engine/platform/host_application.h"
 #include "engine/platform/object_messages.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace engine
@@ -40,6 +42,10 @@ struct HostSettings
     /// Answers whether the device is online (tests of offline play); empty: a network
     /// interface other than loopback is up.
     std::function<bool()> networkReachable;
+    /// Another platform's vibrator (the browser's); empty: none, the request is logged.
+    std::function<void(std::int64_t milliseconds)> vibrator;
+    /// Another platform's clipboard (the browser's); empty: SDL's. True when it took the text.
+    std::function<bool(const std::string& text)> clipboardWriter;
 
     /// The package id and version this build carries.
     static AppInfo DefaultApp();
