@@ -14,6 +14,7 @@
 #include "engine/render/camera.h"
 #include "economy/local_bonanza.h"
 #include "game/auto_player.h"
+#include "game/box_click_area.h"
 #include "game/box_obj.h"
 #include "game/game_ctrl.h"
 #include "game/level_ctrl.h"
@@ -143,6 +144,16 @@ std::string WebGame::Summary() const
                     fruits.push_back({{"x", at.x}, {"y", at.y}});
                 }
     summary["fruit_positions"] = fruits;
+    // The fruit waiting to be dropped, where a drag moves it from.
+    summary["waiting_fruit"] = nullptr;
+    if (game::GameCtrl* ctrl = game::GameCtrl::sInstance.Get())
+        if (game::LevelCtrl* level = ctrl->CurLevelCtrl())
+            if (game::BoxClickArea* area = level->clickArea.Get(); area && camera)
+                if (game::BoxObj* box = area->CurClickObj())
+                {
+                    const engine::Vec3 at = camera->WorldToScreenPoint(box->GetTransform().Position());
+                    summary["waiting_fruit"] = {{"x", at.x}, {"y", at.y}};
+                }
     if (const game::LocalBonanza* wallet = game::LocalBonanza::Instance())
     {
         summary["coins"] = wallet->GetCoin();

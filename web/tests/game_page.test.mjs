@@ -240,23 +240,30 @@ test('taps and a drag drop fruits where the finger was', async () => {
   const context = await browser.newContext(PHONE);
   const page = await openGame(context, '?seed=7');
   const before = await page.evaluate(() => window.kelvaro.summary());
-  for (const [cssX, name] of [[120, 'left'], [270, 'right']]) {
+  for (const [cssX, name] of [[100, 'left'], [290, 'right']]) {
     const drops = (await page.evaluate(() => window.kelvaro.summary())).drops;
     await touch(page, [[cssX, 470]]);
     await page.waitForFunction((d) => window.kelvaro.summary().drops > d, drops, { timeout: 20000 });
     await waitFrames(page, 20);
     const s = await page.evaluate(() => window.kelvaro.summary());
     const nearest = Math.min(...s.fruit_positions.map((f) => Math.abs(f.x - renderX(page, cssX))));
+    // The next fruit comes after a moment; a tap before it drops nothing.
+    await page.waitForFunction(() => window.kelvaro.summary().waiting_fruit !== null, null, { timeout: 20000 });
     assert.ok(nearest < 90, `a fruit fell under the ${name} tap (nearest ${nearest} px off)`);
   }
-  // A drag from the left to the right drops where the finger was lifted.
-  const drops = (await page.evaluate(() => window.kelvaro.summary())).drops;
-  await touch(page, [[80, 470], [140, 470], [220, 470], [310, 470]]);
+  // A drag moves the waiting fruit by the finger's travel and drops it when the finger lifts
+  // (the game's own rule: the fruit does not jump to where a drag starts).
+  const waiting = await page.evaluate(() => window.kelvaro.summary());
+  const drops = waiting.drops;
+  assert.ok(waiting.waiting_fruit, 'a fruit waits to be dropped');
+  const travel = -70;
+  const endX = waiting.waiting_fruit.x + travel / Math.min(390 / 1080, 844 / 1920);
+  await touch(page, [[230, 470], [210, 470], [185, 470], [230 + travel, 470]]);
   await page.waitForFunction((d) => window.kelvaro.summary().drops > d, drops, { timeout: 20000 });
   await waitFrames(page, 20);
   const s = await page.evaluate(() => window.kelvaro.summary());
   assert.ok(s.drops >= before.drops + 3);
-  const nearest = Math.min(...s.fruit_positions.map((f) => Math.abs(f.x - renderX(page, 310))));
+  const nearest = Math.min(...s.fruit_positions.map((f) => Math.abs(f.x - endX)));
   assert.ok(nearest < 90, `a fruit fell where the drag ended (nearest ${nearest} px off)`);
   await shot(page, 'web_after_drops');
   await context.close();
@@ -267,17 +274,15 @@ test('reports reach kelvaro-statsd through fetch and its CORS answers', async ()
   const page = await openGame(context, '?seed=7&config=' + encodeURIComponent('/sdk-config.json'));
   await touch(page, [[200, 470]]);
   const deadline = Date.now() + 30000;
-  let count = 0;
+  let feed = { reports: [], ab: [] };
   while (Date.now() < deadline) {
-    const answer = await fetch(statsBase + '/live/api/summary').catch(() => null);
-    if (answer && answer.ok) {
-      const body = await answer.json();
-      count = body.total || body.reports || body.count || 0;
-      if (count > 0) break;
-    }
+    feed = await (await fetch(statsBase + '/live/api/feed')).json();
+    if (feed.reports.some((r) => r.event === 'merge_move') && feed.ab.length > 0) break;
     await waitFrames(page, 30);
   }
-  assert.ok(count > 0, 'the page\'s reports arrived at the server');
+  assert.ok(feed.reports.length > 0, 'the page\'s reports arrived at the server');
+  assert.ok(feed.reports.some((r) => r.event === 'merge_move'), 'the drop\'s report among them');
+  assert.ok(feed.ab.length > 0, 'the A/B request (a preflighted GET) arrived too');
   await context.close();
 });
 
@@ -288,6 +293,7 @@ test('a reload brings back the board, the best score, the coins and the language
     const drops = (await page.evaluate(() => window.kelvaro.summary())).drops;
     await touch(page, [[x, 470]]);
     await page.waitForFunction((d) => window.kelvaro.summary().drops > d, drops, { timeout: 20000 });
+    await page.waitForFunction(() => window.kelvaro.summary().waiting_fruit !== null, null, { timeout: 20000 });
   }
   await waitFrames(page, 120); // the fruits settle
   await page.evaluate(() => window.kelvaro.flush());
