@@ -197,6 +197,41 @@ async function touch(page, points) {
   await cdp.detach();
 }
 
+/// Taps at a CSS point and lets the game draw what follows (a panel opens in its animation).
+async function tapAt(page, x, y) {
+  await touch(page, [[x, y]]);
+  await waitFrames(page, 40);
+}
+
+// Where the panels' controls are on the phone's screen (CSS pixels), as the game lays them out.
+const SETTINGS_BUTTON = [353, 115];
+const LANGUAGE_BUTTON = [195, 356];
+const THAI_ROW = [195, 582];
+const THAI = 5; // the game's number of the language
+const CLOSE_LANGUAGE = [339, 179];
+const CLOSE_SETTINGS = [339, 208];
+
+/// The mean difference of two screenshots inside a CSS rectangle, 0 to 255.
+function difference(a, b, [x0, y0, x1, y1]) {
+  const r = PHONE.deviceScaleFactor;
+  let sum = 0, n = 0;
+  for (let y = y0 * r; y < y1 * r; y += 2)
+    for (let x = x0 * r; x < x1 * r; x += 2) {
+      const i = (y * a.width + x) * a.channels;
+      sum += Math.abs(a.pixels[i] - b.pixels[i]) + Math.abs(a.pixels[i + 1] - b.pixels[i + 1]);
+      n += 2;
+    }
+  return sum / n;
+}
+
+async function chooseThai(page) {
+  await tapAt(page, ...SETTINGS_BUTTON);
+  await tapAt(page, ...LANGUAGE_BUTTON);
+  const english = await shot(page, 'web_language_english');
+  await tapAt(page, ...THAI_ROW);
+  return english;
+}
+
 /// The render pixel (1080 x 1920, from the bottom left) under a CSS point of the letterboxed
 /// canvas.
 function renderX(page, cssX) {
@@ -269,6 +304,28 @@ test('taps and a drag drop fruits where the finger was', async () => {
   await context.close();
 });
 
+test('the settings panel opens by touch and switches to Thai, drawn in Thai letters', async () => {
+  const context = await browser.newContext(PHONE);
+  const page = await openGame(context, '?seed=7&lang=en');
+  const game = await shot(page, 'web_game');
+  await tapAt(page, ...SETTINGS_BUTTON);
+  const settings = await shot(page, 'web_settings');
+  assert.ok(difference(game, settings, [60, 200, 330, 600]) > 20, 'the settings panel covers the board');
+  await tapAt(page, ...LANGUAGE_BUTTON);
+  const english = await shot(page, 'web_language_english');
+  await tapAt(page, ...THAI_ROW);
+  assert.equal((await page.evaluate(() => window.kelvaro.summary())).language, THAI);
+  const thai = await shot(page, 'web_language_thai');
+  // The panel's title and its rows are written anew in Thai.
+  assert.ok(difference(english, thai, [120, 158, 270, 186]) > 2, 'the title is drawn in other letters');
+  assert.ok(difference(english, thai, [80, 250, 310, 290]) > 2, 'the first row is drawn anew');
+  await tapAt(page, ...CLOSE_LANGUAGE);
+  await tapAt(page, ...CLOSE_SETTINGS);
+  const closed = await shot(page, 'web_panels_closed');
+  assert.ok(difference(thai, closed, [60, 200, 330, 600]) > 20, 'the panels closed');
+  await context.close();
+});
+
 test('reports reach kelvaro-statsd through fetch and its CORS answers', async () => {
   const context = await browser.newContext(PHONE);
   const page = await openGame(context, '?seed=7&config=' + encodeURIComponent('/sdk-config.json'));
@@ -289,6 +346,9 @@ test('reports reach kelvaro-statsd through fetch and its CORS answers', async ()
 test('a reload brings back the board, the best score, the coins and the language', async () => {
   const context = await browser.newContext(PHONE);
   const page = await openGame(context, '?seed=3');
+  await chooseThai(page);
+  await tapAt(page, ...CLOSE_LANGUAGE);
+  await tapAt(page, ...CLOSE_SETTINGS);
   for (const x of [100, 200, 300]) {
     const drops = (await page.evaluate(() => window.kelvaro.summary())).drops;
     await touch(page, [[x, 470]]);
@@ -299,6 +359,7 @@ test('a reload brings back the board, the best score, the coins and the language
   await page.evaluate(() => window.kelvaro.flush());
   const before = await page.evaluate(() => window.kelvaro.summary());
   assert.ok(before.fruits >= 3);
+  assert.equal(before.language, THAI);
   await page.reload();
   await waitRunning(page);
   await waitFrames(page, 30);
