@@ -2,7 +2,7 @@
  * kelvaro in a browser: the page (web/kelvaro-page.js) mounts the data folder, takes the
  * one-tab lock and calls `main` with its query options as command-line options; the game then
  * runs from the browser's animation callback. `kelvaro_summary` answers the page's
- * `window.kelvaro.summary()`.
+ * `window.kelvaro.summary()`; `kelvaro_bench_fill_board` serves the benchmark alone.
  */
 #include "engine/platform/web_platform.h"
 #include "web/web_game.h"
@@ -40,6 +40,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kelvaro_summary()
     static std::string text;
     text = g_game ? g_game->Summary() : "null";
     return text.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void kelvaro_bench_fill_board(int count)
+{
+    if (g_game)
+        g_game->FillBoardForBenchmark(count);
 }
 
 int main(int argc, char** argv)

@@ -16,6 +16,7 @@
 #include "game/auto_player.h"
 #include "game/box_click_area.h"
 #include "game/box_obj.h"
+#include "game/check_fail.h"
 #include "game/game_ctrl.h"
 #include "game/level_ctrl.h"
 #include "game/game_stats.h"
@@ -161,6 +162,25 @@ std::string WebGame::Summary() const
     }
     summary["language"] = LanguageCtrl::GetCurLanguage();
     return summary.dump();
+}
+
+void WebGame::FillBoardForBenchmark(int count)
+{
+    game::GameCtrl* ctrl = game::GameCtrl::sInstance.Get();
+    game::LevelCtrl* level = ctrl ? ctrl->CurLevelCtrl() : nullptr;
+    if (!level)
+        return;
+    game::BoxObj::IsForceEnd = true;
+    for (int i = 0; i < count; ++i)
+    {
+        game::BoxObj* box = level->InstantiateNewBoxObj(i % 5);
+        box->GetTransform().SetLocalPosition({-4.0f + static_cast<float>(i % 9), 6.0f + static_cast<float>(i / 9), 0});
+        box->SetCurrentLevel(i % 5);
+        box->SetCurrentState(game::BoxState::Normal);
+        level->AddNewBox(*box);
+    }
+    if (game::CheckFail* fail = level->checkFailCtrl.Get())
+        fail->CloseCheck();
 }
 
 } // namespace web

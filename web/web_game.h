@@ -29,6 +29,9 @@ public:
     void Frame(double nowSeconds);
     /// The --summary object of the running game, as JSON text.
     std::string Summary() const;
+    /// For the benchmark (bench/web_bench.mjs): `count` fruits put into the box, merges off
+    /// and the fail line's check closed, as the desktop's game benchmark builds its board.
+    void FillBoardForBenchmark(int count);
 
 private:
     app::Options _options;
