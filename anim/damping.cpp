@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace anim
+{
+
 Damping::Damping(float overshoot, float friction) : _initOvershoot(overshoot), _initFriction(friction)
 {
     SetFriction(overshoot, friction);
@@ -104,3 +107,5 @@ float Damping::Next(float dt)
     }
     return _value;
 }
+
+} // namespace anim

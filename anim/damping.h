@@ -7,6 +7,9 @@
 
 #include <limits>
 
+namespace anim
+{
+
 class Damping
 {
 public:
@@ -67,3 +70,5 @@ private:
     float _initOvershoot = 0, _initFriction = 0;
     State _state, _StateA, _StateB, _StateC, _StateD, _stateTmp;
 };
+
+} // namespace anim

@@ -5,6 +5,9 @@
 #include <map>
 #include <stdexcept>
 
+namespace anim
+{
+
 namespace
 {
 /// A decimal number, or 0 when the text is not one.
@@ -278,3 +281,5 @@ std::shared_ptr<Interpolator> InterpolatorFactory::Get(std::string_view str)
     s_interpolators.emplace(std::string(str), curve);
     return curve;
 }
+
+} // namespace anim

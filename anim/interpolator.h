@@ -14,6 +14,9 @@
 #include <string_view>
 #include <vector>
 
+namespace anim
+{
+
 class Interpolator
 {
 public:
@@ -135,3 +138,5 @@ public:
     static std::shared_ptr<Interpolator> Get(std::string_view str);
     static const std::shared_ptr<Interpolator>& DefaultInterpolator();
 };
+
+} // namespace anim

@@ -15,6 +15,11 @@
 #include <random>
 #include <stdexcept>
 
+using namespace foundation;
+
+namespace anim
+{
+
 using namespace engine;
 using Json = nlohmann::json;
 
@@ -394,3 +399,5 @@ void HideOnAnimatorEnd::HideSelf()
 {
     GetObject().SetActive(false);
 }
+
+} // namespace anim

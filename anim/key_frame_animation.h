@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+namespace anim
+{
+
 class Interpolator;
 
 class KeyFrameAnimation : public UIAnimation
@@ -104,3 +107,5 @@ class HideOnAnimatorEnd : public engine::Component
 public:
     void HideSelf();
 };
+
+} // namespace anim

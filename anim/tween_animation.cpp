@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace anim
+{
+
 using namespace engine;
 
 namespace
@@ -228,3 +231,5 @@ void TranslateAnimation::DoAnimation(float t)
     const Vec3 current = transform->LocalPosition();
     transform->SetLocalPosition({LerpUnclamped(mStartX, mEndX, t), LerpUnclamped(mStartY, mEndY, t), current.z});
 }
+
+} // namespace anim

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace anim
+{
+
 class Damping;
 class Interpolator;
 
@@ -136,3 +139,5 @@ public:
 private:
     engine::Handle<engine::Transform> tr;
 };
+
+} // namespace anim

@@ -12,8 +12,12 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace engine;
+using namespace ui;
 
+namespace anim
+{
+
+using namespace engine;
 
 // UIAnimation ------------------------------------------------------------------------------
 
@@ -247,3 +251,5 @@ void UIAnimationManager::Update(float dt)
         if (!mAnimations[i])
             mAnimations.erase(mAnimations.begin() + static_cast<std::ptrdiff_t>(i));
 }
+
+} // namespace anim

@@ -28,6 +28,9 @@ class Transform;
 struct TextAsset;
 } // namespace engine
 
+namespace anim
+{
+
 class KeyFrameAnimation;
 class UIAnimationListener;
 
@@ -147,3 +150,5 @@ protected:
 private:
     std::vector<std::shared_ptr<UIAnimation>> mAnimations;
 };
+
+} // namespace anim

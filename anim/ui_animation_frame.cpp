@@ -7,6 +7,9 @@
 #include <cmath>
 #include <sstream>
 
+namespace anim
+{
+
 void UIAnimationFrame::Init(std::string type_, int component_, std::vector<float> frames_, float /*timeLimit*/,
                             std::shared_ptr<Interpolator> interpolator_)
 {
@@ -77,3 +80,5 @@ void UIAnimationFrame::Print() const
     }
     engine::DebugLog::Log(out.str());
 }
+
+} // namespace anim

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace anim
+{
+
 class Interpolator;
 
 class UIAnimationFrame
@@ -33,3 +36,5 @@ public:
     float lastFrame = 0.0f;
     std::shared_ptr<Interpolator> interpolator;
 };
+
+} // namespace anim

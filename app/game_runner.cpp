@@ -30,6 +30,8 @@
 #include <vector>
 #include <thread>
 
+using namespace foundation;
+
 namespace app
 {
 namespace

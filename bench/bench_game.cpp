@@ -38,6 +38,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+using namespace foundation;
+
 using namespace engine;
 
 namespace

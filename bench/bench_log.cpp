@@ -10,6 +10,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace foundation;
+
 namespace
 {
 constexpr int ITEMS = 10000;

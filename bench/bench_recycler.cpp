@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 
+using namespace ui;
+
 using namespace engine;
 
 namespace

@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+using namespace foundation;
+
 namespace game
 {
 namespace

@@ -15,6 +15,8 @@
 #include <climits>
 #include <stdexcept>
 
+using namespace foundation;
+
 namespace game
 {
 namespace

@@ -1,17 +1,19 @@
 #include "economy/prop_ctrl.h"
 
 #include "engine/core/debug_log.h"
-#include "engine/platform/platform.h"
-#include "engine/platform/trusted_clock.h"
 #include "engine/sched/clock.h"
 #include "engine/store/prefs.h"
+#include "economy/day_clock.h"
 #include "economy/money_text.h"
 #include "game/data_mgr.h"
 #include "game/game_main.h"
 #include "game/logic_ctrl.h"
+#include "net/date_time_manager.h"
 
 #include <algorithm>
 #include <stdexcept>
+
+using namespace net;
 
 namespace game
 {
@@ -39,7 +41,7 @@ std::int64_t PropCtrl::ReadTicks(const char* key)
 
 std::int64_t PropCtrl::NowTicks()
 {
-    return std::max(engine::Platform::TrustedTime().NowTicks(), s_LoginTime);
+    return DayClock::NowTicks();
 }
 
 void PropCtrl::InitData()
@@ -55,6 +57,17 @@ void PropCtrl::InitData()
 void PropCtrl::InitLogin()
 {
     InitRewardData();
+    // Until a time service answers, the day counts on from the last check; the answer, when
+    // it comes, is the trusted time, and the launch's daily check is made again on it.
+    DayClock::Start(ReadTicks(KEY_LAST_LOGIN_TIME));
+    if (!DayClock::IsNetworkTime())
+    {
+        engine::SceneObject* owner = GameMain::s_Instance ? &GameMain::s_Instance->GetObject() : nullptr;
+        DateTimeManager::Instance().AddOnTimeFetchedListener(owner, [](std::int64_t) {
+            if (!DayClock::IsNetworkTime() && DayClock::TakeNetworkTime())
+                CheckRefreshDay();
+        });
+    }
     CheckRefreshDay();
 }
 
@@ -137,6 +150,14 @@ void PropCtrl::StoreLoginTime(std::int64_t now)
 bool PropCtrl::IsNewDay()
 {
     const std::int64_t now = NowTicks();
+    if (now < s_LastRewardTime)
+    {
+        // The day began in the future: on a device clock set ahead before the trusted time
+        // was known. The day starts again now, or no day would ever begin after it.
+        s_LastRewardTime = now;
+        Prefs::SetString(KEY_LAST_REWARD_TIME, std::to_string(now));
+        return false;
+    }
     if ((now - s_LastRewardTime) / engine::Clock::TICKS_PER_SECOND < DAY_SECONDS)
         return false;
     s_LastRewardTime = now;

@@ -75,8 +75,9 @@ public:
     /// Payouts of pool `rewardID` today and in the lifetime (the in-memory counters).
     static int TodayCount(int rewardID);
     static int LifeCount(int rewardID);
-    /// Local ticks now on the trusted clock, never before the last daily check: a clock set
-    /// back cannot reopen a day.
+    /// Local ticks now on the day clock (`DayClock`): the network time once a service has
+    /// answered, else the last daily check counted on with monotonic time. Moving the device
+    /// clock either way opens no day.
     static std::int64_t NowTicks();
 
 private:

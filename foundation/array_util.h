@@ -8,6 +8,9 @@
 #include <sstream>
 #include <string>
 
+namespace foundation
+{
+
 class ArrayUtil
 {
 public:
@@ -83,3 +86,5 @@ private:
         return low;
     }
 };
+
+} // namespace foundation

@@ -13,6 +13,9 @@
 #include <typeindex>
 #include <vector>
 
+namespace foundation
+{
+
 template <class Base>
 class AssetArrayOf
 {
@@ -45,3 +48,5 @@ private:
 };
 
 using AssetArray = AssetArrayOf<engine::Object>;
+
+} // namespace foundation

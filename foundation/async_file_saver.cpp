@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+namespace foundation
+{
+
 AsyncFileSaver::AsyncFileSaver(std::string filePath, std::vector<std::uint8_t> dataToSave)
     : _filePath(std::move(filePath)), _data(std::move(dataToSave))
 {
@@ -68,3 +71,5 @@ void AsyncFileSaver::SaveFile(const std::string& filePath, std::vector<std::uint
     auto saver = std::make_shared<AsyncFileSaver>(filePath, std::move(dataToSave));
     engine::RoutineScheduler::Main().Start(0, ISaveFile(std::move(saver), std::move(callback)));
 }
+
+} // namespace foundation

@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+namespace foundation
+{
+
 class AsyncFileSaver
 {
 public:
@@ -44,3 +47,5 @@ private:
     std::atomic<bool> _succeeded{false};
     std::thread _thread;
 };
+
+} // namespace foundation

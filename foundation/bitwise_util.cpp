@@ -1,5 +1,8 @@
 #include "foundation/bitwise_util.h"
 
+namespace foundation
+{
+
 int BitwiseUtil::BitCount(std::uint32_t x)
 {
     x = x - ((x >> 1) & 0x55555555u);
@@ -29,3 +32,5 @@ bool BitwiseUtil::SetFlag(std::int32_t& flags, std::int32_t flagBit, bool isTrue
     flags = isTrue ? (flags | flagBit) : (flags & ~flagBit);
     return flags != before;
 }
+
+} // namespace foundation

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+namespace foundation
+{
+
 /// Small bit operations.
 class BitwiseUtil
 {
@@ -20,3 +23,5 @@ public:
     /// Sets or clears `flagBit`; true when `flags` changed.
     static bool SetFlag(std::int32_t& flags, std::int32_t flagBit, bool isTrue);
 };
+
+} // namespace foundation

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <stdexcept>
 
+namespace foundation
+{
+
 ByteFileRecorder::ByteFileRecorder(std::string path, std::string fileName)
     : mPath(std::move(path)), mFileName(std::move(fileName))
 {
@@ -113,3 +116,5 @@ void ByteFileRecorder::CloseFileStream()
     mFileStream.reset();
     mReading = false;
 }
+
+} // namespace foundation

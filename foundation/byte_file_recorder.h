@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace foundation
+{
+
 class ByteFileRecorder
 {
 public:
@@ -38,3 +41,5 @@ private:
     std::unique_ptr<std::fstream> mFileStream;
     bool mReading = false;
 };
+
+} // namespace foundation

@@ -3,6 +3,9 @@
 #include <bit>
 #include <stdexcept>
 
+namespace foundation
+{
+
 void ByteUtil::Need(const Bytes& buffer, int i, int count)
 {
     if (i < 0 || count < 0 || static_cast<std::size_t>(i) + static_cast<std::size_t>(count) > buffer.size())
@@ -79,3 +82,5 @@ std::string ByteUtil::GetString(const Bytes& buffer, int& i, int maxBytes)
     i += maxBytes;
     return s;
 }
+
+} // namespace foundation

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace foundation
+{
+
 class ByteUtil
 {
 public:
@@ -30,3 +33,5 @@ public:
 private:
     static void Need(const Bytes& buffer, int i, int count);
 };
+
+} // namespace foundation

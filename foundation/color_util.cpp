@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace foundation
+{
+
 namespace
 {
 bool IsSpace(char c)
@@ -86,3 +89,5 @@ bool ColorUtil::IsLightColor(const engine::Color& color)
     std::sort(channels, channels + 3);
     return channels[2] > 0.85f && channels[0] > 0.25f && channels[1] > 0.85f;
 }
+
+} // namespace foundation

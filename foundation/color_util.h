@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+namespace foundation
+{
+
 /// A colour with 8-bit channels.
 struct Color32
 {
@@ -51,3 +54,5 @@ public:
     /// The largest and the middle of r, g, b above 0.85 and the smallest above 0.25.
     static bool IsLightColor(const engine::Color& color);
 };
+
+} // namespace foundation

@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+namespace foundation
+{
+
 std::string FormatPoolName(const std::string& nameFormat, int id)
 {
     const auto open = nameFormat.find("{0");
@@ -21,3 +24,5 @@ std::string FormatPoolName(const std::string& nameFormat, int id)
         number.insert(0, 1, '-');
     return nameFormat.substr(0, open) + number + nameFormat.substr(close + 1);
 }
+
+} // namespace foundation

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+namespace foundation
+{
+
 /// Formats `id` with a name format of the form "text{0}text" or "text{0:Dn}text" (at least n
 /// decimal digits, leading zeros).
 std::string FormatPoolName(const std::string& nameFormat, int id);
@@ -95,3 +98,5 @@ private:
     std::vector<engine::Handle<T>> mPool;
     engine::Handle<engine::SceneObject> mPrefab;
 };
+
+} // namespace foundation

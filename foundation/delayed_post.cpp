@@ -3,6 +3,9 @@
 #include "engine/sched/routine.h"
 #include "engine/sched/routine_scheduler.h"
 
+namespace foundation
+{
+
 namespace
 {
 DelayedPost::Poster& InstalledPoster()
@@ -33,3 +36,5 @@ void DelayedPost::PostOnEngine(Action action, float delaySeconds)
         return;
     engine::RoutineScheduler::Main().Start(0, engine::RunAfter(std::move(action), delaySeconds));
 }
+
+} // namespace foundation

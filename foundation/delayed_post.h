@@ -8,6 +8,9 @@
 
 #include <functional>
 
+namespace foundation
+{
+
 class DelayedPost
 {
 public:
@@ -22,3 +25,5 @@ public:
     /// The default: a routine on the engine's main scheduler.
     static void PostOnEngine(Action action, float delaySeconds);
 };
+
+} // namespace foundation

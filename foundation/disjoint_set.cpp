@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+namespace foundation
+{
+
 int DisjointSet::find(int x)
 {
     int root = x;
@@ -33,3 +36,5 @@ void DisjointSet::Reset(int nodeCount)
     s.assign(static_cast<std::size_t>(nodeCount), -1);
     treeCount = nodeCount;
 }
+
+} // namespace foundation

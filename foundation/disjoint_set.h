@@ -5,6 +5,9 @@
 
 #include <vector>
 
+namespace foundation
+{
+
 class DisjointSet
 {
 public:
@@ -25,3 +28,5 @@ private:
     std::vector<int> s;
     int treeCount = 0;
 };
+
+} // namespace foundation

@@ -30,6 +30,9 @@ namespace engine
 class SceneObject;
 }
 
+namespace foundation
+{
+
 template <class... Args>
 class EventDispatcher
 {
@@ -133,3 +136,5 @@ public:
 private:
     static inline std::map<std::string, FuncList, std::less<>> sEventDict;
 };
+
+} // namespace foundation

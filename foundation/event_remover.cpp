@@ -2,6 +2,9 @@
 
 #include "engine/core/scene_object.h"
 
+namespace foundation
+{
+
 void EventRemover::Add(engine::SceneObject* go, std::string eventName, Func func)
 {
     if (!go || !func)
@@ -36,3 +39,5 @@ void EventRemover::RunOnce()
     if (func)
         func();
 }
+
+} // namespace foundation

@@ -14,6 +14,9 @@ namespace engine
 class SceneObject;
 }
 
+namespace foundation
+{
+
 class EventRemover : public engine::Component
 {
 public:
@@ -39,3 +42,5 @@ private:
     std::string m_EventName;
     Func _func;
 };
+
+} // namespace foundation

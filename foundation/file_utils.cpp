@@ -8,6 +8,9 @@
 #include <regex>
 #include <system_error>
 
+namespace foundation
+{
+
 namespace fs = std::filesystem;
 
 namespace
@@ -223,3 +226,5 @@ std::string FileUtils::GetFileMD5(const std::string& filePath)
     }
     return hex;
 }
+
+} // namespace foundation

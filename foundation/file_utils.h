@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+namespace foundation
+{
+
 class FileUtils
 {
 public:
@@ -54,3 +57,5 @@ public:
     /// MD5 of the file's bytes as 32 lower-case hex digits; "" when it cannot be read.
     static std::string GetFileMD5(const std::string& filePath);
 };
+
+} // namespace foundation

@@ -8,6 +8,9 @@
 #include <stdexcept>
 #include <type_traits>
 
+namespace foundation
+{
+
 namespace
 {
 constexpr const char* EMPTY_OBJECT = "{}";
@@ -265,3 +268,5 @@ void GameData::Save()
 {
     engine::Prefs::Save();
 }
+
+} // namespace foundation

@@ -14,6 +14,9 @@
 #include <string>
 #include <string_view>
 
+namespace foundation
+{
+
 class GameData
 {
 public:
@@ -89,3 +92,5 @@ private:
 
     Json mJson = Json::object();
 };
+
+} // namespace foundation

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <stdexcept>
 
+namespace foundation
+{
+
 Log::Log(std::string fileName, int capacity) : RecyclerFile(std::move(fileName), capacity)
 {
     mLogWhenOpen = true;
@@ -127,3 +130,5 @@ void Log::AppendClockTime(std::string& out)
     std::snprintf(buffer, sizeof buffer, "[%02d:%02d:%02d] ", t.hour, t.minute, t.second);
     out += buffer;
 }
+
+} // namespace foundation

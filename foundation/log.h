@@ -19,6 +19,9 @@
 #include <string>
 #include <string_view>
 
+namespace foundation
+{
+
 class Log : public RecyclerFile
 {
 public:
@@ -183,3 +186,5 @@ private:
     std::optional<std::string> mTag;
     std::optional<std::string> mColor;
 };
+
+} // namespace foundation

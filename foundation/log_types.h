@@ -3,6 +3,9 @@
  */
 #pragma once
 
+namespace foundation
+{
+
 enum class LogLevel
 {
     Verbose = 0,
@@ -20,3 +23,5 @@ enum class LogOutputOption
     Console = 2,
     None = 3,
 };
+
+} // namespace foundation

@@ -16,6 +16,9 @@ namespace engine
 class Texture;
 }
 
+namespace foundation
+{
+
 class Material
 {
 public:
@@ -52,3 +55,5 @@ private:
     std::set<std::string> _keywords;
     std::map<std::string, std::shared_ptr<engine::Texture>> _textures;
 };
+
+} // namespace foundation

@@ -12,6 +12,9 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace foundation
+{
+
 RenderingModeSettings MaterialUtil::GetRenderingModeSettings(RenderingMode renderingMode)
 {
     switch (renderingMode)
@@ -218,3 +221,5 @@ std::shared_ptr<engine::Texture> DataToColorVisualizer::Render(const std::vector
         }
     return engine::Texture::FromRgba(w, h, rgba.data(), "DataToColorVisualizer");
 }
+
+} // namespace foundation

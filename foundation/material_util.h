@@ -18,11 +18,19 @@
 #include <string_view>
 #include <vector>
 
+namespace foundation
+{
+
 class Material;
+
+} // namespace foundation
 namespace engine
 {
 class Texture;
 }
+
+namespace foundation
+{
 
 enum class RenderingMode
 {
@@ -95,3 +103,5 @@ public:
     static std::shared_ptr<engine::Texture> Render(const std::vector<std::uint8_t>& data, int columns,
                                                    int cellSize);
 };
+
+} // namespace foundation

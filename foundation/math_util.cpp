@@ -7,6 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <numbers>
 
+namespace foundation
+{
+
 namespace
 {
 float Clamp01(float t)
@@ -168,3 +171,5 @@ bool MathUtil::RestoreRandomState(const std::string& text)
     }
     return true;
 }
+
+} // namespace foundation

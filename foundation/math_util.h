@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+namespace foundation
+{
+
 class MathUtil
 {
 public:
@@ -72,3 +75,5 @@ public:
     /// text is not such a state.
     static bool RestoreRandomState(const std::string& text);
 };
+
+} // namespace foundation

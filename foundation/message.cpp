@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+namespace foundation
+{
+
 class MessagePoolManager : public IPoolableManager<Message>
 {
 public:
@@ -63,3 +66,5 @@ void Message::Recycle()
     if (mInUse)
         sPool().Release(shared_from_this());
 }
+
+} // namespace foundation

@@ -15,6 +15,9 @@
 #include <memory>
 #include <string>
 
+namespace foundation
+{
+
 class Message : public IPoolable<Message>, public std::enable_shared_from_this<Message>
 {
 public:
@@ -56,3 +59,5 @@ private:
     std::shared_ptr<Message> mNext;
     bool mInUse = false;
 };
+
+} // namespace foundation

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+namespace foundation
+{
+
 MyMatrix::MyMatrix() : _m{}
 {
     for (std::size_t i = 0; i < 4; ++i)
@@ -143,3 +146,5 @@ engine::Vec3 MyMatrix::MultiplyVector(engine::Vec3 v) const
             _m[1][0] * v.x + _m[1][1] * v.y + _m[1][2] * v.z,
             _m[2][0] * v.x + _m[2][1] * v.y + _m[2][2] * v.z};
 }
+
+} // namespace foundation

@@ -14,6 +14,9 @@ namespace engine
 class Transform;
 }
 
+namespace foundation
+{
+
 class MyMatrix
 {
 public:
@@ -58,3 +61,5 @@ public:
 private:
     Rows _m;
 };
+
+} // namespace foundation

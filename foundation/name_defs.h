@@ -3,6 +3,9 @@
  */
 #pragma once
 
+namespace foundation
+{
+
 /// Stored-settings keys.
 class KeyDef
 {
@@ -40,3 +43,5 @@ public:
 class StatCode
 {
 };
+
+} // namespace foundation

@@ -13,6 +13,9 @@
 #include <memory>
 #include <string>
 
+namespace foundation
+{
+
 template <class T>
 class IPoolable
 {
@@ -128,3 +131,5 @@ private:
     int mAcquireCount = 0;
     int mReleaseCount = 0;
 };
+
+} // namespace foundation

@@ -1,5 +1,8 @@
 #include "foundation/random_generator.h"
 
+namespace foundation
+{
+
 RandomGenerator& RandomGenerator::Shared()
 {
     static RandomGenerator generator(static_cast<std::uint32_t>(0x4B656C76)); // fixed until seeded
@@ -54,3 +57,5 @@ float RandomGenerator::Range(float min, float max)
 {
     return min + (max - min) * Value();
 }
+
+} // namespace foundation

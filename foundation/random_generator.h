@@ -8,6 +8,9 @@
 #include <array>
 #include <cstdint>
 
+namespace foundation
+{
+
 class RandomGenerator
 {
 public:
@@ -35,3 +38,5 @@ public:
 private:
     State _state{};
 };
+
+} // namespace foundation

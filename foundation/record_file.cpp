@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace record_file_detail
+namespace foundation::record_file_detail
 {
 namespace
 {
@@ -43,4 +43,4 @@ void WriteHeader(ByteUtil::Bytes& buffer, int version, int headSize, int itemSiz
     }
     ByteUtil::PutZeros(buffer, i, headSize);
 }
-} // namespace record_file_detail
+} // namespace foundation::record_file_detail

@@ -27,19 +27,24 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
-namespace record_file_detail
+namespace foundation::record_file_detail
 {
 /// Checks the header bytes against the record type's version and sizes; throws on a mismatch.
 void CheckHeader(const ByteUtil::Bytes& header, int version, int headSize, int itemSize,
                  const std::string& logName);
 /// Writes a header of `headSize` bytes into `buffer`.
 void WriteHeader(ByteUtil::Bytes& buffer, int version, int headSize, int itemSize);
-} // namespace record_file_detail
+} // namespace foundation::record_file_detail
+
+namespace foundation
+{
 
 template <class T>
 class RecordFile
@@ -125,6 +130,61 @@ public:
     }
     std::size_t Count() const { return mIsIntId ? mIntIdRecords.size() : mStringIdRecords.size(); }
 
+    /// The records in memory as a live collection, in id order: a record made after the view
+    /// was taken shows in it too. Valid while the file lives.
+    class Records
+    {
+    public:
+        class iterator
+        {
+        public:
+            using IntIt = typename std::map<std::int32_t, std::unique_ptr<T>>::const_iterator;
+            using StringIt = typename std::map<std::string, std::unique_ptr<T>>::const_iterator;
+            using value_type = T;
+            using difference_type = std::ptrdiff_t;
+            using reference = T&;
+
+            iterator() = default;
+            explicit iterator(std::variant<IntIt, StringIt> at) : _at(at) {}
+            T& operator*() const
+            {
+                return std::visit([](const auto& it) -> T& { return *it->second; }, _at);
+            }
+            T* operator->() const { return &**this; }
+            iterator& operator++()
+            {
+                std::visit([](auto& it) { ++it; }, _at);
+                return *this;
+            }
+            iterator operator++(int)
+            {
+                iterator old = *this;
+                ++*this;
+                return old;
+            }
+            bool operator==(const iterator& o) const { return _at == o._at; }
+
+        private:
+            std::variant<IntIt, StringIt> _at;
+        };
+
+        explicit Records(const RecordFile& file) : _file(file) {}
+        iterator begin() const
+        {
+            return _file.mIsIntId ? iterator(_file.mIntIdRecords.begin()) : iterator(_file.mStringIdRecords.begin());
+        }
+        iterator end() const
+        {
+            return _file.mIsIntId ? iterator(_file.mIntIdRecords.end()) : iterator(_file.mStringIdRecords.end());
+        }
+        std::size_t size() const { return _file.Count(); }
+        bool empty() const { return size() == 0; }
+
+    private:
+        const RecordFile& _file;
+    };
+    Records GetAllRecords() const { return Records(*this); }
+
     void SaveRecord(T& item, bool flush)
     {
         if (mClosed)
@@ -149,10 +209,19 @@ public:
         std::int64_t at = item.position;
         mRecorder->Write(mWriteBuffer, 0, mItemSize, at, flush);
     }
-    void SaveRecord(const std::vector<T*>& items)
+    /// Saves each record (an array or a list of them), flushing only after the last.
+    void SaveRecord(std::span<T* const> items)
     {
         for (std::size_t i = 0; i < items.size(); ++i)
             SaveRecord(*items[i], i + 1 == items.size());
+    }
+    void SaveRecord(const std::vector<T*>& items) { SaveRecord(std::span<T* const>(items)); }
+    /// Saves the live collection, flushing only after the last record.
+    void SaveRecord(const Records& records)
+    {
+        std::size_t left = records.size();
+        for (T& item : records)
+            SaveRecord(item, --left == 0);
     }
 
     void Flush()
@@ -330,3 +399,5 @@ private:
     /// Offset after the last whole record: where the next new record goes.
     std::int64_t mEndPosition = 0;
 };
+
+} // namespace foundation

@@ -5,6 +5,9 @@
 #include <stdexcept>
 #include <typeinfo>
 
+namespace foundation
+{
+
 std::string RecordItem::TypeName() const
 {
     int status = 0;
@@ -56,3 +59,5 @@ void StringIdRecordItem::ToData(ByteUtil::Bytes& buffer, int& index, int /*count
 {
     ByteUtil::PutString(buffer, index, stringId, MAX_ID_LENGTH, true);
 }
+
+} // namespace foundation

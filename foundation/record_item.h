@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <string>
 
+namespace foundation
+{
+
 class RecordItem
 {
 public:
@@ -75,3 +78,5 @@ public:
     void FromData(const ByteUtil::Bytes& buffer, int& index, int count) override;
     void ToData(ByteUtil::Bytes& buffer, int& index, int count) const override;
 };
+
+} // namespace foundation

@@ -16,6 +16,9 @@
 #include <system_error>
 #include <unistd.h>
 
+namespace foundation
+{
+
 namespace fs = std::filesystem;
 
 namespace
@@ -366,3 +369,5 @@ std::vector<std::string> RecyclerFile::ReadAllItems()
     std::rotate(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(markerCount), items.end());
     return items;
 }
+
+} // namespace foundation

@@ -23,6 +23,9 @@
 #include <string_view>
 #include <vector>
 
+namespace foundation
+{
+
 class RecyclerFile
 {
 public:
@@ -123,3 +126,5 @@ private:
     /// Encoding and blanking buffer of this file (UTF-8 text is copied, never re-encoded).
     std::vector<char> mBuffer;
 };
+
+} // namespace foundation

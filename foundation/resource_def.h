@@ -3,6 +3,9 @@
  */
 #pragma once
 
+namespace foundation
+{
+
 class ResourceDef
 {
 public:
@@ -20,3 +23,5 @@ public:
     static constexpr const char* ANIM_BUTTON_CLICK = "button_click";
     static constexpr const char* ANIM_BUTTON_ALIGNED_CLICK = "button_aligned_click";
 };
+
+} // namespace foundation

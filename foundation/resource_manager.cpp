@@ -4,6 +4,9 @@
 #include <cxxabi.h>
 #include <memory>
 
+namespace foundation
+{
+
 std::vector<std::function<void()>>& ResourceManager::sCleaner()
 {
     static std::vector<std::function<void()>> cleaners;
@@ -60,3 +63,5 @@ nlohmann::ordered_json ResourceManager::LoadAnim(std::string_view name)
         throw std::logic_error("animation " + path + " is not JSON");
     return json;
 }
+
+} // namespace foundation

@@ -22,6 +22,9 @@
 #include <string_view>
 #include <vector>
 
+namespace foundation
+{
+
 /// A resource that is not in the resources folder ("path=... expectedType=... res=...").
 class ResourceNotFoundError : public std::logic_error
 {
@@ -121,3 +124,5 @@ private:
     static std::vector<std::function<void()>>& sCleaner();
     [[noreturn]] static void ThrowMissing(std::string_view path, const std::string& typeName);
 };
+
+} // namespace foundation

@@ -6,6 +6,9 @@
 #include <charconv>
 #include <cstdio>
 
+namespace foundation
+{
+
 void ShowFPS::Start()
 {
     _lastInterval = engine::Time::RealTime();
@@ -51,3 +54,5 @@ std::string ShowFPS::StatsText() const
 {
     return "draw calls: " + std::to_string(_drawCalls) + ", texture switches: " + std::to_string(_textureSwitches);
 }
+
+} // namespace foundation

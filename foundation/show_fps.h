@@ -10,6 +10,9 @@
 
 #include <string>
 
+namespace foundation
+{
+
 class ShowFPS
 {
 public:
@@ -41,3 +44,5 @@ private:
     int _drawCalls = 0;
     int _textureSwitches = 0;
 };
+
+} // namespace foundation

@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+namespace foundation
+{
+
 namespace
 {
 char LowerAscii(char c)
@@ -205,3 +208,5 @@ std::string StringUtils::FormatToken(double x)
     out += Grouped(std::string_view(digits).substr(1));
     return out;
 }
+
+} // namespace foundation

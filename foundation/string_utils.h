@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+namespace foundation
+{
+
 class StringUtils
 {
 public:
@@ -55,3 +58,5 @@ public:
     /// `x` truncated to an integer, formatted "###,##0".
     static std::string FormatToken(double x);
 };
+
+} // namespace foundation

@@ -15,6 +15,9 @@
 #include <string_view>
 #include <type_traits>
 
+namespace foundation
+{
+
 class TextForm
 {
 public:
@@ -100,3 +103,5 @@ public:
         return out;
     }
 };
+
+} // namespace foundation

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+namespace foundation
+{
+
 namespace
 {
 constexpr std::int64_t TICKS_PER_MILLISECOND = 10000;
@@ -44,3 +47,5 @@ std::string TimeUtils::GetBeijingTime(std::int64_t utcTicks)
                   t.minute, t.second);
     return buffer;
 }
+
+} // namespace foundation

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+namespace foundation
+{
+
 class TimeUtils
 {
 public:
@@ -20,3 +23,5 @@ public:
     static std::string GetBeijingTime();
     static std::string GetBeijingTime(std::int64_t utcTicks);
 };
+
+} // namespace foundation

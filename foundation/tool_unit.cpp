@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+namespace foundation
+{
+
 int ToolUnit::GetRandomIndex(std::span<const int> list)
 {
     int sum = 0;
@@ -17,3 +20,5 @@ int ToolUnit::GetRandomIndex(std::span<const int> list)
     }
     return 0;
 }
+
+} // namespace foundation

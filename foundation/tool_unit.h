@@ -9,6 +9,9 @@
 #include <stdexcept>
 #include <vector>
 
+namespace foundation
+{
+
 class ToolUnit
 {
 public:
@@ -29,3 +32,5 @@ public:
         return list[static_cast<std::size_t>(MathUtil::RandomRange(0, static_cast<int>(list.size())))];
     }
 };
+
+} // namespace foundation

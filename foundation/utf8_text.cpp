@@ -1,5 +1,8 @@
 #include "foundation/utf8_text.h"
 
+namespace foundation
+{
+
 namespace
 {
 bool IsContinuation(unsigned char c)
@@ -139,3 +142,5 @@ std::string_view Utf8Text::Trim(std::string_view text)
     }
     return text.substr(begin, end - begin);
 }
+
+} // namespace foundation

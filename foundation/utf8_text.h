@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+namespace foundation
+{
+
 class Utf8Text
 {
 public:
@@ -30,3 +33,5 @@ public:
     /// `text` without white space at either end. Expects valid UTF-8.
     static std::string_view Trim(std::string_view text);
 };
+
+} // namespace foundation

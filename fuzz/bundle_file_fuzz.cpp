@@ -11,6 +11,8 @@
 
 #include <set>
 
+using namespace net;
+
 namespace
 {
 void Setup()

@@ -21,6 +21,9 @@
 #include <cctype>
 #include <memory>
 
+using namespace foundation;
+using namespace ui;
+
 using namespace engine;
 
 namespace

@@ -32,6 +32,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+using namespace anim;
+using namespace foundation;
+
 using namespace engine;
 
 namespace

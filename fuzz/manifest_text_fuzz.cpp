@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+using namespace net;
+
 namespace
 {
 void Setup()

@@ -13,6 +13,8 @@
 
 #include <stdexcept>
 
+using namespace foundation;
+
 namespace
 {
 struct Score : IntIdRecordItem

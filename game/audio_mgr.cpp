@@ -11,6 +11,8 @@
 #include "engine/store/prefs.h"
 #include "foundation/log.h"
 
+using namespace foundation;
+
 namespace game
 {
 

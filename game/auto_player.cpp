@@ -28,6 +28,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace foundation;
+
 namespace game
 {
 

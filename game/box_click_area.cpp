@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 namespace game
 {
 float BoxClickArea::WorldX(engine::Vec2 screenPoint)

@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <random>
 
+using namespace foundation;
+
 namespace game
 {
 

@@ -19,6 +19,9 @@
 #include <charconv>
 #include <climits>
 
+using namespace foundation;
+using namespace ui;
+
 namespace game
 {
 
@@ -73,8 +76,8 @@ void GameMain::InitSDK()
     }
     // Ads do not depend on the analytics SDK: without it they still run, unreported.
     engine::SceneObject::Create(AdCtrl::OBJECT_NAME).AddComponent<AdCtrl>();
-    if (sdk)
-        InitABTest();
+    // Without the SDK an older install still gets its plan, which needs no request.
+    InitABTest();
     LogicLog();
 }
 

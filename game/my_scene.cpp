@@ -59,6 +59,8 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+using namespace ui;
+
 namespace game
 {
 namespace

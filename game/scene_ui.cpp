@@ -16,6 +16,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+using namespace ui;
+
 namespace game::scene_ui
 {
 using namespace engine;

@@ -8,6 +8,8 @@
 #include "game/game_ctrl.h"
 #include "game/level_ctrl.h"
 
+using namespace foundation;
+
 namespace game
 {
 

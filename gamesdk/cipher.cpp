@@ -9,6 +9,8 @@
 #include <nettle/md5.h>
 #include <stdexcept>
 
+using namespace foundation;
+
 namespace GameSdk
 {
 namespace

@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+using namespace foundation;
+
 namespace GameSdk
 {
 namespace

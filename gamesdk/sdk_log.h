@@ -18,22 +18,22 @@ namespace GameSdk::SdkLog
 template <class Build>
 void Info(Build&& build)
 {
-    if (Log::IsOpenLog())
-        Log::I(std::string(build()));
+    if (foundation::Log::IsOpenLog())
+        foundation::Log::I(std::string(build()));
 }
 
 template <class Build>
 void Warning(Build&& build)
 {
-    if (Log::IsOpenLog())
-        Log::W(std::string(build()));
+    if (foundation::Log::IsOpenLog())
+        foundation::Log::W(std::string(build()));
 }
 
 template <class Build>
 void Error(Build&& build)
 {
-    if (Log::IsOpenLog())
-        Log::E(std::string(build()));
+    if (foundation::Log::IsOpenLog())
+        foundation::Log::E(std::string(build()));
 }
 
 /// "True" or "False", as the log writes flags.

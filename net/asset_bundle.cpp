@@ -6,6 +6,9 @@
 #include <iterator>
 #include <set>
 
+namespace net
+{
+
 namespace
 {
 struct Reader
@@ -72,7 +75,9 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(Bytes bytes, std::uint6
         Entry e;
         e.name.assign(reinterpret_cast<const char*>(bytes.data() + r.at), length);
         r.at += length;
-        if (e.name.find('\0') != std::string::npos || !names.insert(e.name).second)
+        // NUL cuts a name short; CR and LF would start a new line in the saved manifest.
+        if (e.name.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos ||
+            !names.insert(e.name).second)
             return Fail(error, "bad or repeated asset name");
         e.offset = r.Uint(8);
         e.size = r.Uint(8);
@@ -159,3 +164,5 @@ void AssetBundle::Unload(bool /*unloadAllLoadedObjects*/)
     _unloaded = true;
     Bytes().swap(_bytes);
 }
+
+} // namespace net

@@ -24,6 +24,9 @@
 #include <string_view>
 #include <vector>
 
+namespace net
+{
+
 class AssetBundle
 {
 public:
@@ -70,3 +73,5 @@ private:
     std::vector<Entry> _entries;
     bool _unloaded = false;
 };
+
+} // namespace net

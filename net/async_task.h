@@ -13,6 +13,9 @@
 #include <memory>
 #include <string>
 
+namespace net
+{
+
 class AsyncTask
 {
 public:
@@ -81,3 +84,5 @@ private:
     std::shared_ptr<AsyncTask> _duplicatedTask;
     bool _listenUpdate = false;
 };
+
+} // namespace net

@@ -8,6 +8,11 @@
 #include <stdexcept>
 #include <typeinfo>
 
+using namespace foundation;
+
+namespace net
+{
+
 namespace
 {
 engine::Routine IWithCallback(engine::Routine routine, AsyncTaskScheduler::Action action)
@@ -307,3 +312,5 @@ void AsyncTaskScheduler::Update(float /*dt*/)
         }
     }
 }
+
+} // namespace net

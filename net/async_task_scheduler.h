@@ -25,6 +25,9 @@
 #include <string>
 #include <vector>
 
+namespace net
+{
+
 class AsyncTask;
 
 class AsyncTaskScheduler : public engine::Component
@@ -104,3 +107,5 @@ private:
     std::vector<std::shared_ptr<TaskItem>> mTaskPool;
     std::uint64_t mNextGeneration = 1;
 };
+
+} // namespace net

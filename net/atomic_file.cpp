@@ -4,6 +4,9 @@
 #include <fstream>
 #include <iterator>
 
+namespace net
+{
+
 bool WriteFileReplacing(const std::string& path, std::string_view bytes)
 {
     std::error_code ec;
@@ -39,3 +42,5 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
 }
+
+} // namespace net

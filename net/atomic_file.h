@@ -7,8 +7,13 @@
 #include <string>
 #include <string_view>
 
+namespace net
+{
+
 /// Writes `bytes` to `path` through "path.tmp" and a rename (folders are created). False, with
 /// the target left as it was, when the write fails.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes);
 /// The whole file, or nothing when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+} // namespace net

@@ -18,6 +18,11 @@
 #include <mutex>
 #include <thread>
 
+using namespace foundation;
+
+namespace net
+{
+
 namespace
 {
 bool Exists(const std::string& path)
@@ -379,3 +384,5 @@ const BundleManager::BundleItem* BundleManager::Item(const std::string& name) co
     auto it = mBundleItems.find(name);
     return it == mBundleItems.end() ? nullptr : &it->second;
 }
+
+} // namespace net

@@ -18,6 +18,9 @@
 #include <memory>
 #include <string>
 
+namespace net
+{
+
 class BundleManager
 {
 public:
@@ -103,3 +106,5 @@ private:
     std::string mBundleFileType = BundleFileTypeAndroid;
     int mLoadCount = 0;
 };
+
+} // namespace net

@@ -7,6 +7,11 @@
 #include <filesystem>
 #include <regex>
 
+using namespace foundation;
+
+namespace net
+{
+
 namespace
 {
 std::string Trim(const std::string& s)
@@ -131,3 +136,5 @@ std::vector<std::string> BundleManifestLoader::GetFileNames(const std::vector<st
         names.push_back(FileUtils::GetFileNameWithoutExtension(f));
     return names;
 }
+
+} // namespace net

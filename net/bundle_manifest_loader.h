@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+namespace net
+{
+
 class BundleManifestLoader
 {
 public:
@@ -43,3 +46,5 @@ public:
     /// File names without folder and extension.
     static std::vector<std::string> GetFileNames(const std::vector<std::string>& files);
 };
+
+} // namespace net

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace net
+{
+
 class AssetBundle;
 
 enum class BundleResourceLocation
@@ -37,3 +40,5 @@ struct BundleManifestItem
     int extra2 = 0;
     std::any extraObj;
 };
+
+} // namespace net

@@ -2,6 +2,9 @@
 
 #include "net/async_task_scheduler.h"
 
+namespace net
+{
+
 CoroutineTask::CoroutineTask(std::string url, engine::Routine routine, Action action)
     : AsyncTaskAdapter(std::move(url)), mRoutine(std::move(routine)), mAction(std::move(action))
 {
@@ -30,3 +33,5 @@ engine::Routine CoroutineTask::DoTask()
             joined->mAction(true);
     }
 }
+
+} // namespace net

@@ -8,6 +8,9 @@
 
 #include <functional>
 
+namespace net
+{
+
 class CoroutineTask : public AsyncTaskAdapter
 {
 public:
@@ -25,3 +28,5 @@ private:
     engine::Routine mRoutine;
     Action mAction;
 };
+
+} // namespace net

@@ -11,6 +11,11 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+using namespace foundation;
+
+namespace net
+{
+
 namespace
 {
 bool ParseInt64(const std::string& text, std::int64_t& value)
@@ -54,7 +59,9 @@ void DateTimeManager::Init()
     }
     else
     {
+        mUsingDeviceTime = true;
         OnTimeFetched(GetLocalUtcTime());
+        mUsingDeviceTime = false;
     }
     // Refreshes the stored last time whenever the dispatcher is cleared (a scene ends).
     mOnClear = []
@@ -80,6 +87,15 @@ std::int64_t DateTimeManager::GetUniversalTime() const
     return mUtcTime + static_cast<std::int64_t>(seconds * engine::Clock::TICKS_PER_SECOND);
 }
 
+std::int64_t DateTimeManager::GetServerUniversalTime() const
+{
+    if (!IsServerTime())
+        return ZERO_TIME;
+    const double seconds = engine::Time::RealTime() - mStartUpSeconds;
+    return UTC_START + mServerUnixTime * engine::Clock::TICKS_PER_SECOND +
+           static_cast<std::int64_t>(seconds * engine::Clock::TICKS_PER_SECOND);
+}
+
 std::int64_t DateTimeManager::GetLocalUtcTime()
 {
     const std::int64_t ticks = engine::Clock::UtcNowTicks();
@@ -92,7 +108,9 @@ std::int64_t DateTimeManager::LimitUtcTime(std::int64_t unixTime)
     if (unixTime < current)
         unixTime = current;
     GameData& gd = GameData::Instance();
-    const std::int64_t last = gd.HasKey(KEY_LAST_UTC_TIME) ? gd.GetLong(KEY_LAST_UTC_TIME, 0) : 0;
+    std::int64_t last = gd.HasKey(KEY_LAST_UTC_TIME) ? gd.GetLong(KEY_LAST_UTC_TIME, 0) : 0;
+    if (last > MAX_UNIX_TIME) // a bad answer stored by an older build: unreadable, not a floor for ever
+        last = 0;
     if (last < unixTime)
     {
         gd.SetLong(KEY_LAST_UTC_TIME, unixTime);
@@ -183,8 +201,10 @@ void DateTimeManager::OnTimeFetched(std::int64_t unixTime)
 {
     if (IsTimeFetched())
         return;
-    if (unixTime > 0)
+    if (unixTime > 0 && unixTime <= MAX_UNIX_TIME)
     {
+        if (!mUsingDeviceTime)
+            mServerUnixTime = unixTime;
         mUnixTime = LimitUtcTime(unixTime);
         mUtcTime = UTC_START + mUnixTime * engine::Clock::TICKS_PER_SECOND;
         mStartUpSeconds = engine::Time::RealTime();
@@ -198,7 +218,9 @@ void DateTimeManager::OnTimeFetched(std::int64_t unixTime)
     {
         if (sDbg)
             engine::DebugLog::Log("DateTimeManager: all server failed, use local UTC time instead.");
+        mUsingDeviceTime = true;
         OnTimeFetched(GetLocalUtcTime());
+        mUsingDeviceTime = false;
     }
 }
 
@@ -216,3 +238,5 @@ bool DateTimeManager::IsExpired(std::int64_t baseTime, std::int64_t curTime, dou
         static_cast<std::int64_t>(std::llround(days * static_cast<double>(engine::Clock::TICKS_PER_DAY)));
     return baseTime + span < curTime;
 }
+
+} // namespace net

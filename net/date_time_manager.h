@@ -24,6 +24,9 @@ namespace engine
 class SceneObject;
 }
 
+namespace net
+{
+
 class DateTimeManager
 {
 public:
@@ -40,8 +43,11 @@ public:
     /// 1970-01-01 00:00:00 and the smallest date, as ticks.
     static constexpr std::int64_t UTC_START = 621355968000000000LL;
     static constexpr std::int64_t ZERO_TIME = 0;
+    /// 9999-12-31 23:59:59 UTC in seconds since 1970: the last second a date can hold. A time
+    /// beyond it is a failed answer (its ticks would overflow), and a stored one is unreadable.
+    static constexpr std::int64_t MAX_UNIX_TIME = 253402300799LL;
 
-    using TimeFetchedEvent = EventDispatcher<std::int64_t>;
+    using TimeFetchedEvent = foundation::EventDispatcher<std::int64_t>;
 
     /// The single instance, made (and started) on first use.
     static DateTimeManager& Instance();
@@ -49,6 +55,11 @@ public:
     static void ResetForNewRun();
 
     bool IsTimeFetched() const { return mUnixTime > 0; }
+    /// A time service answered (the time is not the device's fallback).
+    bool IsServerTime() const { return mServerUnixTime > 0; }
+    /// `ZERO_TIME` unless a time service answered; then ticks of its answer as given (before
+    /// the guard, which a device clock once set ahead could have raised) plus real time since.
+    std::int64_t GetServerUniversalTime() const;
     /// 0 before a time is fetched; then the fetched seconds plus whole real seconds since.
     std::int64_t GetUtcSeconds() const;
     /// `ZERO_TIME` before a time is fetched; then ticks of the fetched time plus real time since.
@@ -81,8 +92,14 @@ private:
     std::int64_t mUnixTime = 0;
     std::int64_t mUtcTime = ZERO_TIME;
     double mStartUpSeconds = 0.0;
+    /// The service's answer in seconds since 1970, 0 when the time came from the device.
+    std::int64_t mServerUnixTime = 0;
+    /// Set while the device's time is handed to `OnTimeFetched` (no service answered).
+    bool mUsingDeviceTime = false;
     int mServerVisitCount = 0;
-    EventDispatcher<>::Func mOnClear;
+    foundation::EventDispatcher<>::Func mOnClear;
 
     static std::unique_ptr<DateTimeManager>& sInstance();
 };
+
+} // namespace net

@@ -11,6 +11,11 @@
 #include <stdexcept>
 #include <system_error>
 
+using namespace foundation;
+
+namespace net
+{
+
 FileDownloadTask::FileDownloadTask(std::string url, std::string savePath, ProgressAction progressAction,
                                    FileSavedAction onFileSavedAction)
     : WebAsyncTask(std::move(url)), mSavePath(std::move(savePath)),
@@ -117,3 +122,5 @@ void FileDownloadTask::Uncount()
         sUrls.erase(it);
     mCounted = false;
 }
+
+} // namespace net

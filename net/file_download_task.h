@@ -12,6 +12,9 @@
 #include <set>
 #include <string>
 
+namespace net
+{
+
 class FileDownloadTask : public WebAsyncTask
 {
 public:
@@ -54,3 +57,5 @@ private:
     FileSavedAction mOnFileSavedAction;
     bool mCounted = false;
 };
+
+} // namespace net

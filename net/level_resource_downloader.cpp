@@ -12,6 +12,11 @@
 #include <filesystem>
 #include <memory>
 
+using namespace foundation;
+
+namespace net
+{
+
 namespace
 {
 bool Exists(const std::string& path)
@@ -257,3 +262,5 @@ void LevelResourceDownloader::LoadLevelsFromManifest(const std::string& name, co
     AddLevelItems(std::move(items));
     mDownloadedManifests.insert(name);
 }
+
+} // namespace net

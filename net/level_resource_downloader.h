@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace net
+{
+
 class LevelResourceDownloader : public engine::Component
 {
 public:
@@ -69,3 +72,5 @@ private:
     /// Bumped on destruction: callbacks of fetches still in flight then do nothing.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
+
+} // namespace net

@@ -13,6 +13,11 @@
 #include <filesystem>
 #include <stdexcept>
 
+using namespace foundation;
+
+namespace net
+{
+
 namespace
 {
 void CheckName(const std::string& configName)
@@ -115,3 +120,5 @@ void ServerConfigManager::FetchConfig(const std::string& configName, OnFetched o
     if (onFetched)
         onFetched(configName, text, ParseText(text));
 }
+
+} // namespace net

@@ -15,6 +15,9 @@
 #include <optional>
 #include <string>
 
+namespace net
+{
+
 class ServerConfigManager
 {
 public:
@@ -61,3 +64,5 @@ private:
     std::string mChannel = "200";
     std::string mCVersionNumer = "1";
 };
+
+} // namespace net

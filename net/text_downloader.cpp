@@ -6,6 +6,9 @@
 #include "net/async_task_scheduler.h"
 #include "net/web_loader.h"
 
+namespace net
+{
+
 namespace
 {
 engine::Routine IDownloadText(std::string url, TextDownloader::Callback callback, int timeout)
@@ -50,3 +53,5 @@ void TextDownloader::DownloadText(const std::string& url, Callback callback, int
 {
     AsyncTaskScheduler::StartCoroutineStatic(IDownloadText(url, std::move(callback), timeout));
 }
+
+} // namespace net

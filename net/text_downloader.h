@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 
+namespace net
+{
+
 class TextDownloader
 {
 public:
@@ -20,3 +23,5 @@ public:
 
     static void DownloadText(const std::string& url, Callback callback, int timeout = DefaultTimeout);
 };
+
+} // namespace net

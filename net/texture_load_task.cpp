@@ -8,6 +8,9 @@
 #include <SDL_image.h>
 #include <stdexcept>
 
+namespace net
+{
+
 namespace
 {
 std::string UrlOf(const std::string& key, const std::string& filePath)
@@ -80,3 +83,5 @@ engine::Routine TextureLoadTask::OnWWWDone(WebLoader& loader, std::string error)
             joined->mOnLoadAction(item, true);
     }
 }
+
+} // namespace net

@@ -10,6 +10,9 @@
 #include <functional>
 #include <memory>
 
+namespace net
+{
+
 class TextureItem;
 
 class TextureLoadTask : public WWWAsyncTask
@@ -34,3 +37,5 @@ private:
     bool mForceOpaque;
     bool mReadableIfNoCompress;
 };
+
+} // namespace net

@@ -10,8 +10,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+using namespace foundation;
+
+namespace net
+{
+
 TextureItem::TextureItem(std::string key, std::shared_ptr<engine::Texture> texture, bool compress,
-                         bool forceOpaque, bool fromResource)
+                         [[maybe_unused]] bool forceOpaque, bool fromResource)
 {
     if (key.empty())
         throw std::invalid_argument("Invalid key.");
@@ -26,7 +31,9 @@ TextureItem::TextureItem(std::string key, std::shared_ptr<engine::Texture> textu
     mCanDestroy = !fromResource || (packable && compress);
     if (packable && compress)
     {
-        if (forceOpaque || TexturePacker::IsOpaque(*texture))
+        // Only a texture without alpha is packed: the pair keeps no alpha, so `forceOpaque`
+        // cannot make a texture with it packable (it would come out opaque).
+        if (TexturePacker::IsOpaque(*texture))
         {
             mShaderName = TexturePacker::OPAQUE_SHADER;
             std::weak_ptr<bool> alive = mAlive;
@@ -185,3 +192,5 @@ void TextureManager::GC()
         engine::DebugLog::Log(mName + ".GC: removed=" + std::to_string(removed) +
                               " left=" + std::to_string(mTextures.size()));
 }
+
+} // namespace net

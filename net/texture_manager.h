@@ -14,11 +14,22 @@
 #include <string>
 #include <vector>
 
+namespace foundation
+{
 class Material;
+} // namespace foundation
+
+namespace net
+{
+
+} // namespace net
 namespace engine
 {
 class Texture;
 }
+
+namespace net
+{
 
 class TextureItem
 {
@@ -56,7 +67,7 @@ public:
     void Clear();
     /// A new material of the item's shader ("UI/GreyScale" for greyscale default ones) drawing
     /// its texture; for a packed item, with the second texture and the greyscale switch.
-    void UpdateMaterial(std::shared_ptr<Material>& material, bool greyscale) const;
+    void UpdateMaterial(std::shared_ptr<foundation::Material>& material, bool greyscale) const;
 
     /// Items made and not cleared yet.
     static int ItemCount() { return sItemCount; }
@@ -108,3 +119,5 @@ private:
     bool mGcScheduled = false;
     std::shared_ptr<TextureManager*> mSelf;
 };
+
+} // namespace net

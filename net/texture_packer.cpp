@@ -7,6 +7,9 @@
 #include <cmath>
 #include <vector>
 
+namespace net
+{
+
 namespace
 {
 float Luma(const engine::Color& c)
@@ -103,3 +106,5 @@ void TexturePacker::PackAsync(std::shared_ptr<engine::Texture> texture, Packed o
                 onPacked(main, second);
         });
 }
+
+} // namespace net

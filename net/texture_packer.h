@@ -15,6 +15,9 @@ namespace engine
 class Texture;
 }
 
+namespace net
+{
+
 class TexturePacker
 {
 public:
@@ -37,3 +40,5 @@ public:
     /// Whether every pixel is fully opaque (the textures packing is for).
     static bool IsOpaque(const engine::Texture& texture);
 };
+
+} // namespace net

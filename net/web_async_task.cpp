@@ -6,6 +6,9 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace net
+{
+
 bool IsNewWholePercent(float last, float progress)
 {
     return std::floor(progress * 100.0f) != std::floor(last * 100.0f);
@@ -116,3 +119,5 @@ void WWWAsyncTask::OnClear(bool /*isDuplicatedTask*/)
 {
     mLoader.reset();
 }
+
+} // namespace net

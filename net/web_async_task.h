@@ -18,6 +18,9 @@ namespace engine
 class WebRequest;
 }
 
+namespace net
+{
+
 class WebAsyncTask : public AsyncTaskAdapter
 {
 public:
@@ -71,3 +74,5 @@ protected:
 /// Whether `progress` reaches another whole percent than `last` (progress is reported at most
 /// once per whole percent).
 bool IsNewWholePercent(float last, float progress);
+
+} // namespace net

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+namespace net
+{
+
 namespace
 {
 constexpr const char* FILE_SCHEME = "file://";
@@ -74,3 +77,5 @@ void WebLoader::Dispose()
     if (_request && !_request->IsDone())
         _request->Abort();
 }
+
+} // namespace net

@@ -15,6 +15,9 @@ namespace engine
 class WebRequest;
 }
 
+namespace net
+{
+
 class WebLoader
 {
 public:
@@ -44,3 +47,5 @@ private:
     std::string _error;
     std::vector<std::uint8_t> _bytes;
 };
+
+} // namespace net

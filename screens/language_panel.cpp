@@ -11,6 +11,8 @@
 
 #include <stdexcept>
 
+using namespace ui;
+
 namespace game
 {
 

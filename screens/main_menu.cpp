@@ -26,6 +26,8 @@
 #include "screens/setting_panel.h"
 #include "screens/skin_panel.h"
 
+using namespace foundation;
+
 namespace game
 {
 

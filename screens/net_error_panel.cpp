@@ -8,6 +8,8 @@
 #include "foundation/log.h"
 #include "screens/message_box.h"
 
+using namespace foundation;
+
 namespace game
 {
 

@@ -10,7 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev ca-certificates nettle-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-thai-tlwg
-  python3
+  python3 clang-format
   chromium
 )
 # Node.js and npm for the live page's browser tests; a Node.js of another origin already on the

@@ -11,6 +11,11 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
+namespace ui
+{
+
 namespace
 {
 /// The scene's root object "Main", made empty and kept across loads when there is none.
@@ -189,3 +194,5 @@ void AudioManager::SetSoundMute(bool mute)
             if (engine::AudioSource* source = h.Get())
                 source->Stop();
 }
+
+} // namespace ui

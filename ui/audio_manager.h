@@ -22,6 +22,9 @@ class AudioClip;
 class AudioSource;
 } // namespace engine
 
+namespace ui
+{
+
 class AudioManager
 {
 public:
@@ -83,3 +86,5 @@ private:
     std::map<std::string, double> mSoundPlayTime;
     bool mSoundMute = false;
 };
+
+} // namespace ui

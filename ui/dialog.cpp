@@ -11,8 +11,12 @@
 #include "ui/scene_util.h"
 
 #include <cmath>
-#include <cxxabi.h>
 #include <map>
+
+using namespace foundation;
+
+namespace ui
+{
 
 using namespace engine;
 
@@ -33,10 +37,7 @@ float RoundEven(float v)
 
 std::string DialogTypeName(const std::type_info& type)
 {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
-    return status == 0 && demangled ? demangled.get() : type.name();
+    return ResourceManager::TypeName(type.name());
 }
 
 void RegisterDialogTemplate(const std::string& prefabPath, const SceneObject& prefab)
@@ -212,3 +213,5 @@ void GeneralDialog::ApplyResource()
         if (SceneObject* row = mButtons.Get())
             row->SetActive(false);
 }
+
+} // namespace ui

@@ -24,6 +24,9 @@ class Sprite;
 class Text;
 } // namespace engine
 
+namespace ui
+{
+
 class Dialog;
 using OnDialogClick = std::function<void(Dialog&, engine::SceneObject&)>;
 
@@ -130,3 +133,5 @@ T* Dialog::Show(const std::string& prefabPath, OnDialogClick onClick, bool anima
 {
     return Show<T>(&LoadDialogTemplate(prefabPath), std::move(onClick), animate);
 }
+
+} // namespace ui

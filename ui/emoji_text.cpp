@@ -14,6 +14,11 @@
 #include <cstdio>
 #include <unordered_map>
 
+using namespace foundation;
+
+namespace ui
+{
+
 using namespace engine;
 
 namespace
@@ -511,3 +516,5 @@ void EmojiText::OnDestroy()
         item->SetActive(false);
     Text::OnDestroy();
 }
+
+} // namespace ui

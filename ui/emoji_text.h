@@ -42,6 +42,9 @@ class SceneObject;
 class Transform;
 } // namespace engine
 
+namespace ui
+{
+
 enum class TagType
 {
     icon = 1,
@@ -173,3 +176,5 @@ private:
     std::string _lastText;
     int _lastSize = -1;
 };
+
+} // namespace ui

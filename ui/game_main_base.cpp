@@ -22,6 +22,12 @@
 #include <cmath>
 #include <string>
 
+using namespace foundation;
+using namespace net;
+
+namespace ui
+{
+
 using namespace engine;
 
 GameMainBase::GameMainBase()
@@ -139,3 +145,5 @@ void GameMainBase::RemapReferences(ReferenceMap& map)
     LayerManager::RemapReferences(map);
     map.Remap(m_EntranceLayer);
 }
+
+} // namespace ui

@@ -20,6 +20,9 @@ namespace engine
 class AudioClip;
 }
 
+namespace ui
+{
+
 class GameMainBase : public LayerManager
 {
 public:
@@ -56,3 +59,5 @@ protected:
     void Update(float dt) override;
     void OnApplicationPause(bool paused) override;
 };
+
+} // namespace ui

@@ -17,6 +17,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+namespace ui
+{
+
 namespace
 {
 using Json = nlohmann::json;
@@ -203,3 +206,5 @@ void LanguageImage::ResetAll()
         if (LanguageImage* image = h.Get())
             image->ResetImage();
 }
+
+} // namespace ui

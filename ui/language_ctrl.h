@@ -24,6 +24,9 @@ namespace engine
 class Sprite;
 }
 
+namespace ui
+{
+
 enum class GameLanguage
 {
     English = 0,
@@ -107,3 +110,5 @@ public:
 protected:
     void Start() override;
 };
+
+} // namespace ui

@@ -9,6 +9,11 @@
 
 #include <stdexcept>
 
+using namespace foundation;
+
+namespace ui
+{
+
 using namespace engine;
 
 LayerManager* LayerMain::layerManager() const
@@ -123,3 +128,5 @@ void LayerMain::RemapReferences(ReferenceMap& map)
 {
     map.Remap(_layerManager);
 }
+
+} // namespace ui

@@ -18,12 +18,20 @@ namespace engine
 {
 struct TextAsset;
 }
+
+namespace foundation
+{
 class GameData;
-class LayerManager;
 class Message;
+} // namespace foundation
+
+namespace ui
+{
+
+class LayerManager;
 /// The pooled messages the stack hands to layers by name; the stack owns every one passed to
 /// it and recycles it once the layer had it, or when it is dropped.
-using MessagePtr = std::shared_ptr<Message>;
+using MessagePtr = std::shared_ptr<foundation::Message>;
 
 class LayerMain : public engine::Component
 {
@@ -48,7 +56,7 @@ public:
     /// The back key reaches this layer.
     bool canEscape = true;
     int sortingOrder = 0;
-    GameData& gd();
+    foundation::GameData& gd();
 
     virtual void OnShow() {}
     virtual void OnTranslucentShow() {}
@@ -92,3 +100,5 @@ private:
 
     engine::Handle<LayerManager> _layerManager;
 };
+
+} // namespace ui

@@ -18,6 +18,12 @@
 #include <cmath>
 #include <stdexcept>
 
+using namespace anim;
+using namespace foundation;
+
+namespace ui
+{
+
 using namespace engine;
 
 // Registration ------------------------------------------------------------------------------
@@ -167,9 +173,8 @@ LayerMain* LayerManager::PushLayer(const std::string& layer, bool animate, Messa
         if (std::find(mDeferredAddingLayerNames.begin(), mDeferredAddingLayerNames.end(), layer) !=
             mDeferredAddingLayerNames.end())
         {
-            // The stack owns the message: a dropped push gives it back.
-            if (msg)
-                msg->Recycle();
+            // A dropped push never took the message: it stays with its sender, who may
+            // still read or resend it, so it must not go back to the pool.
             return nullptr;
         }
         mDeferredAddingLayerNames.push_back(layer);
@@ -612,3 +617,5 @@ void LayerManager::BannerLayoutAnimation::DoAnimation(float t)
     rect->SetOffsetMin({rect->OffsetMin().x, value});
     layer->OnBannerChange(static_cast<int>(value));
 }
+
+} // namespace ui

@@ -32,6 +32,9 @@ class Transform;
 struct TextAsset;
 } // namespace engine
 
+namespace ui
+{
+
 class LayerManager : public engine::Component
 {
 public:
@@ -39,7 +42,7 @@ public:
     static constexpr int SORTING_ORDER_DELTA = 100;
 
     /// Moves the current layer's bottom edge over a banner (0.35 s per 100 local units of growth).
-    class BannerLayoutAnimation : public TweenAnimation
+    class BannerLayoutAnimation : public anim::TweenAnimation
     {
     public:
         BannerLayoutAnimation() { interpolator = "ease-in-out 2"; }
@@ -62,7 +65,7 @@ public:
 
     engine::Canvas* canvas() const { return m_Canvas.Get(); }
     engine::Transform* container() const { return m_Container.Get(); }
-    GameData& gd();
+    foundation::GameData& gd();
 
     void InitLayers();
     LayerMain* PushLayer(const std::string& layer) { return PushLayer(layer, true, nullptr); }
@@ -151,3 +154,5 @@ private:
     static inline engine::Handle<LayerManager> sInstance;
     static inline engine::Handle<engine::SceneObject> sMainObject;
 };
+
+} // namespace ui

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ui
+{
+
 using namespace engine;
 
 void MaskProgressBar::SetProgress(float p)
@@ -47,3 +50,5 @@ void MaskProgressBar::RemapReferences(ReferenceMap& map)
     map.Remap(m_Bar);
     map.Remap(m_Thumb);
 }
+
+} // namespace ui

@@ -13,6 +13,9 @@ namespace engine
 class RectTransform;
 }
 
+namespace ui
+{
+
 class MaskProgressBar : public engine::Component
 {
 public:
@@ -43,3 +46,5 @@ private:
     float _thumbStart = 0.0f;
     bool _thumbStartTaken = false;
 };
+
+} // namespace ui

@@ -12,6 +12,9 @@
 #include <climits>
 #include <cmath>
 
+namespace ui
+{
+
 using namespace engine;
 
 namespace
@@ -448,3 +451,5 @@ RecyclerSetup CreateRecyclerScroll(SceneObject& parent, const std::string& name,
     root.SetActive(true);
     return {&view, &scroll, &content, &lm};
 }
+
+} // namespace ui

@@ -17,6 +17,9 @@
 
 #include <tuple>
 
+namespace ui
+{
+
 class LinearLayoutManager : public LayoutManager
 {
 public:
@@ -125,3 +128,5 @@ LayoutManager& AddLayoutManager(engine::SceneObject& object)
 {
     return object.AddComponent<LM>();
 }
+
+} // namespace ui

@@ -8,6 +8,7 @@
 #include "engine/sched/time.h"
 #include "foundation/array_util.h"
 #include "foundation/math_util.h"
+#include "net/async_task_scheduler.h"
 #include "ui/scene_util.h"
 
 #include <algorithm>
@@ -15,6 +16,12 @@
 #include <cstdio>
 #include <limits>
 #include <sstream>
+
+using namespace foundation;
+using namespace net;
+
+namespace ui
+{
 
 using namespace engine;
 
@@ -114,7 +121,8 @@ Component* GeneralViewHolder::FindCached(const std::string& name, const std::str
     SceneObject* go = GetGameObject();
     if (!go)
         return nullptr;
-    SceneObject* child = SceneUtil::FindChild(*go, name);
+    // An empty name asks for the holder's own object (the search itself has no such rule).
+    SceneObject* child = name.empty() ? go : SceneUtil::FindChild(*go, name);
     Component* found = child ? get(*child) : nullptr;
     if (found)
         mComponents[key] = Handle<Component>(found);
@@ -637,11 +645,12 @@ void RecyclerView::OnScrollChanged(Vec2 /*normalizedPosition*/)
     Refresh(false);
 }
 
-Routine RecyclerView::IDelayedRefresh(int requestId)
+Routine RecyclerView::IDelayedRefresh(Handle<RecyclerView> view, int requestId)
 {
     co_await WaitFrames(1);
-    if (requestId == mRefreshRequestId)
-        Refresh(false);
+    RecyclerView* self = view.Get();
+    if (self && requestId == self->mRefreshRequestId)
+        self->Refresh(false);
 }
 
 Rect RecyclerView::Viewport() const
@@ -659,10 +668,12 @@ void RecyclerView::Refresh(bool delayed)
 {
     if (delayed)
     {
-        if (mRefreshScheduled || !GetObject().ActiveInHierarchy())
+        if (mRefreshScheduled)
             return;
         mRefreshScheduled = true;
-        StartRoutine(IDelayedRefresh(mRefreshRequestId));
+        // On the task scheduler, not on the view: a view hidden before the frame ends would
+        // stop the routine and leave the mark set, and every later delayed refresh dropped.
+        AsyncTaskScheduler::StartCoroutineStatic(IDelayedRefresh(Handle<RecyclerView>(this), mRefreshRequestId));
         return;
     }
     mRefreshScheduled = false;
@@ -961,3 +972,5 @@ void RecyclerView::SortItemsByName()
             child->SetSiblingIndex(j);
     }
 }
+
+} // namespace ui

@@ -40,6 +40,9 @@ class ScrollRect;
 class SceneObject;
 } // namespace engine
 
+namespace ui
+{
+
 class RecyclerView;
 class Recycler;
 class Adapter;
@@ -343,7 +346,8 @@ protected:
 private:
     void OnScrollChanged(engine::Vec2 normalizedPosition);
     engine::Rect Viewport() const;
-    engine::Routine IDelayedRefresh(int requestId);
+    /// Waits a frame, then refreshes `view` (if it still exists) unless a refresh came between.
+    static engine::Routine IDelayedRefresh(engine::Handle<RecyclerView> view, int requestId);
     engine::Routine ISmoothScroll(engine::Vec2 src, engine::Vec2 dst, float epsilon);
     engine::Routine IMoveItem(int index, int offsetIndex, float delay, float durationScale, float minDuration,
                               float maxDuration);
@@ -367,3 +371,5 @@ private:
     int mMovingOffsetIndex = -1;
     int mScrollListener = 0;
 };
+
+} // namespace ui

@@ -26,6 +26,11 @@
 #include <cmath>
 #include <stdexcept>
 
+using namespace anim;
+
+namespace ui
+{
+
 using namespace engine;
 
 namespace
@@ -451,3 +456,5 @@ void SceneUtil::HandleSceneEntered()
         sSceneMaskOn = false;
     };
 }
+
+} // namespace ui

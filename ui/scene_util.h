@@ -33,6 +33,9 @@ class Texture;
 class Transform;
 } // namespace engine
 
+namespace ui
+{
+
 class SceneUtil
 {
 public:
@@ -100,6 +103,20 @@ public:
     {
         return root.GetComponentInChildren<T>(true);
     }
+    /// The enabled flag of `go`'s component of type T; false when it has none.
+    template <class T>
+    static bool IsComponentEnabled(engine::SceneObject& go)
+    {
+        T* comp = go.GetComponent<T>();
+        return comp && comp->IsEnabled();
+    }
+    /// Enables or disables `go`'s component of type T, when it has one.
+    template <class T>
+    static void SetComponentEnabled(engine::SceneObject& go, bool enabled)
+    {
+        if (T* comp = go.GetComponent<T>())
+            comp->SetEnabled(enabled);
+    }
     /// With no root, the scene's objects with `tag`; else the subtree's, depth first.
     static std::vector<engine::SceneObject*> FindObjectsWithTag(engine::SceneObject* root, std::string_view tag);
     /// The first canvas on an ancestor (not the object itself), or none.
@@ -146,3 +163,5 @@ public:
 private:
     static engine::SceneObject& SceneSwitcher();
 };
+
+} // namespace ui

@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+namespace ui
+{
+
 using namespace engine;
 
 namespace
@@ -125,3 +128,5 @@ void ScreenAdapter::Clear(int index)
     if (index < static_cast<int>(m_Infos.size()))
         m_Infos[static_cast<std::size_t>(index)].hasValue = false;
 }
+
+} // namespace ui

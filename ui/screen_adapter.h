@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace ui
+{
+
 struct RectInfo
 {
     bool hasValue = false;
@@ -47,3 +50,5 @@ private:
     void LerpedAdapt(const RectInfo& a, const RectInfo& b, float t);
     static bool ValidIndex(int index, const char* operation);
 };
+
+} // namespace ui

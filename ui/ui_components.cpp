@@ -11,6 +11,9 @@
 #include <cmath>
 #include <functional>
 
+namespace ui
+{
+
 using namespace engine;
 
 void TextHolder::SetText(const std::string& value)
@@ -102,3 +105,5 @@ void PointerClickButton::OnPointerClick(PointerEvent& event)
 {
     onPointerClick.Invoke(event);
 }
+
+} // namespace ui

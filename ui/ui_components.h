@@ -27,6 +27,9 @@ class Text;
 class Transform;
 } // namespace engine
 
+namespace ui
+{
+
 class TagData : public engine::Component
 {
 public:
@@ -109,3 +112,5 @@ public:
 
     PointerClickedEvent onPointerClick;
 };
+
+} // namespace ui

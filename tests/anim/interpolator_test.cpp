@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using namespace anim;
+
 TEST(InterpolatorFactory, CurvesFromText)
 {
     struct Case
@@ -53,6 +55,16 @@ TEST(CubicBezierInterpolator, SolvesXAndEvaluatesY)
     EXPECT_NEAR(straight.Interpolate(1.5f), 0.0f, 1e-6f); // 1.5 · (1.5 · (3 − 2 · 1.5))
     CubicBezierInterpolator empty("");
     EXPECT_NEAR(empty.Interpolate(0.4f), 0.4f, 2e-3f);
+    // x of bezier(1, 0, 0, 1) has a flat point at 0.5, where the Newton steps stall and the
+    // bisection finds the parameter (values from a bisection to full precision).
+    CubicBezierInterpolator steep("bezier(1, 0, 0, 1)");
+    struct Point
+    {
+        float t;
+        float y;
+    };
+    for (const Point p : {Point{0.1f, 0.00376f}, {0.3f, 0.04740f}, {0.49f, 0.30142f}, {0.7f, 0.95260f}, {0.9f, 0.99624f}})
+        EXPECT_NEAR(steep.Interpolate(p.t), p.y, 1e-2f) << p.t; // x is solved to 1e-5: y follows a steep slope
 }
 
 TEST(CubicBezierInterpolator, RefusesBadControlPointsAndTexts)

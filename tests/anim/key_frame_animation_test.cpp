@@ -15,6 +15,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+using namespace anim;
+using namespace foundation;
+
 using namespace engine;
 using gui_test::Near;
 
@@ -160,6 +163,17 @@ TEST_F(KeyFrameTest, PivotsKeepTheirPointInPlace)
         rect.GetTransform());
     EXPECT_TRUE(Near(rect.GetTransform().LocalPosition(), {50, 0, 0}));
     EXPECT_TRUE(Near(rect.GetTransform().LocalScale(), {0.5f, 0.5f, 1}));
+    engine_->StepFrames(10);
+
+    // On an object already drawn twice as large the pivot lies twice as far from its centre:
+    // the same scale about the right edge moves the centre by half the drawn width.
+    RectTransform& big = MakeRect("Big", *canvas_, {200, 100});
+    big.GetTransform().SetLocalScale({2, 2, 1});
+    UIAnimationManager::StartAnimation(
+        TextAsset{"s2", R"({"scale_px": 1, "scale_py": 0.5, "scale_frames": [0, 0.5], "end_time": 2})"},
+        big.GetTransform());
+    EXPECT_TRUE(Near(big.GetTransform().LocalPosition(), {100, 0, 0}));
+    EXPECT_TRUE(Near(big.GetTransform().LocalScale(), {1, 1, 1}));
     engine_->StepFrames(10);
 
     RectTransform& wheel = MakeRect("Wheel", *canvas_, {100, 100});

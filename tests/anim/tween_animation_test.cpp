@@ -8,8 +8,11 @@
 #include "engine/gui/rect_transform.h"
 #include "tests/engine/gui/gui_fixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+using namespace anim;
 
 using namespace engine;
 
@@ -145,6 +148,27 @@ TEST_F(TweenTest, SpringTranslateOvershootsNothingAndLandsOnItsEnd)
     EXPECT_EQ(ends, 1);
     EXPECT_NEAR(rect.GetTransform().LocalPosition().x, 300.0f, 1e-3f);
     EXPECT_NEAR(rect.GetTransform().LocalPosition().y, -100.0f, 1e-3f);
+}
+
+TEST_F(TweenTest, ASpringRepeatedWithReverseGoesThereAndBack)
+{
+    RectTransform& rect = MakeRect("Mover", *canvas_, {100, 100});
+    auto move = std::make_shared<TranslateAnimation>(0.0f, 0.0f, 300.0f, 0.0f);
+    move->repeatCount = 2;
+    move->reverseRepeat = true;
+    int ends = 0;
+    move->endListener = [&](UIAnimation&) { ++ends; };
+    move->Start(&rect.GetObject());
+    ASSERT_TRUE(move->IsSpring());
+    float farthest = 0.0f;
+    for (int i = 0; i < 600 && ends == 0; ++i)
+    {
+        engine_->StepFrames(1);
+        farthest = std::max(farthest, rect.GetTransform().LocalPosition().x);
+    }
+    EXPECT_EQ(ends, 1);
+    EXPECT_NEAR(farthest, 300.0f, 1.0f) << "the first play reaches the end";
+    EXPECT_NEAR(rect.GetTransform().LocalPosition().x, 0.0f, 1e-2f) << "the reversed play comes back to the start";
 }
 
 TEST_F(TweenTest, AlphaGoesToTheCanvasGroupOfAParentAndScaleRotateFollow)

@@ -1,8 +1,10 @@
 /** @file
  * Daily state and reward pools on the real scene: the 22-hour day across launches on the
- * trusted clock, pool activation, the failure counter's blocking, the ad counter's reports,
+ * network time (a loopback time service) and, without it, on the last check counted on with
+ * monotonic time, whatever the device clock says; pool activation, the failure counter's blocking, the ad counter's reports,
  * and stored text that does not read.
  */
+#include "economy/day_clock.h"
 #include "economy/money_text.h"
 #include "economy/prop_ctrl.h"
 #include "economy/reward_pool.h"
@@ -33,7 +35,7 @@ protected:
     void Relaunch(std::chrono::minutes later, std::function<void()> before = {})
     {
         world.reset();
-        TestTime::wall += later;
+        TestTime::Pass(later);
         world = Launch(dir.Path(), std::move(before));
     }
 
@@ -57,7 +59,8 @@ TEST_F(DailyState, FreshInstallStartsDayOneWithItsPools)
     EXPECT_TRUE(PropCtrl::IsSuperVersion2());
     EXPECT_EQ(Prefs::GetInt("login_days"), 1);
     EXPECT_EQ(PropCtrl::s_LoginDays, 1);
-    const std::int64_t now = engine::Platform::TrustedTime().NowTicks();
+    const std::int64_t now = TestTime::NetworkTicks();
+    EXPECT_EQ(PropCtrl::NowTicks(), now);
     EXPECT_EQ(Prefs::GetInt("first_dayofyear"), engine::Clock::ToCivil(now).dayOfYear);
     EXPECT_EQ(Prefs::GetString("last_reward_Time"), std::to_string(now));
     EXPECT_EQ(Prefs::GetString("last_loginTime"), std::to_string(now));
@@ -93,7 +96,7 @@ TEST_F(DailyState, ANewDayBeginsAfterTwentyTwoHoursAtTheNextLaunch)
         game::LogicCtrl::Instance().SetPlayedCount(4);
         world.reset();
 
-        TestTime::wall += c.later;
+        TestTime::Pass(c.later);
         world = Launch(own.Path());
         EXPECT_EQ(Prefs::GetInt("login_days"), c.newDay ? 2 : 1);
         EXPECT_EQ(Prefs::GetInt("rating_show_count"), c.newDay ? 0 : 1);
@@ -104,7 +107,7 @@ TEST_F(DailyState, ANewDayBeginsAfterTwentyTwoHoursAtTheNextLaunch)
         EXPECT_EQ(Prefs::GetInt("today_win_count"), c.newDay ? 0 : 3);
         EXPECT_EQ(game::LogicCtrl::Instance().PlayedCount(), c.newDay ? 0 : 4);
         // Day two follows day one directly when the calendar moved by at most a day.
-        const int today = engine::Clock::ToCivil(engine::Platform::TrustedTime().NowTicks()).dayOfYear;
+        const int today = engine::Clock::ToCivil(TestTime::NetworkTicks()).dayOfYear;
         EXPECT_EQ(PropCtrl::s_SecondDay, c.newDay && today - Prefs::GetInt("first_dayofyear") <= 1);
         world.reset();
     }
@@ -118,10 +121,78 @@ TEST_F(DailyState, ADayThatBeginsWhileTheGameRunsWaitsForTheNextLaunch)
     EXPECT_EQ(PropCtrl::s_LoginDays, 1);
     EXPECT_EQ(PropCtrl::GetRewardLeftTime(), 0);
     world.reset();
-    world = Launch(dir.Path()); // the monotonic clock does not survive a restart; the wall clock did not move
-    EXPECT_EQ(PropCtrl::s_LoginDays, 1) << "a restart reads the device clock again, which stood still";
+    world = Launch(dir.Path()); // the monotonic clock does not survive a restart; the network time did not move
+    EXPECT_EQ(PropCtrl::s_LoginDays, 1) << "a restart asks the network time again, which stood still";
     Relaunch(22h);
     EXPECT_EQ(PropCtrl::s_LoginDays, 2);
+}
+
+TEST_F(DailyState, MovingTheDeviceClockOpensNoDayOnlineOrOffline)
+{
+    world = Launch(dir.Path());
+    ASSERT_TRUE(game::DayClock::IsNetworkTime());
+    struct Step
+    {
+        const char* what;
+        std::chrono::minutes device;
+        bool networkUp;
+    };
+    for (const Step& step : {Step{"device 22 h ahead", 22h, true}, Step{"device another 30 h ahead, offline", 30h, false},
+                             Step{"device 3 days back", -72h, true}, Step{"device back again, offline", -24h, false}})
+    {
+        SCOPED_TRACE(step.what);
+        world.reset();
+        TestTime::wall += step.device;
+        TestTime::networkUp = step.networkUp;
+        world = Launch(dir.Path());
+        EXPECT_EQ(game::DayClock::IsNetworkTime(), step.networkUp);
+        EXPECT_EQ(PropCtrl::s_LoginDays, 1);
+        EXPECT_EQ(Prefs::GetString("last_loginTime"), std::to_string(TestTime::NetworkTicks()));
+        EXPECT_EQ(PropCtrl::GetRewardLeftTime(), 22 * 3600);
+    }
+    // Offline the day counts on from the last check with monotonic time only.
+    TestTime::steady += 22h;
+    EXPECT_EQ(PropCtrl::GetRewardLeftTime(), 0);
+    TestTime::networkUp = true;
+    Relaunch(22h);
+    EXPECT_EQ(PropCtrl::s_LoginDays, 2);
+}
+
+TEST_F(DailyState, ADayStartedOnAClockSetFarAheadStartsAgainOnTheNetworkTime)
+{
+    // An install whose device clock once ran a year ahead stored its day start and last check there.
+    const std::int64_t yearAhead = TestTime::NetworkTicks() + 365LL * 86400 * engine::Clock::TICKS_PER_SECOND;
+    world = Launch(dir.Path(), [&] {
+        Prefs::SetInt("login_days", 3);
+        Prefs::SetInt("game_version", 2);
+        Prefs::SetString("last_reward_Time", std::to_string(yearAhead));
+        Prefs::SetString("last_loginTime", std::to_string(yearAhead));
+    });
+    EXPECT_EQ(PropCtrl::s_LoginDays, 3);
+    EXPECT_EQ(Prefs::GetString("last_reward_Time"), std::to_string(TestTime::NetworkTicks()));
+    EXPECT_EQ(Prefs::GetString("last_loginTime"), std::to_string(TestTime::NetworkTicks()));
+    EXPECT_EQ(PropCtrl::GetRewardLeftTime(), 22 * 3600);
+    Relaunch(22h);
+    EXPECT_EQ(PropCtrl::s_LoginDays, 4) << "22 hours of network time later the next day begins";
+}
+
+TEST_F(DailyState, TheClockOffsetPlacesALaunchHoursLaterForTestsOfDayChanges)
+{
+    world = Launch(dir.Path());
+    for (const bool networkUp : {true, false})
+    {
+        SCOPED_TRACE(networkUp ? "online" : "offline");
+        const int before = PropCtrl::s_LoginDays;
+        world.reset();
+        TestTime::networkUp = networkUp;
+        TestTime::offsetHours = 22.0;
+        world = Launch(dir.Path());
+        EXPECT_EQ(PropCtrl::s_LoginDays, before + 1);
+        world.reset();
+        TestTime::offsetHours = 0.0;
+        world = Launch(dir.Path());
+        EXPECT_EQ(PropCtrl::s_LoginDays, before + 1) << "without the offset no day";
+    }
 }
 
 TEST_F(DailyState, SettingTheClockBackOpensNoDayAndStoredTimesNeverGoBack)
@@ -131,12 +202,17 @@ TEST_F(DailyState, SettingTheClockBackOpensNoDayAndStoredTimesNeverGoBack)
     ASSERT_EQ(PropCtrl::s_LoginDays, 2);
     const std::string lastLogin = Prefs::GetString("last_loginTime");
 
-    Relaunch(-30h); // the device clock set back to the first day
+    // The device clock set back to the first day, with no network to ask.
+    world.reset();
+    TestTime::wall -= 30h;
+    TestTime::networkUp = false;
+    world = Launch(dir.Path());
     EXPECT_EQ(PropCtrl::s_LoginDays, 2);
     EXPECT_EQ(Prefs::GetString("last_loginTime"), lastLogin) << "now reads as the last check, not before it";
     EXPECT_EQ(PropCtrl::GetRewardLeftTime(), 22 * 3600);
 
-    Relaunch(30h + 21h); // 21 hours after day two began
+    TestTime::networkUp = true;
+    Relaunch(21h); // 21 hours after day two began
     EXPECT_EQ(PropCtrl::s_LoginDays, 2);
     Relaunch(1h);
     EXPECT_EQ(PropCtrl::s_LoginDays, 3);
@@ -259,7 +335,7 @@ TEST_F(DailyState, StoredTextThatDoesNotReadTakesItsDefault)
     EXPECT_EQ(PropCtrl::s_ActiveRewardPool[0], 1);
     EXPECT_EQ(PropCtrl::s_ActiveRewardPool[1], 3);
     EXPECT_EQ(PropCtrl::s_ActiveRewardPool.size(), ActivePoolsUpTo(5).size());
-    EXPECT_EQ(Prefs::GetString("last_loginTime"), std::to_string(engine::Platform::TrustedTime().NowTicks()));
+    EXPECT_EQ(Prefs::GetString("last_loginTime"), std::to_string(TestTime::NetworkTicks()));
 }
 
 TEST(RewardPoolSheet, TheShippedSheetHoldsCashAndCoinPoolsWhereTheLedgerLooks)

@@ -15,10 +15,12 @@
 #include "engine/store/prefs.h"
 #include "game/auto_player.h"
 #include "game/game_main.h"
+#include "gamesdk/sdk_config.h"
 #include "screens/main_menu.h"
 #include "tests/economy/economy_world.h"
 #include "tests/economy/stats_peer.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace economy_test
@@ -98,6 +100,18 @@ TEST(StartUp, TheABPlanIsDecidedOncePerInstall)
         world.reset();
         engine::WebRequest::ShutdownAll();
     }
+
+    // An SDK that cannot start (its configuration is no object) leaves an older install its
+    // plan B all the same: that plan needs no request.
+    TestTime::Reset();
+    testing_support::TempDir dir;
+    const auto badConfig = dir.Path() / "sdk-config.json";
+    std::ofstream(badConfig) << "[]";
+    GameSdk::SdkConfig::UseConfigFile(badConfig);
+    auto world = Launch(dir.Path(), [] { Prefs::SetInt("login_days", 2); });
+    EXPECT_EQ(Prefs::GetInt("ABPlan", -1), 2);
+    world.reset();
+    GameSdk::SdkConfig::UseConfigFile({});
 }
 
 TEST(StartUp, AttributionArrivingDuringTheWatchTurnsTheCashButtonOn)
@@ -114,6 +128,18 @@ TEST(StartUp, AttributionArrivingDuringTheWatchTurnsTheCashButtonOn)
     const auto frames = world->StepUntil([&] { return panel->cashBtn->GetObject().ActiveSelf(); }, 40);
     ASSERT_TRUE(frames.has_value()) << "the watch checks every 0.5 s";
     EXPECT_TRUE(GameMain::IsMoneyUser);
+    world.reset();
+    GameMain::IsMoneyUser = false;
+
+    // The 101st and last check comes 50 s after the start: data that arrives half a check
+    // before it is still seen.
+    TestTime::Reset();
+    testing_support::TempDir edge;
+    world = Launch(edge.Path());
+    world->StepUntil([] { return game_test::TestWorld::Now() >= 49.75; }, 4000);
+    Prefs::SetString("appsflyer_data", PAID_INSTALL);
+    world->StepSeconds(1.0);
+    EXPECT_TRUE(GameMain::IsMoneyUser) << "the check at 50 s";
     world.reset();
     GameMain::IsMoneyUser = false;
 

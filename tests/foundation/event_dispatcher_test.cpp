@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace foundation;
+
 namespace
 {
 using engine::SceneObject;

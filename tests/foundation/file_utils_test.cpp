@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+using namespace foundation;
+
 namespace fs = std::filesystem;
 
 namespace

@@ -7,6 +7,8 @@
 #include <limits>
 #include <stdexcept>
 
+using namespace foundation;
+
 namespace
 {
 using Json = GameData::Json;

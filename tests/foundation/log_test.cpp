@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <regex>
 
+using namespace foundation;
+
 namespace fs = std::filesystem;
 
 namespace

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+using namespace foundation;
+
 namespace
 {
 struct Score : IntIdRecordItem
@@ -122,8 +124,34 @@ TEST_F(RecordFileTest, MissingFileBecomesTheHeaderAloneAndRecordsRoundTripInPlac
     EXPECT_EQ(reopened->GetRecord(7).ratio, 0.5f);
     EXPECT_EQ(reopened->GetRecord(-3).position, 48);
 
+    // The live collection shows a record made after it was taken, in id order.
+    const auto all = reopened->GetAllRecords();
+    EXPECT_EQ(all.size(), 2u);
+    Score& c = reopened->GetRecord(9);
+    c.best = 9;
+    std::vector<std::int32_t> ids;
+    for (const Score& r : all)
+        ids.push_back(r.intId);
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{-3, 7, 9}));
+    // An array of records saves in one go; the last record, written without a flush of its
+    // own, still reaches the backup.
+    reopened->GetRecord(7).best = 2000;
+    Score* some[] = {&reopened->GetRecord(7), &c};
+    reopened->SaveRecord(some);
+    Score& d = reopened->GetRecord(11);
+    d.best = 11;
+    reopened->SaveRecord(d, false);
     reopened->BackupFile("scores.bak");
+    EXPECT_EQ(Bytes(File("scores.bak")).size(), 36u + 4u * 12u);
     EXPECT_EQ(Bytes(File("scores.bak")), Bytes(File("scores.rec")));
+    {
+        auto backup = RecordFile<Score>::GetFile("scores.bak");
+        ASSERT_EQ(backup->Count(), 4u);
+        EXPECT_EQ(backup->GetRecord(7).best, 2000);
+        EXPECT_EQ(backup->GetRecord(9).best, 9);
+        EXPECT_EQ(backup->GetRecord(11).best, 11);
+        backup->CloseFile(false);
+    }
     EXPECT_THROW(reopened->BackupFile("scores.rec"), std::invalid_argument);
     RecordFile<Score>::DeleteFile("scores.rec");
     EXPECT_FALSE(std::filesystem::exists(File("scores.rec")));

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+using namespace foundation;
+
 namespace fs = std::filesystem;
 
 namespace

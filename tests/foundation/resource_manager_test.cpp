@@ -6,6 +6,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 namespace fs = std::filesystem;
 
 namespace

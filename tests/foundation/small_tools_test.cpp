@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+using namespace foundation;
+
 namespace
 {
 TEST(ArrayUtil, BoundsOverDuplicatesAndSubranges)

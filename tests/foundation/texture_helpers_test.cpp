@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+using namespace foundation;
+
 namespace
 {
 using engine::Color;

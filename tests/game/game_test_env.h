@@ -33,13 +33,13 @@ public:
             engine::Resources::ClearRoots();
             engine::Resources::AddRoot(_resources.Path());
         }
-        ResourceManager::Clear();
+        foundation::ResourceManager::Clear();
         game::LogicCtrl::Reset();
     }
     ~GameTestEnv()
     {
         game::LogicCtrl::Reset();
-        ResourceManager::Clear();
+        foundation::ResourceManager::Clear();
         engine::Prefs::Close();
         engine::Resources::ClearRoots();
         for (const auto& root : _savedRoots)

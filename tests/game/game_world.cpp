@@ -31,6 +31,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using namespace foundation;
+
 namespace game_test
 {
 

@@ -255,7 +255,7 @@ TEST(PointerPlay, EveryFocusPeriodOfARunIsReported)
     focus(false); // half a minute: not reported
     w.StepSeconds(0.5);
     focus(true);
-    engine::Clock::SetOffsetSeconds(125 + 30 + 61);
+    engine::Clock::SetOffsetSeconds(125 + 30 + 60); // one whole minute, to the second
     focus(false);
     ASSERT_TRUE(w.StepUntilReported("merge_online", 2));
 

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 using namespace sdk_test;
 using engine::Prefs;
 using GameSdk::Cipher;

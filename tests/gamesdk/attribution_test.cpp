@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 using namespace sdk_test;
 using engine::Prefs;
 using GameSdk::ConversionData;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 namespace
 {
 class LogFolderEnvironment : public testing::Environment

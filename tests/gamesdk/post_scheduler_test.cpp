@@ -24,6 +24,8 @@
 #include <optional>
 #include <set>
 
+using namespace foundation;
+
 using namespace sdk_test;
 using GameSdk::Cipher;
 using GameSdk::Json;

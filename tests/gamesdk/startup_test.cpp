@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using namespace foundation;
+
 using namespace sdk_test;
 using engine::Prefs;
 using GameSdk::GameSdkManager;

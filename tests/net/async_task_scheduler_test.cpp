@@ -12,8 +12,12 @@
 #include "tests/net/net_test_world.h"
 
 #include <cmath>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <httplib.h>
+
+using namespace foundation;
+using namespace net;
 
 namespace
 {
@@ -176,7 +180,7 @@ TEST(AsyncTaskSchedulerTest, ProgressIsReportedAtMostOncePerWholePercent)
                            const std::string chunk(std::min<std::size_t>(length, 32768), 'p');
                            sink.write(chunk.data(), chunk.size());
                            (void)offset;
-                           std::this_thread::sleep_for(std::chrono::microseconds(200));
+                           std::this_thread::sleep_for(std::chrono::milliseconds(1));
                            return true;
                        });
                });
@@ -192,6 +196,10 @@ TEST(AsyncTaskSchedulerTest, ProgressIsReportedAtMostOncePerWholePercent)
     for (std::size_t i = 1; i < progress.size(); ++i)
         EXPECT_GT(std::floor(progress[i] * 100), std::floor(progress[i - 1] * 100));
     EXPECT_LE(progress.size(), 101u);
+    // A download reports how much of the body has arrived (over 128 ms, frames apart), not
+    // the upload's progress, which jumps to 1 at the end.
+    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](float p) { return p > 0.0f && p < 1.0f; }));
+    EXPECT_EQ(progress.back(), 1.0f);
 }
 
 TEST(AsyncTaskSchedulerTest, CancelTellsTheChainAndCallsNoResult)

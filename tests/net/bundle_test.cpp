@@ -21,6 +21,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+using namespace foundation;
+using namespace net;
+
 namespace
 {
 using net_test::LoopbackServer;
@@ -177,6 +180,10 @@ TEST(AssetBundleTest, DamagedBundlesAreRefusedWhole)
         {"data cut", [](auto& b) { b.pop_back(); }, "outside the data"},
         {"empty name", [](auto& b) { b[22] = 0; }, "asset name length"},
         {"overlapping assets", [](auto& b) { b[44] = 1; }, "overlap"},
+        // A name with a line break would write a line of its own into the saved manifest.
+        {"line feed in a name", [](auto& b) { b[24] = '\n'; }, "bad or repeated asset name"},
+        {"carriage return in a name", [](auto& b) { b[24] = '\r'; }, "bad or repeated asset name"},
+        {"NUL in a name", [](auto& b) { b[24] = '\0'; }, "bad or repeated asset name"},
     };
     for (const Case& c : cases)
     {
@@ -268,6 +275,10 @@ TEST_F(BundleTest, LevelWalkFetchesMissingBundlesRetriesAWrongDigestAndRefusesHo
         EXPECT_NEAR(attempts[i] - attempts[i - 1], 5.0, 0.2);
     EXPECT_FALSE(std::filesystem::exists(data / "Bundles_Android" / "beta.bundleaz"));
     EXPECT_EQ(levels.added, std::vector<std::string>{"alpha:2"});
+    // With a configuration in hand the minute's retry stays quiet: no second walk tries beta again.
+    const double since = engine::Time::GameTime();
+    world.FramesUntil([&] { return engine::Time::GameTime() > since + 61.0; }, 5000);
+    EXPECT_EQ(host.server.Hits("/bundles/beta"), 4);
 
     // Nothing of the hostile entry was fetched or written anywhere.
     EXPECT_EQ(host.server.Hits("/bundles/evil"), 0);

@@ -8,8 +8,12 @@
 #include "net/date_time_manager.h"
 #include "tests/net/net_test_world.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <httplib.h>
+
+using namespace foundation;
+using namespace net;
 
 namespace
 {
@@ -24,6 +28,7 @@ struct TimeServices
     std::string timeAnswer = "{\"unixtime\": " + std::to_string(FETCHED) + "}";
     std::string clockAnswer = R"({"currentDateTime": "2026-12-25T10:00Z"})";
     bool holdClock = false;
+    bool holdTime = false;
     bool timeDown = false;
 
     TimeServices()
@@ -31,6 +36,8 @@ struct TimeServices
         server.Get(DateTimeManager::WORLD_TIME_PATH,
                    [this](const httplib::Request&, httplib::Response& res)
                    {
+                       if (holdTime)
+                           server.HoldUntilReleased();
                        if (timeDown)
                            res.status = 503;
                        else
@@ -70,6 +77,10 @@ TEST_F(DateTimeManagerTest, FirstGoodAnswerWinsAndTheEventFiresOnce)
     EXPECT_EQ(dtm.GetUniversalTime(), DateTimeManager::ZERO_TIME);
     ASSERT_TRUE(world.FramesUntil([&] { return dtm.IsTimeFetched(); }));
     EXPECT_EQ(dtm.GetUtcSeconds(), FETCHED);
+    EXPECT_TRUE(dtm.IsServerTime());
+    EXPECT_NEAR(static_cast<double>(dtm.GetServerUniversalTime()),
+                static_cast<double>(DateTimeManager::UTC_START + FETCHED * engine::Clock::TICKS_PER_SECOND),
+                static_cast<double>(engine::Clock::TICKS_PER_SECOND));
     services.server.Release();
     world.Frames(30);
     EXPECT_EQ(heard, std::vector<std::int64_t>{DateTimeManager::UTC_START +
@@ -102,6 +113,7 @@ TEST_F(DateTimeManagerTest, AnswerFormsThatCountAsFailures)
         {"not JSON, clock with seconds", "<html>", R"({"currentDateTime": "2026-12-25T10:00:30Z"})", 0},
         {"fractional, clock not a date", R"({"unixtime": 1.5})",
          R"({"currentDateTime": "2026-02-30T10:00Z"})", 0},
+        {"beyond the year 9999", R"({"unixtime": 2000000000000})", "{}", 0},
     };
     for (const Case& c : cases)
     {
@@ -144,20 +156,64 @@ TEST_F(DateTimeManagerTest, BothServicesDownGiveTheStoredTimeWhenTheDeviceClockW
     ASSERT_TRUE(world.FramesUntil([&] { return dtm.IsTimeFetched(); }));
     EXPECT_EQ(dtm.GetUtcSeconds(), stored);
     EXPECT_EQ(dtm.GetLocalUtcTime(), stored);
+    EXPECT_FALSE(dtm.IsServerTime()) << "the device's time is no service's answer";
+    EXPECT_EQ(dtm.GetServerUniversalTime(), DateTimeManager::ZERO_TIME);
+}
+
+TEST_F(DateTimeManagerTest, TheServiceAnswerStaysReadableBelowAStoredTimeThatRanAhead)
+{
+    // A device clock once set a year ahead raised the stored time; the guard keeps it, but
+    // the service's own answer is still there for the clock that must find its way back.
+    TimeServices services;
+    services.holdClock = true; // the world-time answer decides
+    NetWorld world;
+    engine::Prefs::SetString(DateTimeManager::KEY_LAST_UTC_TIME, std::to_string(FETCHED + 365 * 86400));
+    DateTimeManager& dtm = DateTimeManager::Instance();
+    ASSERT_TRUE(world.FramesUntil([&] { return dtm.IsTimeFetched(); }));
+    services.server.Release();
+    EXPECT_EQ(dtm.GetUtcSeconds(), FETCHED + 365 * 86400);
+    EXPECT_NEAR(static_cast<double>(dtm.GetServerUniversalTime()),
+                static_cast<double>(DateTimeManager::UTC_START + FETCHED * engine::Clock::TICKS_PER_SECOND),
+                static_cast<double>(engine::Clock::TICKS_PER_SECOND));
+}
+
+TEST_F(DateTimeManagerTest, ServicesThatNeverAnswerAreGivenUpAfterTheirTimeLimit)
+{
+    // Both services hold their answers (for 30 s at most); after the 5 s limit the device's
+    // time is used, long before any answer could arrive.
+    TimeServices services;
+    services.holdClock = services.holdTime = true;
+    NetWorld world;
+    DateTimeManager& dtm = DateTimeManager::Instance();
+    const auto start = std::chrono::steady_clock::now();
+    const bool fetched = world.FramesUntil([&] { return dtm.IsTimeFetched(); });
+    const auto waited = std::chrono::steady_clock::now() - start;
+    services.server.Release();
+    ASSERT_TRUE(fetched);
+    EXPECT_FALSE(dtm.IsServerTime());
+    EXPECT_EQ(dtm.OutstandingRequests(), 0);
+    EXPECT_LT(waited, std::chrono::seconds(20));
+    EXPECT_NEAR(static_cast<double>(dtm.GetUtcSeconds()), static_cast<double>(engine::Clock::UnixSeconds()), 5);
 }
 
 TEST_F(DateTimeManagerTest, UnreadableStoredTimeCountsAsZeroAndIsOverwritten)
 {
-    NetWorld world;
-    DateTimeManager::SERVER_ENABLE = false;
-    engine::Prefs::SetString(DateTimeManager::KEY_LAST_UTC_TIME, "yesterday");
-    DateTimeManager& dtm = DateTimeManager::Instance();
-    DateTimeManager::SERVER_ENABLE = true;
-    EXPECT_TRUE(dtm.IsTimeFetched());
-    EXPECT_EQ(engine::Prefs::GetString(DateTimeManager::KEY_LAST_UTC_TIME),
-              std::to_string(dtm.GetUtcSeconds()));
-    EXPECT_NEAR(static_cast<double>(dtm.GetUtcSeconds()), static_cast<double>(engine::Clock::UnixSeconds()),
-                5);
+    // Not a number, or a time no date can hold (stored by a bad answer): both count as 0.
+    for (const char* stored : {"yesterday", "2000000000000"})
+    {
+        SCOPED_TRACE(stored);
+        NetWorld world;
+        DateTimeManager::SERVER_ENABLE = false;
+        engine::Prefs::SetString(DateTimeManager::KEY_LAST_UTC_TIME, stored);
+        DateTimeManager& dtm = DateTimeManager::Instance();
+        DateTimeManager::SERVER_ENABLE = true;
+        EXPECT_TRUE(dtm.IsTimeFetched());
+        EXPECT_EQ(engine::Prefs::GetString(DateTimeManager::KEY_LAST_UTC_TIME),
+                  std::to_string(dtm.GetUtcSeconds()));
+        EXPECT_NEAR(static_cast<double>(dtm.GetUtcSeconds()),
+                    static_cast<double>(engine::Clock::UnixSeconds()), 5);
+        DateTimeManager::ResetForNewRun();
+    }
 }
 
 TEST_F(DateTimeManagerTest, ClearingTheDispatcherRefreshesTheStoredTime)

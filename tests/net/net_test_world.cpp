@@ -13,6 +13,9 @@
 #include <httplib.h>
 #include <iterator>
 
+using namespace foundation;
+using namespace net;
+
 namespace net_test
 {
 

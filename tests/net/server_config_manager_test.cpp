@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+using namespace net;
+
 namespace
 {
 using net_test::LoopbackServer;

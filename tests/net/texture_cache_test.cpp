@@ -13,6 +13,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+using namespace foundation;
+using namespace net;
+
 namespace
 {
 using engine::Color;
@@ -79,18 +82,21 @@ TEST(TextureCacheTest, CompressionPacksOpaqueTexturesCopiesOthersAndKeepsTinyOne
         std::shared_ptr<Texture> texture;
         const char* shader;
         bool second;
+        bool forceOpaque = false;
     };
     const Case cases[] = {
         {"opaque: packed", Gradient(32, 16, false), TexturePacker::OPAQUE_SHADER, true},
         {"with alpha: copied", Gradient(32, 16, true), TextureItem::SHADER_DEFAULT, false},
         {"1 x 1: kept", Gradient(1, 1, false), TextureItem::SHADER_DEFAULT, false},
+        // Packing drops alpha: asking for an opaque result never packs a texture that has it.
+        {"with alpha and forceOpaque: copied", Gradient(32, 16, true), TextureItem::SHADER_DEFAULT, false, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         const std::string path = SavePng(world, "t.png", *c.texture);
         std::shared_ptr<TextureItem> item;
-        std::make_shared<TextureLoadTask>(c.what, path, true, false, false,
+        std::make_shared<TextureLoadTask>(c.what, path, true, c.forceOpaque, false,
                                           [&](const auto& i, bool) { item = i; })
             ->StartLoad();
         ASSERT_TRUE(world.FramesUntil([&] { return item != nullptr; }, 20));

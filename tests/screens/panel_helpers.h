@@ -68,11 +68,11 @@ inline void InstallHostWithLanguage(const std::string& locale, int stored)
     host.language = locale;
     engine::Platform::SetHost(std::make_unique<engine::DesktopHostApplication>(host));
     if (stored == -1)
-        engine::Prefs::DeleteKey(LanguageCtrl::KEY_PLAYER_LANGUAGE);
+        engine::Prefs::DeleteKey(ui::LanguageCtrl::KEY_PLAYER_LANGUAGE);
     else
-        engine::Prefs::SetInt(LanguageCtrl::KEY_PLAYER_LANGUAGE, stored);
+        engine::Prefs::SetInt(ui::LanguageCtrl::KEY_PLAYER_LANGUAGE, stored);
     // The start-up chooses the language again, as a new process does.
-    LanguageCtrl::Reset();
+    ui::LanguageCtrl::Reset();
 }
 
 /// The text of the object named `name` below `root`.
@@ -91,7 +91,7 @@ inline game::LanguagePanel& LanguagePanelOf(game::MainMenu& menu)
 }
 
 /// The grid item of `language` (wherever it stands in the grid now).
-inline engine::SceneObject& LanguageItem(game::LanguagePanel& panel, GameLanguage language)
+inline engine::SceneObject& LanguageItem(game::LanguagePanel& panel, ui::GameLanguage language)
 {
     engine::SceneObject* item = panel.gridTrans->Find("Language" + std::to_string(static_cast<int>(language)));
     if (!item)

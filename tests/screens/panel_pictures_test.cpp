@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+using namespace ui;
+
 namespace screens_test
 {
 namespace

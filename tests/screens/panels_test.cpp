@@ -43,6 +43,8 @@
 #include <string>
 #include <vector>
 
+using namespace ui;
+
 namespace screens_test
 {
 namespace
@@ -172,6 +174,11 @@ TEST(GameWinPanel, PaysTheBoardThenDoublesItByVideo)
 
     game::GameWinPanel& result = *MainMenu::sInstance->gameWinPanel;
     ASSERT_TRUE(result.GetObject().ActiveSelf());
+    // Each slot shows how many fruits of its level the board held, lowest level first.
+    std::vector<std::string> counts;
+    for (int level = 0; level <= 10; ++level)
+        if (const int n = w.CountOfLevel(level))
+            counts.push_back("x" + std::to_string(n));
     EXPECT_EQ(result.TotalGold(), 3 * a + b + w.CountOfLevel(1) * logic.GetFruitScore(1) +
                                       w.CountOfLevel(2) * logic.GetFruitScore(2) +
                                       w.CountOfLevel(3) * logic.GetFruitScore(3));
@@ -192,6 +199,13 @@ TEST(GameWinPanel, PaysTheBoardThenDoublesItByVideo)
     EXPECT_GE(shownSlots(), 2) << "the first pair";
     ASSERT_TRUE(w.StepUntil([&] { return result.totalObj->ActiveSelf(); }, 180));
     EXPECT_EQ(TextOf(result.totalGoldText), std::to_string(total));
+    ASSERT_GE(counts.size(), 2u);
+    for (std::size_t i = 0; i < counts.size() && i < result.fruitList.size(); ++i)
+    {
+        engine::SceneObject* label = result.fruitList[i]->GetGameObj(1);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetComponent<engine::Text>()->GetText(), counts[i]) << "slot " << i;
+    }
 
     w.TapOn(result.adButton->GetObject());
     w.TapOn(result.adButton->GetObject());
@@ -442,6 +456,20 @@ TEST(LanguagePanel, ChoosesStoresAndRefreshesEveryText)
     w.StepFrames(2);
     game::LanguagePanel& languages = LanguagePanelOf(menu);
     ASSERT_TRUE(languages.GetObject().ActiveSelf());
+    // Each language by its own name, with the name in the current language below it; a
+    // language without a second word shows its name alone, centred.
+    for (int l = 0; l < LanguageCtrl::LANGUAGE_COUNT; ++l)
+    {
+        SCOPED_TRACE(l);
+        engine::SceneObject& item = LanguageItem(languages, static_cast<GameLanguage>(l));
+        const std::string own = LanguageCtrl::GetWordByKey(languages.startLanguageKey + 2 * l);
+        const std::string sub = LanguageCtrl::GetWordByKey(languages.startLanguageKey + 2 * l + 1);
+        EXPECT_EQ(TextOfWord(item, "Name"), sub.empty() ? own : "");
+        EXPECT_EQ(TextOfWord(item, "Title"), sub.empty() ? "" : own);
+        EXPECT_EQ(TextOfWord(item, "Subtitle"), sub);
+    }
+    EXPECT_EQ(TextOfWord(LanguageItem(languages, GameLanguage::German), "Title"), "Deutsch");
+    EXPECT_EQ(TextOfWord(LanguageItem(languages, GameLanguage::German), "Subtitle"), "German");
     w.TapOn(LanguageItem(languages, GameLanguage::German));
     EXPECT_EQ(LanguageCtrl::GetCurLanguage(), static_cast<int>(GameLanguage::German));
     EXPECT_EQ(Prefs::GetInt(LanguageCtrl::KEY_PLAYER_LANGUAGE), static_cast<int>(GameLanguage::German));

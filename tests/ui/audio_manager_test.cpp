@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+using namespace foundation;
+using namespace ui;
+
 namespace
 {
 using engine::AudioSource;

@@ -34,6 +34,10 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+using namespace foundation;
+using namespace net;
+using namespace ui;
+
 using namespace engine;
 using namespace std::chrono_literals;
 

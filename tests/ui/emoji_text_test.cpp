@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ui;
+
 using namespace engine;
 
 namespace ui_test

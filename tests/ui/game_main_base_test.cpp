@@ -21,6 +21,10 @@
 
 #include <vector>
 
+using namespace foundation;
+using namespace net;
+using namespace ui;
+
 using namespace engine;
 
 namespace

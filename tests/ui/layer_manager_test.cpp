@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+using namespace foundation;
+using namespace ui;
+
 using namespace engine;
 
 namespace
@@ -143,7 +146,13 @@ TEST_F(LayerStackTest, PushesDuringAnAnimationRunInOrderAndPopsAreRefused)
     EXPECT_EQ(stack_->PushLayer("Settings", first), nullptr);
     EXPECT_EQ(stack_->PushLayer("Profile", true), nullptr);
     EXPECT_EQ(stack_->PushLayer("Settings", dup), nullptr); // a repeated name: dropped
-    EXPECT_FALSE(dup->InUse()); // back in its pool
+    // A dropped push leaves the message with its sender: the pool does not hand it out again.
+    EXPECT_TRUE(dup->InUse());
+    auto other = Message::Obtain(9, {});
+    EXPECT_NE(other, dup);
+    EXPECT_EQ(dup->extra, "dup");
+    other->Recycle();
+    dup->Recycle();
     EXPECT_EQ(stack_->PopLayer(), nullptr);
     EXPECT_EQ(stack_->DeferredLayerNames(), (std::vector<std::string>{"Settings", "Profile"}));
     Step(120);

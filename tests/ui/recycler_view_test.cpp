@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <set>
 
+using namespace ui;
+
 using namespace engine;
 
 namespace ui_test
@@ -95,6 +97,12 @@ TEST_F(RecyclerViewTest, KeepsViewsOnlyAroundTheViewportHoweverFarItScrolls)
     EXPECT_FLOAT_EQ(list.content->Size().y, 10000.0f);
     EXPECT_EQ(list.view->refreshedPositionStart, 0);
     EXPECT_EQ(list.view->refreshedPositionEnd, 10);
+    // Row 10 (1000..1100) starts on the viewport's lower edge: partly, not fully, below it.
+    EXPECT_TRUE(list.view->IsItemBelowViewport(10, false));
+    EXPECT_FALSE(list.view->IsItemBelowViewport(10, true));
+    EXPECT_TRUE(list.view->IsItemBelowViewport(11, true));
+    EXPECT_FALSE(list.view->IsItemBelowViewport(9, false));
+    EXPECT_FALSE(list.view->IsItemBelowViewport(100, false));
     std::size_t most = 0;
     int children = 0;
     for (float p = 1.0f; p >= 0.0f; p -= 0.037f)
@@ -170,6 +178,26 @@ TEST_F(RecyclerViewTest, NamesBoundViewsByPositionAndKeepsChildrenInItemOrder)
         }
 }
 
+TEST_F(RecyclerViewTest, AViewHiddenWhileItsDelayedRefreshWaitsStillRefreshesLater)
+{
+    // The layout after a data change asks for a refresh one frame later; hiding the view in
+    // that frame must not leave the request stuck, or every later delayed refresh is dropped.
+    RecyclerSetup list = MakeList(5);
+    EXPECT_FLOAT_EQ(list.content->Size().y, 500.0f);
+    adapter_->SetDatas(std::vector<int>(20));
+    list.view->SetAdapterDataChanged(true);
+    Step();
+    list.view->GetObject().SetActive(false);
+    Step(2);
+    list.view->GetObject().SetActive(true);
+    Step(3);
+    adapter_->SetDatas(std::vector<int>(30));
+    list.view->SetAdapterDataChanged(true);
+    Step(3);
+    EXPECT_FLOAT_EQ(list.content->Size().y, 3000.0f);
+    EXPECT_EQ(list.view->GetRecycler().ActiveCount(), 10u);
+}
+
 TEST_F(RecyclerViewTest, RecyclingAHolderTwiceThrowsAndLeavesThePoolAlone)
 {
     RecyclerSetup list = MakeList(30);
@@ -219,6 +247,24 @@ TEST_F(RecyclerViewTest, AdapterErrorsNameTheFault)
     EXPECT_EQ(adapter.GetItemCount(), 3);
     ViewHolder plain(parent);
     EXPECT_THROW(adapter.OnBindViewHolder(plain, 0, false), std::logic_error);
+}
+
+TEST_F(RecyclerViewTest, AHolderFindsComponentsByChildNameAndItsOwnForAnEmptyName)
+{
+    SceneObject& row = MakeRow("Row", 100);
+    SceneObject& icon = CreateUIObject("Icon", &row);
+    icon.AddComponent<Image>();
+    SceneObject& parent = CreateUIObject("Parent");
+    auto holder = GeneralViewHolder::Get(parent, row);
+    Image* own = holder->GetComponet<Image>("");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(&own->GetObject(), holder->GetGameObject());
+    Image* child = holder->GetComponet<Image>("Icon");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetObject().Name(), "Icon");
+    EXPECT_EQ(holder->GetComponet<Image>("Missing"), nullptr);
+    // The cache is keyed by the optional key: the same key answers the first find.
+    EXPECT_EQ(holder->GetComponet<Image>("", "Icon"), child);
 }
 
 TEST_F(RecyclerViewTest, BothWayScrollingIsRefused)
@@ -300,6 +346,34 @@ TEST_F(RecyclerViewTest, GridPlacementFollowsCornerAxisAndZigZag)
     ASSERT_FALSE(warnings.empty());
     EXPECT_EQ(warnings.back(), "GridLayoutManager.CanScroll: vertical=False startAxis=Horizontal(Should be Vertical) "
                                "constraint=FixedColumnCount(Should be FixedRowCount)");
+}
+
+TEST_F(RecyclerViewTest, AGridFromTheLowerLeftShowsTheRowsInTheMiddleOfItsViewport)
+{
+    // 60 cells in 3 columns: 20 rows of 100, item 0 in the bottom row; the viewport (1000
+    // high) scrolled to the middle of the 2000 high content shows rows 5..14 from the top.
+    canvas_ = &CreateCanvas("Canvas");
+    RecyclerSetup grid =
+        CreateRecyclerScroll(*canvas_, "Grid", {300, 1000}, true, &AddLayoutManager<GridLayoutManager>);
+    auto* lm = static_cast<GridLayoutManager*>(grid.layoutManager);
+    lm->SetConstraint(GridLayoutManager::Constraint::FixedColumnCount);
+    lm->SetConstraintCount(3);
+    lm->SetStartCorner(GridLayoutManager::Corner::LowerLeft);
+    MakeRow("Cell", 100);
+    adapter_ = std::make_shared<RowAdapter>();
+    adapter_->SetPrefabs(&_prefabs);
+    adapter_->SetDatas(std::vector<int>(60));
+    grid.view->SetAdapter(adapter_);
+    Step(3);
+    ASSERT_FLOAT_EQ(grid.content->Size().y, 2000.0f);
+    EXPECT_FLOAT_EQ(grid.view->GetRecycler().GetChildrenRects()[0].y, 1900.0f);
+    grid.scroll->SetVerticalNormalizedPosition(0.5f);
+    Step();
+    EXPECT_EQ(grid.view->refreshedPositionStart, 15);
+    EXPECT_EQ(grid.view->refreshedPositionEnd, 45);
+    EXPECT_NE(grid.view->GetActiveView(15), nullptr);
+    EXPECT_NE(grid.view->GetActiveView(44), nullptr);
+    EXPECT_EQ(grid.view->GetActiveView(0), nullptr);
 }
 
 TEST_F(RecyclerViewTest, LinearMoveShiftsTheItemsBetween)

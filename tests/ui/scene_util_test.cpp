@@ -26,6 +26,9 @@
 
 #include <cmath>
 
+using namespace anim;
+using namespace ui;
+
 using namespace engine;
 using gui_test::Near;
 
@@ -211,6 +214,21 @@ TEST_F(SceneUtilTest, SearchNamesAndTexts)
     SceneObject& templ = SceneObject::CreateTemplate("T");
     EXPECT_TRUE(SceneUtil::IsPrefab(templ));
     EXPECT_FALSE(SceneUtil::IsPrefab(clone));
+}
+
+TEST_F(SceneUtilTest, ComponentsAreSwitchedByTypeAndAMissingOneReadsOff)
+{
+    RectTransform& box = MakeBox("Box", *canvas_, {100, 100});
+    SceneObject& go = box.GetObject();
+    EXPECT_TRUE(SceneUtil::IsComponentEnabled<Image>(go));
+    SceneUtil::SetComponentEnabled<Image>(go, false);
+    EXPECT_FALSE(go.GetComponent<Image>()->IsEnabled());
+    EXPECT_FALSE(SceneUtil::IsComponentEnabled<Image>(go));
+    SceneUtil::SetComponentEnabled<Image>(go, true);
+    EXPECT_TRUE(SceneUtil::IsComponentEnabled<Image>(go));
+    EXPECT_FALSE(SceneUtil::IsComponentEnabled<Text>(go));
+    SceneUtil::SetComponentEnabled<Text>(go, true); // none to enable: nothing is added
+    EXPECT_EQ(go.GetComponent<Text>(), nullptr);
 }
 
 TEST_F(SceneUtilTest, MasksAroundARectangleLeaveItsHoleUndimmed)

@@ -18,6 +18,9 @@
 
 #include <fstream>
 
+using namespace foundation;
+using namespace ui;
+
 using namespace engine;
 
 namespace ui_test

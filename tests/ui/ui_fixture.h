@@ -19,13 +19,17 @@
 #include <string>
 #include <vector>
 
+namespace ui
+{
+class LayerManager;
+} // namespace ui
+
 namespace engine
 {
 class Input;
 class RectTransform;
 class SceneObject;
 } // namespace engine
-class LayerManager;
 
 namespace ui_test
 {
@@ -37,7 +41,7 @@ public:
     void TearDown() override;
 
     /// "Main" with the stack, a canvas and a container that fills it.
-    LayerManager& MakeStack();
+    ui::LayerManager& MakeStack();
     /// A template root with a rect transform that fills its parent.
     engine::SceneObject& MakeLayerTemplate(const std::string& name);
     /// A UI child of `parent`: size and position relative to the parent's centre, with an image.
@@ -67,7 +71,7 @@ public:
     std::unique_ptr<engine::Engine> engine_;
     engine::Input* input_ = nullptr;
     testing_support::TempDir resources_;
-    LayerManager* stack_ = nullptr;
+    ui::LayerManager* stack_ = nullptr;
     engine::SceneObject* canvas_ = nullptr;
     engine::SceneObject* container_ = nullptr;
 

@@ -10,6 +10,9 @@
 #include <iterator>
 #include <stdexcept>
 
+using namespace foundation;
+using namespace net;
+
 namespace bundlepack
 {
 
@@ -24,7 +27,7 @@ std::map<std::string, std::vector<std::uint8_t>> CollectAssets(const std::filesy
         if (!entry.is_regular_file())
             continue;
         const std::string name = std::filesystem::relative(entry.path(), folder).generic_string();
-        if (name.size() > AssetBundle::MAX_NAME_BYTES || name.find('\n') != std::string::npos)
+        if (name.size() > AssetBundle::MAX_NAME_BYTES || name.find_first_of("\r\n") != std::string::npos)
             throw std::runtime_error("asset name cannot be stored: " + name);
         std::ifstream in(entry.path(), std::ios::binary);
         if (!in)

@@ -21,6 +21,8 @@
 
 #include <cmath>
 
+using namespace ui;
+
 using namespace engine;
 
 namespace framework_demo

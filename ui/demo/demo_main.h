@@ -19,9 +19,13 @@
 #include <string>
 #include <vector>
 
+namespace ui
+{
 class MaskProgressBar;
 class RecyclerView;
 class EmojiText;
+} // namespace ui
+
 namespace engine
 {
 class Sprite;
@@ -43,14 +47,14 @@ inline constexpr const char* BANNER_UNIT = "demo_banner";
 /// Registers the scene builder (once per engine is enough; again is harmless).
 void RegisterFrameworkDemoScene();
 
-class DemoMain : public GameMainBase
+class DemoMain : public ui::GameMainBase
 {
 public:
     /// Asks the ad network for the banner, or hides it.
     void SetBannerWanted(bool wanted);
     bool BannerWanted() const { return _bannerWanted; }
     /// Shows the demo's message dialog.
-    Dialog* ShowDialog(const std::string& message);
+    ui::Dialog* ShowDialog(const std::string& message);
     void AddHomeProgress(int delta);
 
 protected:
@@ -63,19 +67,19 @@ private:
     bool _bannerWanted = true;
     bool _bannerCreated = false;
     bool _bannerLoaded = false;
-    engine::Handle<LayerMain> _loggedLayer;
+    engine::Handle<ui::LayerMain> _loggedLayer;
 };
 
 /// The home layer: buttons that open the second layer, the dialog and the banner, and the
 /// progress bar with its +/− buttons.
-class DemoHomeLayer : public LayerMain
+class DemoHomeLayer : public ui::LayerMain
 {
 public:
     void OnClick(engine::SceneObject& go) override;
     void AddProgress(int delta);
     void RemapReferences(engine::ReferenceMap& map) override;
 
-    engine::Handle<MaskProgressBar> progressBar;
+    engine::Handle<ui::MaskProgressBar> progressBar;
     engine::Handle<engine::Text> progressText;
 
 protected:
@@ -83,7 +87,7 @@ protected:
 };
 
 /// The second layer: a grid of fruits, back and dialog buttons; the back key pops it.
-class DemoSecondLayer : public LayerMain
+class DemoSecondLayer : public ui::LayerMain
 {
 public:
     void OnClick(engine::SceneObject& go) override;
@@ -96,7 +100,7 @@ protected:
 /// section title), a sideways grid of fruit icons, rows of emoji text with inline pictures, a
 /// face, a link and a picture button, and buttons that scroll smoothly to row 5000 (centred)
 /// and animate moving row 3 to place 8.
-class DemoListsLayer : public LayerMain
+class DemoListsLayer : public ui::LayerMain
 {
 public:
     static constexpr int ROW_COUNT = 10000;
@@ -105,11 +109,11 @@ public:
     void OnClick(engine::SceneObject& go) override;
     void RemapReferences(engine::ReferenceMap& map) override;
 
-    engine::Handle<RecyclerView> list;
-    engine::Handle<RecyclerView> grid;
+    engine::Handle<ui::RecyclerView> list;
+    engine::Handle<ui::RecyclerView> grid;
     std::vector<engine::Handle<engine::SceneObject>> rowPrefabs; ///< row, section
     std::vector<engine::Handle<engine::SceneObject>> cellPrefabs;
-    std::vector<engine::Handle<EmojiText>> emojiTexts;
+    std::vector<engine::Handle<ui::EmojiText>> emojiTexts;
     /// Fruit pictures the rows and cells show, by level.
     std::vector<std::shared_ptr<engine::Sprite>> fruitSprites;
     /// What the last tap on an emoji text's link or button was ("link Rules", "button 1").
@@ -121,7 +125,7 @@ protected:
 };
 
 /// The message dialog: the screen dimmed around its panel; the back key dismisses it.
-class DemoDialog : public GeneralDialog
+class DemoDialog : public ui::GeneralDialog
 {
 public:
     void OnBackPressed() override { Dismiss(); }

@@ -20,6 +20,10 @@
 #include "ui/screen_adapter.h"
 #include "ui/scene_util.h"
 
+using namespace ui;
+
+using namespace foundation;
+
 using namespace engine;
 
 namespace framework_demo
