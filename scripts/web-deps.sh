@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds the libraries of the browser build from Debian's own source packages with Debian's
 # emscripten, each static into a cache folder outside the work tree keyed by its Debian version
-# (~/.cache/kelvaro-web/<source>-<version>/), and reuses a finished one on the next run.
+# and its recipe (~/.cache/kelvaro-web/<source>-<version>-<digest>/), and reuses a finished one on
+# the next run.
 # No emscripten "ports": they download from elsewhere. Writes $CACHE/prefixes.cmake, which the
 # web build (cmake/WebDependencies.cmake) reads to find them.
 #
-# Environment: KELVARO_WEB_CACHE (the cache folder), KELVARO_WEB_JOBS (parallel builds, 8).
+# Environment: KELVARO_WEB_CACHE (the cache folder), KELVARO_WEB_JOBS (libraries built at once,
+# 4, each with two compilers: eight at most).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 CACHE="${KELVARO_WEB_CACHE:-$HOME/.cache/kelvaro-web}"
-JOBS="${KELVARO_WEB_JOBS:-8}"
+JOBS="${KELVARO_WEB_JOBS:-4}"
 # Debian's emcc finds its JavaScript modules only through NODE_PATH when another Node.js comes
 # first on PATH.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
@@ -30,7 +32,8 @@ done
 # --- a deb-src entry for the suite the machine runs --------------------------------------------
 SUITE="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
 has_src() {
-  grep -rhsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null | grep -q .
+  # -q answers 0 on a match even when a listed path is missing.
+  grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/
 }
 updated=0
 if ! has_src; then

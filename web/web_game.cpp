@@ -54,8 +54,8 @@ bool WebGame::Start(const app::Options& options, std::string& error)
         GameSdk::SdkConfig::UseConfigFile(options.config);
     }
     engine::DebugLog::SetDebugEnabled(options.verbose);
-    Log::SetOpenLog(options.log);
-    Log::SetConsoleToStandardError(options.log);
+    foundation::Log::SetOpenLog(options.log);
+    foundation::Log::SetConsoleToStandardError(options.log);
     engine::AppPaths::SetPersistentDataPath(DATA_DIR);
     engine::Resources::AddRoot("/res/data");
     engine::Resources::AddRoot("/res/generated");
@@ -84,7 +84,7 @@ bool WebGame::Start(const app::Options& options, std::string& error)
         engine::Prefs::Close();
         return false;
     }
-    RandomGenerator::Shared().InitState(
+    foundation::RandomGenerator::Shared().InitState(
         options.seed ? *options.seed : static_cast<std::uint32_t>(engine::Clock::UtcNowTicks()));
 
     _engine = std::make_unique<engine::Engine>();
@@ -160,7 +160,7 @@ std::string WebGame::Summary() const
         summary["coins"] = wallet->GetCoin();
         summary["cash"] = wallet->GetCash();
     }
-    summary["language"] = LanguageCtrl::GetCurLanguage();
+    summary["language"] = ui::LanguageCtrl::GetCurLanguage();
     return summary.dump();
 }
 

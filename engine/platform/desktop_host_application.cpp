@@ -259,6 +259,14 @@ void DesktopHostApplication::Vibrate(std::int64_t milliseconds)
                   " ms not felt: the desktop has no vibrator");
 }
 
+bool DesktopHostApplication::ShareImage(const std::string& picture, const std::string& title)
+{
+    if (!_settings.sharer)
+        return false;
+    DebugLog::Log("host: sharing " + picture);
+    return _settings.sharer(picture, title);
+}
+
 void DesktopHostApplication::OpenStorePage()
 {
     DebugLog::Log("host: store page not opened: the desktop has no app store for this game");

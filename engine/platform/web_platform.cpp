@@ -38,6 +38,30 @@ EM_JS(int, KelvaroOpenLink, (const char* url), {
     window.open(link, "_blank", "noopener");
     return 1;
 });
+// The Web Share API with the picture where the browser shares files, else the page's address;
+// without the API, the address is copied (and said so in a toast by the caller's text).
+EM_JS(int, KelvaroShare, (const char* picture, const char* title), {
+    const path = UTF8ToString(picture);
+    const heading = UTF8ToString(title) || document.title;
+    const page = window.location.origin + window.location.pathname;
+    let data = {title: heading, url: page};
+    try {
+        const bytes = FS.readFile(path);
+        const file = new File([bytes], path.split("/").pop() || "kelvaro.png", {type: "image/png"});
+        if (navigator.canShare && navigator.canShare({files: [file]})) data = {title: heading, files: [file]};
+    } catch (e) {
+        // no such picture: the page's address alone
+    }
+    if (navigator.share) {
+        navigator.share(data).catch(function(e) { console.warn("share: " + e); });
+        return 1;
+    }
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+        navigator.clipboard.writeText(page).catch(function(e) { console.warn("clipboard: " + e); });
+        return 1;
+    }
+    return 0;
+});
 // clang-format on
 
 } // namespace
@@ -69,6 +93,8 @@ void WebPlatform::Install(const PlatformOptions& options)
     host.urlOpener = [](const std::string& url) { return KelvaroOpenLink(url.c_str()) != 0; };
     host.vibrator = [](std::int64_t milliseconds) { KelvaroVibrate(static_cast<double>(milliseconds)); };
     host.clipboardWriter = [](const std::string& text) { return KelvaroCopyText(text.c_str()) != 0; };
+    host.sharer = [](const std::string& picture, const std::string& title)
+    { return KelvaroShare(picture.c_str(), title.c_str()) != 0; };
     // The browser answers for the network (navigator.onLine is no promise either way): a
     // request that fails says so itself.
     host.networkReachable = [] { return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0; };
