@@ -33,6 +33,8 @@ kelvaro_web_import(Freetype::Freetype "${KELVARO_WEB_FREETYPE}" freetype INCLUDE
 kelvaro_web_import(SDL2_ttf::SDL2_ttf "${KELVARO_WEB_LIBSDL2_TTF}" SDL2_ttf INCLUDES SDL2 DEPS SDL2::SDL2 Freetype::Freetype)
 kelvaro_web_import(SDL2_mixer::SDL2_mixer "${KELVARO_WEB_LIBSDL2_MIXER}" SDL2_mixer INCLUDES SDL2 DEPS SDL2::SDL2)
 kelvaro_web_import(box2d::box2d "${KELVARO_WEB_BOX2D}" box2d)
+# Built with our settings (64-bit user data, web/toolchain/box2d): its users see them too.
+set_property(TARGET box2d::box2d PROPERTY INTERFACE_COMPILE_DEFINITIONS B2_USER_SETTINGS)
 kelvaro_web_import(SQLite::SQLite3 "${KELVARO_WEB_SQLITE3}" sqlite3)
 kelvaro_web_import(PkgConfig::NETTLE "${KELVARO_WEB_NETTLE}" nettle)
 

@@ -157,7 +157,10 @@ b_sdl2_mixer() {
     -DCMAKE_PREFIX_PATH="${PREFIX[libsdl2]}"
 }
 b_box2d() {
-  cmake_pkg "$1" "$2" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
+  # With our settings (web/toolchain/box2d): user data of 64 bits, as on the desktop.
+  cmake_pkg "$1" "$2" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF \
+    "-DCMAKE_CXX_FLAGS=-O2 -DB2_USER_SETTINGS -I$ROOT/web/toolchain/box2d"
+  cp "$ROOT/web/toolchain/box2d/b2_user_settings.h" "$2/include/box2d/"
 }
 b_sqlite3() {
   # The amalgamation (its generator needs tcl), compiled once without threads or extensions.
@@ -190,7 +193,9 @@ declare -A RECIPE=([zlib]=b_zlib [libpng1.6]=b_png [libsdl2]=b_sdl2 [libsdl2-ima
 for pkg in "${!RECIPE[@]}"; do
   v="$(src_version "$pkg")"
   [[ -n "$v" ]] || { echo "no source package $pkg in the sources list" >&2; exit 1; }
-  digest="$( { declare -f "${RECIPE[$pkg]}" cmake_pkg; echo "${EMCMAKE[*]}"; } | sha256sum | cut -c1-8)"
+  digest="$( { declare -f "${RECIPE[$pkg]}" cmake_pkg; echo "${EMCMAKE[*]}"
+               if [[ $pkg == box2d ]]; then cat "$ROOT/web/toolchain/box2d/b2_user_settings.h"; fi; } |
+            sha256sum | cut -c1-8)"
   PREFIX[$pkg]="$CACHE/$pkg-${v//:/_}-$digest"
 done
 

@@ -304,6 +304,17 @@ test('taps and a drag drop fruits where the finger was', async () => {
   await context.close();
 });
 
+test('fruits of one kind merge (the built-in player, through touches)', async () => {
+  const context = await browser.newContext(PHONE);
+  const page = await openGame(context, '?seed=7&autoplay=1');
+  await page.waitForFunction(() => window.kelvaro.summary().merges > 0, null, { timeout: 90000 });
+  const s = await page.evaluate(() => window.kelvaro.summary());
+  assert.ok(s.score > 0, 'a merge scores');
+  assert.ok(s.max_level > 0, 'and makes a bigger fruit');
+  await shot(page, 'web_merged');
+  await context.close();
+});
+
 test('the settings panel opens by touch and switches to Thai, drawn in Thai letters', async () => {
   const context = await browser.newContext(PHONE);
   const page = await openGame(context, '?seed=7&lang=en');
