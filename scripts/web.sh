@@ -3,7 +3,7 @@
 # the libraries built from Debian's sources, scripts/web-deps.sh), builds into build-web/ and
 # serves the page on http://127.0.0.1:8080/ (KELVARO_WEB_PORT to change); `bash scripts/web.sh
 # build` only builds. The art and sounds are painted by the desktop's kelvaro-assetgen, built
-# into "$OUT/host". KELVARO_WEB_DIR names another folder than build-web.
+# into build-web/host. KELVARO_WEB_DIR names another folder than build-web.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 MODE="${1:-serve}"
@@ -18,20 +18,20 @@ WERROR=()
 [[ "${CI:-}" == true ]] && WERROR=(-DKELVARO_WERROR=ON)
 
 # The generated art, from a desktop build of the generator alone.
-if [[ ! -f "$OUT/host"/CMakeCache.txt ]]; then
+if [[ ! -f "$OUT/host/CMakeCache.txt" ]]; then
   cmake -S . -B "$OUT/host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVARO_TESTS=OFF -DKELVARO_BENCH=OFF >/dev/null
 fi
 cmake --build "$OUT/host" --target generated_assets --parallel "$(nproc)"
 
-if [[ ! -f "$OUT/game"/CMakeCache.txt ]]; then
+if [[ ! -f "$OUT/game/CMakeCache.txt" ]]; then
   emcmake cmake -S . -B "$OUT/game" -G Ninja -DCMAKE_BUILD_TYPE=Release "${WERROR[@]}" \
     -DKELVARO_WEB_CACHE="$CACHE" -DKELVARO_WEB_ASSETS="$(cd "$OUT/host" && pwd)/generated"
 fi
 cmake --build "$OUT/game" --parallel "$(nproc)"
-echo "web build: "$OUT/game"/web/"
+echo "web build: $OUT/game/web/"
 
 if [[ "$MODE" == build ]]; then
   exit 0
 fi
 echo "Kelvaro in a browser: http://127.0.0.1:$PORT/"
-exec python3 -m http.server "$PORT" --bind 127.0.0.1 --directory "$OUT/game"/web
+exec python3 -m http.server "$PORT" --bind 127.0.0.1 --directory "$OUT/game/web"
