@@ -268,6 +268,15 @@ test('the page loads, fills the phone screen at its pixel ratio and draws the ga
   const summary = await page.evaluate(() => window.kelvaro.summary());
   assert.equal(typeof summary.score, 'number');
   assert.equal(summary.game_over, false);
+  // Turned to landscape: the canvas follows at the pixel ratio and the game letterboxes itself.
+  await page.setViewportSize({ width: 844, height: 390 });
+  await waitFrames(page, 20);
+  const turned = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  assert.deepEqual(turned, [844 * 3, 390 * 3]);
+  const landscape = await shot(page, 'web_landscape');
+  const at = (x, y) => { const i = (y * landscape.width + x) * landscape.channels; return landscape.pixels[i] + landscape.pixels[i + 1] + landscape.pixels[i + 2]; };
+  assert.ok(at(20, 600) < 30 && at(landscape.width - 20, 600) < 30, 'black bars at the sides');
+  assert.ok(at(landscape.width / 2, 600) > 100, 'the game in the middle');
   await context.close();
 });
 
