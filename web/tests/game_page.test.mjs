@@ -300,9 +300,11 @@ test('taps and a drag drop fruits where the finger was', async () => {
   const waiting = await page.evaluate(() => window.kelvaro.summary());
   const drops = waiting.drops;
   assert.ok(waiting.waiting_fruit, 'a fruit waits to be dropped');
-  const travel = -70;
+  // To the right by 35 CSS pixels: it falls clear of the two fruits below (at 100 and 290).
+  // The first small steps pass the drag threshold, so the whole travel moves the fruit.
+  const travel = 35;
   const endX = waiting.waiting_fruit.x + travel / Math.min(390 / 1080, 844 / 1920);
-  await touch(page, [[230, 470], [210, 470], [185, 470], [230 + travel, 470]]);
+  await touch(page, [[200, 470], [202, 470], [205, 470], [215, 470], [225, 470], [200 + travel, 470]]);
   await page.waitForFunction((d) => window.kelvaro.summary().drops > d, drops, { timeout: 20000 });
   await waitFrames(page, 20);
   const s = await page.evaluate(() => window.kelvaro.summary());
