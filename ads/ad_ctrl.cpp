@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/sched/clock.h"
 #include "engine/store/prefs.h"
+#include "game/game_session.h"
 #include "screens/net_error_panel.h"
 
 namespace game
@@ -16,7 +17,18 @@ using GameSdk::AdsHelper;
 using GameSdk::AdsManager;
 
 std::int64_t NowSeconds() { return AdCtrl::GetTimestamp() / 1000; }
+/// The running game's ad pacing.
+GameSession::AdPacing& Pacing()
+{
+    return GameSession::Require("AdCtrl").adPacing;
+}
 } // namespace
+
+bool AdCtrl::IsStarted()
+{
+    const GameSession* session = GameSession::Instance();
+    return session && session->adPacing.m_isInited && instance.Get() != nullptr;
+}
 
 AdCtrl::AdCtrl()
 {
@@ -28,7 +40,7 @@ std::int64_t AdCtrl::GetTimestamp() { return engine::Clock::UnixMilliseconds(); 
 
 void AdCtrl::Awake() { OnGameBegin(); }
 
-void AdCtrl::OnGameBegin() { lastAdsShowTime = NowSeconds(); }
+void AdCtrl::OnGameBegin() { Pacing().lastAdsShowTime = NowSeconds(); }
 
 void AdCtrl::Start()
 {
@@ -36,7 +48,7 @@ void AdCtrl::Start()
     if (IsStarted())
         return;
     instance = this;
-    m_isInited = true;
+    Pacing().m_isInited = true;
     engine::DebugLog::Log("ad start");
     engine::KeepAcrossLoads(GetObject());
     AdsManager& ads = AdsManager::Instance();
@@ -113,7 +125,7 @@ bool AdCtrl::IsCanShowInsertAd()
 {
     if (engine::Prefs::GetInt(KEY_FIRST_WATCH_AD, 0) != 0)
         return true;
-    if (NowSeconds() - lastAdsShowTime < FIRST_AD_WAIT_SECONDS)
+    if (NowSeconds() - Pacing().lastAdsShowTime < FIRST_AD_WAIT_SECONDS)
         return false;
     engine::Prefs::SetInt(KEY_FIRST_WATCH_AD, 1);
     return true;
@@ -122,7 +134,7 @@ bool AdCtrl::IsCanShowInsertAd()
 bool AdCtrl::TryShowInsertAd()
 {
     ShowDynamicAd(nullptr);
-    lastAdsShowTime = NowSeconds();
+    Pacing().lastAdsShowTime = NowSeconds();
     engine::Prefs::SetInt(KEY_FIRST_WATCH_AD, 1);
     return true;
 }

@@ -27,10 +27,7 @@ public:
     static constexpr std::int64_t FIRST_AD_WAIT_SECONDS = 180;
 
     static inline engine::Handle<AdCtrl> instance;
-    /// Unix seconds of the creation, then of the last interstitial attempt.
-    static inline std::int64_t lastAdsShowTime = -1;
-    static inline bool m_isInited = false;
-    static inline std::int64_t cdTime = 60;
+    // The pacing (`lastAdsShowTime`, `m_isInited`, `cdTime`) lives in the game session.
 
     /// Runs without ads: rewarded requests succeed at once, interstitials are skipped.
     bool bEditor = false;
@@ -62,7 +59,7 @@ protected:
 private:
     void OnGameBegin();
     /// The start step ran in this run, on a live component.
-    static bool IsStarted() { return m_isInited && instance.Get() != nullptr; }
+    static bool IsStarted();
 };
 
 } // namespace game

@@ -4,23 +4,16 @@
 #include "engine/core/debug_log.h"
 #include "engine/core/file_io.h"
 #include "engine/core/engine.h"
-#include "engine/core/scene_manager.h"
+#include "engine/core/scene_object.h"
+#include "engine/input/input.h"
 #include "engine/input/input_record.h"
-#include "engine/net/web_request.h"
-#include "engine/platform/platform.h"
 #include "engine/render/display.h"
-#include "engine/runtime/runtime.h"
 #include "foundation/log.h"
-#include "foundation/random_generator.h"
 #include "game/auto_player.h"
 #include "gamesdk/sdk_config.h"
 #include "game/game_stats.h"
-#include "game/my_scene.h"
-#include "ui/demo/demo_main.h"
-#include "engine/resources/resources.h"
-#include "engine/sched/clock.h"
+#include "game/game_boot.h"
 #include "engine/sched/time.h"
-#include "engine/store/prefs.h"
 
 #include <atomic>
 #include <chrono>
@@ -102,14 +95,11 @@ int RunGame(const Options& options)
          !ReadOptionFile("--attribution", options.attribution, engine::SETTINGS_FILE_LIMIT, std::cerr)))
         return 2;
     if (!options.config.empty())
-    {
         if (const auto problem = GameSdk::SdkConfig::CheckConfigFile(options.config))
         {
             std::cerr << "kelvaro: --config " << options.config.string() << ": " << *problem << "\n";
             return 2;
         }
-        GameSdk::SdkConfig::UseConfigFile(options.config);
-    }
     // Last of the checks: it creates the record file when it is missing.
     if (!options.recordFile.empty())
         if (const auto problem = engine::WriteProblem(options.recordFile))
@@ -123,68 +113,43 @@ int RunGame(const Options& options)
     Log::SetConsoleToStandardError(options.log);
     // A file-size limit (ulimit -f) then fails the write with a reason instead of killing us.
     std::signal(SIGXFSZ, SIG_IGN);
-    engine::AppPaths::SetPersistentDataPath(*dataDir);
-    if (!engine::Resources::AddDefaultRoots())
-        engine::DebugLog::LogWarning("no resources folder found; set KELVARO_DATA to the data folder");
-    engine::Clock::SetOffsetSeconds(static_cast<std::int64_t>(options.clockOffsetHours * 3600.0));
 
-    if (!engine::Prefs::Open(*dataDir))
-    {
-        std::cerr << "kelvaro: cannot use data folder " << dataDir->string() << ": the stored settings cannot be opened\n";
-        return 1;
-    }
-
-    engine::PlatformOptions platformOptions;
+    game::BootOptions boot;
+    boot.dataDir = *dataDir;
+    boot.seed = options.seed;
+    boot.headless = options.headless;
+    boot.draw = !options.noRender;
+    boot.width = options.width;
+    boot.height = options.height;
+    boot.keepLastFrame = !options.screenshot.empty();
+    boot.language = options.lang;
+    boot.config = options.config;
     if (!options.ads.empty())
-        platformOptions.adsFile = options.ads;
+        boot.adsFile = options.ads;
     if (!options.attribution.empty())
-        platformOptions.attributionFile = options.attribution;
-    platformOptions.clockOffsetHours = options.clockOffsetHours;
-    platformOptions.seed = options.seed;
-    platformOptions.headless = options.headless;
-    platformOptions.screenWidth = options.width;
-    platformOptions.screenHeight = options.height;
-    platformOptions.dataDir = *dataDir;
-    platformOptions.language = options.lang;
-    try
-    {
-        engine::Platform::InstallDesktop(platformOptions);
-    }
-    catch (const std::exception& e)
-    {
-        std::cerr << "kelvaro: " << e.what() << "\n";
-        engine::Prefs::Close();
-        return 2;
-    }
-
-    // Without a seed every run differs; with one, a run with --fixed-dt repeats itself.
-    RandomGenerator::Shared().InitState(
-        options.seed ? *options.seed : static_cast<std::uint32_t>(engine::Clock::UtcNowTicks()));
+        boot.attributionFile = options.attribution;
+    boot.clockOffsetHours = options.clockOffsetHours;
+    boot.engineTime = options.fixedDt > 0.0f;
+    boot.scene = options.scene == "demo" ? game::GameBoot::DEMO_SCENE : START_SCENE;
+    engine::InputRecorder* recorder = nullptr;
+    boot.beforeLoad = [&](game::GameBoot& started) {
+        engine::Engine& engine = started.Engine();
+        engine::Input& input = *started.Runtime().input;
+        if (replay)
+            engine.AddService<engine::InputPlayer>(engine, input, std::move(*replay));
+        if (!options.recordFile.empty())
+            recorder = &engine.AddService<engine::InputRecorder>(input, options.recordFile);
+    };
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
     int exitCode = 0;
+    try
     {
-        engine::Engine engine;
-        engine::RuntimeSettings runtimeSettings;
-        runtimeSettings.draw = !options.noRender;
-        runtimeSettings.headless = options.headless;
-        runtimeSettings.width = options.width;
-        runtimeSettings.height = options.height;
-        runtimeSettings.keepLastFrame = !options.screenshot.empty();
-        const engine::Runtime runtime = engine::InstallRuntime(engine, runtimeSettings);
-        engine::Display* display = runtime.display;
-        engine::Input& input = *runtime.input;
-        if (replay)
-            engine.AddService<engine::InputPlayer>(engine, input, std::move(*replay));
-        if (!options.recordFile.empty())
-            engine.AddService<engine::InputRecorder>(input, options.recordFile);
-
-        game::GameStats::Reset();
-        game::RegisterMyScene();
-        framework_demo::RegisterFrameworkDemoScene();
-        engine::SceneManager::LoadSceneNow(options.scene == "demo" ? framework_demo::SCENE : START_SCENE);
+        game::GameBoot game(std::move(boot));
+        engine::Engine& engine = game.Engine();
+        engine::Display* display = game.Runtime().display;
         if (options.autoplay)
         {
             engine::SceneObject& player = engine::SceneObject::Create("AutoPlayer");
@@ -209,12 +174,22 @@ int RunGame(const Options& options)
         }
         if (!options.summary.empty() && !game::GameStats::WriteSummary(options.summary))
             exitCode = 1;
+        if (recorder)
+            if (const auto failure = recorder->Finish())
+            {
+                std::cerr << "kelvaro: cannot write the input record " << options.recordFile.string() << ": "
+                          << *failure << "\n";
+                exitCode = 1;
+            }
         engine.Quit();
-        engine::WebRequest::ShutdownAll();
+        if (!game.Stop())
+            exitCode = 1;
     }
-    if (!engine::Prefs::Save())
-        exitCode = 1;
-    engine::Prefs::Close();
+    catch (const game::BootError& e)
+    {
+        std::cerr << "kelvaro: " << e.what() << "\n";
+        return e.ExitCode();
+    }
     return exitCode;
 }
 

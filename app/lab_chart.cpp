@@ -161,7 +161,11 @@ void DrawHistogram(Picture& p, const Histogram& hist)
             p.Write(hist.labels[b], left + static_cast<int>(slot / 2) - 2, hist.y + hist.h + 6, Align::Center,
                     MUTED);
         else if (!hist.labels[b].empty())
-            p.Write(hist.labels[b], left - 2, hist.y + hist.h + 6, Align::Left, MUTED);
+        {
+            // A bucket's lower bound: a tick on the axis at its left edge, the number centred under it.
+            p.Box(left - 2, hist.y + hist.h, 1, 6, INK);
+            p.Write(hist.labels[b], left - 2, hist.y + hist.h + 8, Align::Center, MUTED);
+        }
     }
     p.Box(hist.x, hist.y + hist.h, hist.w, 1, INK);
     p.Write(hist.axis, hist.x + hist.w / 2, hist.y + hist.h + 28, Align::Center, INK);

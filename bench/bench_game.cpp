@@ -14,22 +14,17 @@
  * (batches: the same in every path) and the share of the picture drawn again.
  */
 #include "engine/core/engine.h"
-#include "engine/core/scene_manager.h"
 #include "engine/core/transform.h"
 #include "engine/physics/rigid_body_2d.h"
-#include "engine/platform/platform.h"
 #include "engine/render/display.h"
 #include "engine/render/render_context.h"
 #include "engine/render/software_rasterizer.h"
-#include "engine/resources/resources.h"
-#include "engine/runtime/runtime.h"
-#include "engine/store/prefs.h"
-#include "foundation/random_generator.h"
 #include "game/box_obj.h"
 #include "game/check_fail.h"
+#include "game/game_boot.h"
+#include "game/game_session.h"
 #include "game/game_ctrl.h"
 #include "game/level_ctrl.h"
-#include "game/my_scene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,8 +32,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
-
-using namespace foundation;
 
 using namespace engine;
 
@@ -53,24 +46,13 @@ public:
     {
         _dir = std::filesystem::temp_directory_path() / ("kelvaro-bench-game-" + std::to_string(getpid()));
         std::filesystem::create_directories(_dir);
-        Prefs::Open(_dir);
-        AppPaths::SetPersistentDataPath(_dir);
-        Resources::ClearRoots();
-        Resources::AddDefaultRoots();
-        Platform::Reset();
-        PlatformOptions platform;
-        platform.headless = true;
-        platform.dataDir = _dir;
-        Platform::InstallDesktop(platform);
-        _engine = std::make_unique<Engine>();
-        RuntimeSettings runtime;
-        runtime.draw = render;
-        InstallRuntime(*_engine, runtime);
-        RandomGenerator::Shared().InitState(7);
-        game::BoxObj::IsForceEnd = true;
-        game::RegisterMyScene();
-        SceneManager::LoadSceneNow(game::GameCtrl::SCENE_NAME);
-        _engine->StepFrames(70);
+        game::BootOptions boot;
+        boot.dataDir = _dir;
+        boot.seed = 7;
+        boot.draw = render;
+        boot.beforeLoad = [](game::GameBoot& started) { started.Session().IsForceEnd = true; };
+        _boot = std::make_unique<game::GameBoot>(std::move(boot));
+        _boot->Engine().StepFrames(70);
 
         game::LevelCtrl* level = game::GameCtrl::sInstance->CurLevelCtrl();
         for (int i = 0; i < count; ++i)
@@ -86,20 +68,17 @@ public:
         // of play, not of the result panel).
         if (game::CheckFail* fail = level->checkFailCtrl.Get())
             fail->CloseCheck();
-        _engine->StepFrames(600); // settle
+        _boot->Engine().StepFrames(600); // settle
         assert(level->IsInGame());
     }
 
     ~GameBench()
     {
-        game::BoxObj::IsForceEnd = false;
-        _engine.reset();
-        Prefs::Close();
-        Platform::Reset();
+        _boot.reset();
         std::filesystem::remove_all(_dir);
     }
 
-    Engine& GetEngine() { return *_engine; }
+    Engine& GetEngine() { return _boot->Engine(); }
 
     /// Puts every fruit body to sleep, or wakes them all.
     void SetAsleep(bool asleep)
@@ -121,7 +100,7 @@ public:
 private:
     std::vector<Handle<SceneObject>> _models;
     std::filesystem::path _dir;
-    std::unique_ptr<Engine> _engine;
+    std::unique_ptr<game::GameBoot> _boot;
 };
 } // namespace
 

@@ -12,12 +12,7 @@
  */
 #include "engine/core/engine.h"
 #include "engine/net/web_request.h"
-#include "engine/platform/desktop_attribution.h"
-#include "engine/platform/desktop_host_application.h"
-#include "engine/platform/platform.h"
-#include "engine/resources/resources.h"
-#include "engine/runtime/runtime.h"
-#include "engine/store/prefs.h"
+#include "game/game_boot.h"
 #include "gamesdk/game_sdk_manager.h"
 #include "gamesdk/post_scheduler.h"
 #include "gamesdk/sdk_config.h"
@@ -60,19 +55,14 @@ public:
                                          {"androidLibraryRoot", "com.example.gamesdk"},
                                          {"appsflyerDevKey", "bench-key"}};
         std::ofstream(_dir / "config.json") << config.dump();
-        GameSdk::SdkConfig::UseConfigFile(_dir / "config.json");
 
-        engine::AppPaths::SetPersistentDataPath(_dir / "data");
-        engine::Prefs::Open(_dir / "data");
-        engine::HostSettings host;
-        host.dataDir = _dir / "data";
-        host.openLinks = false;
-        engine::Platform::SetHost(std::make_unique<engine::DesktopHostApplication>(host));
-        engine::Platform::SetAttributionSdk(std::make_unique<engine::DesktopAttribution>());
-        _engine = std::make_unique<engine::Engine>();
-        engine::RuntimeSettings runtime;
-        runtime.draw = false;
-        engine::InstallRuntime(*_engine, runtime);
+        // The game's services without its scene, headless and without drawing.
+        game::BootOptions boot;
+        boot.dataDir = _dir / "data";
+        boot.config = _dir / "config.json";
+        boot.draw = false;
+        boot.scene.clear();
+        _boot = std::make_unique<game::GameBoot>(std::move(boot));
 
         sdk = &GameSdk::GameSdkManager::Instance();
         sdk->Scheduler()->WaitForFileWork(std::chrono::seconds(10));
@@ -82,11 +72,7 @@ public:
 
     ~SdkBench()
     {
-        _engine.reset();
-        engine::WebRequest::ShutdownAll();
-        engine::Platform::Reset();
-        engine::Prefs::Close();
-        GameSdk::SdkConfig::UseConfigFile({});
+        _boot.reset();
         _server->Stop();
         _server.reset();
         std::error_code ec;
@@ -96,7 +82,7 @@ public:
     /// One frame, then the file worker's work and the network of the post in flight.
     void Frame()
     {
-        _engine->StepFrames(1);
+        _boot->Engine().StepFrames(1);
         sdk->Scheduler()->WaitForFileWork(std::chrono::seconds(10));
         for (int i = 0; i < 200 && engine::WebRequest::PendingCount() > 0; ++i)
         {
@@ -112,7 +98,7 @@ public:
 private:
     fs::path _dir;
     std::unique_ptr<statsd::StatsServer> _server;
-    std::unique_ptr<engine::Engine> _engine;
+    std::unique_ptr<game::GameBoot> _boot;
 };
 
 GameSdk::Protocol103Params MoveReport(int n)

@@ -4,6 +4,7 @@
 #include "economy/prop_ctrl.h"
 #include "foundation/random_generator.h"
 #include "game/data_mgr.h"
+#include "game/game_session.h"
 
 #include <stdexcept>
 
@@ -15,7 +16,7 @@ namespace
 {
 const CRewardPool& PoolAt(int position)
 {
-    const auto& pools = DataMgr::s_RewardPoolList;
+    const auto& pools = DataMgr::RewardPools();
     if (position < 1 || position > static_cast<int>(pools.size()))
         throw std::out_of_range("reward pool " + std::to_string(position) + " is not in the sheet of " +
                                 std::to_string(pools.size()) + " rows");
@@ -53,19 +54,25 @@ bool BonanzaHelper::IsShowWarning()
     return left <= 0;
 }
 
+BonanzaHelper::PendingAsk& BonanzaHelper::Pending()
+{
+    return GameSession::Require("BonanzaHelper").bonanzaAsk;
+}
+
 void BonanzaHelper::GetMoneyReward(BonanzaGetResult result, int type, float value, float cash)
 {
-    RewardCallback callback = std::move(OnRewardGet);
-    OnRewardGet = nullptr;
+    GameSession* session = GameSession::Instance();
+    if (!session)
+        return;
+    RewardCallback callback = std::move(session->bonanzaAsk.OnRewardGet);
+    session->bonanzaAsk.OnRewardGet = nullptr;
     if (callback)
         callback(result, type, value, cash);
 }
 
 void BonanzaHelper::Reset()
 {
-    OnRewardGet = nullptr;
-    originCash = 0.0f;
-    activityName.clear();
+    Pending() = PendingAsk{};
 }
 
 } // namespace game

@@ -24,11 +24,17 @@ class BonanzaHelper
 public:
     using RewardCallback = std::function<void(BonanzaGetResult result, int type, float value, float originCash)>;
 
-    /// The answer callback of the latest ask; cleared when it is answered.
-    static inline RewardCallback OnRewardGet;
-    static inline float originCash = 0.0f;
-    /// The SDK activity of the pending ask: "ID_" + pool id.
-    static inline std::string activityName;
+    /// The pending ask of one start of the game (the game session holds it).
+    struct PendingAsk
+    {
+        /// The answer callback of the latest ask; cleared when it is answered.
+        RewardCallback OnRewardGet;
+        float originCash = 0.0f;
+        /// The SDK activity of the pending ask: "ID_" + pool id.
+        std::string activityName;
+    };
+    /// The running game's pending ask; throws std::logic_error outside a started game.
+    static PendingAsk& Pending();
 
     static std::string GetMoneyFlag() { return "$"; }
     static float GetLocalMoney(float x) { return x; }
@@ -42,12 +48,12 @@ public:
     static bool IsRewardIDCanUse(int idx);
     /// The first five pools have, together, no payouts left today.
     static bool IsShowWarning();
-    static void GetBonanzaLevelRewardDollar(const std::string& name) { activityName = name; }
-    static void SetCallBack(RewardCallback callback) { OnRewardGet = std::move(callback); }
+    static void GetBonanzaLevelRewardDollar(const std::string& name) { Pending().activityName = name; }
+    static void SetCallBack(RewardCallback callback) { Pending().OnRewardGet = std::move(callback); }
     /// The SDK's answer to the pending ask. The callback is taken out before it runs, so one
-    /// that asks again keeps the new ask's callback.
+    /// that asks again keeps the new ask's callback. Outside a started game nothing is pending.
     static void GetMoneyReward(BonanzaGetResult result, int type, float value, float originCash);
-    /// Forgets the pending ask (a new run).
+    /// Forgets the pending ask (a new ledger).
     static void Reset();
 };
 

@@ -3,6 +3,7 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/trusted_clock.h"
 #include "engine/sched/clock.h"
+#include "game/game_session.h"
 #include "net/date_time_manager.h"
 
 #include <cmath>
@@ -12,35 +13,45 @@ using namespace net;
 namespace game
 {
 
+DayClock::Base& DayClock::B()
+{
+    return GameSession::Require("DayClock").dayClock;
+}
+
+bool DayClock::IsNetworkTime()
+{
+    return B().s_Network;
+}
+
 void DayClock::Start(std::int64_t floorTicks)
 {
-    s_Network = false;
-    s_HasBase = floorTicks > 0;
-    s_BaseTicks = floorTicks;
-    s_BaseMonotonic = Monotonic();
+    B().s_Network = false;
+    B().s_HasBase = floorTicks > 0;
+    B().s_BaseTicks = floorTicks;
+    B().s_BaseMonotonic = Monotonic();
     TakeNetworkTime();
 }
 
 bool DayClock::TakeNetworkTime()
 {
-    if (s_Network)
+    if (B().s_Network)
         return true;
     const DateTimeManager& dtm = DateTimeManager::Instance();
     if (!dtm.IsServerTime())
         return false;
     const std::int64_t utc = dtm.GetServerUniversalTime();
-    s_BaseTicks = utc + engine::Clock::LocalOffsetSeconds(utc) * engine::Clock::TICKS_PER_SECOND;
-    s_BaseMonotonic = Monotonic();
-    s_HasBase = true;
-    s_Network = true;
+    B().s_BaseTicks = utc + engine::Clock::LocalOffsetSeconds(utc) * engine::Clock::TICKS_PER_SECOND;
+    B().s_BaseMonotonic = Monotonic();
+    B().s_HasBase = true;
+    B().s_Network = true;
     return true;
 }
 
 std::int64_t DayClock::NowTicks()
 {
-    if (!s_HasBase) // a first launch: nothing trusted is known yet
+    if (!B().s_HasBase) // a first launch: nothing trusted is known yet
         return engine::Platform::TrustedTime().NowTicks();
-    return s_BaseTicks + (Monotonic() - s_BaseMonotonic) + OffsetTicks();
+    return B().s_BaseTicks + (Monotonic() - B().s_BaseMonotonic) + OffsetTicks();
 }
 
 std::int64_t DayClock::Monotonic()

@@ -7,7 +7,8 @@
  *
  * The offset of the engine's trusted clock (`--clock-offset-hours`) is added to every answer,
  * so a test or QA run can place a launch hours after the time it would otherwise read.
- * Answers are local ticks (100 ns since 0001-01-01). Main thread only.
+ * Answers are local ticks (100 ns since 0001-01-01). Main thread only. What it counts on from
+ * belongs to the running game (its session): a new start begins without a base.
  */
 #pragma once
 
@@ -25,20 +26,26 @@ public:
     /// Takes the network time when a time service has answered; from then on the clock counts
     /// on from that answer. True when the clock now runs on the network time.
     static bool TakeNetworkTime();
-    static bool IsNetworkTime() { return s_Network; }
+    static bool IsNetworkTime();
     /// Local ticks now.
     static std::int64_t NowTicks();
 
+    /// What the clock counts on from, for one start of the game (the game session holds it).
+    struct Base
+    {
+        bool s_HasBase = false;
+        bool s_Network = false;
+        /// Local ticks at the monotonic reading `s_BaseMonotonic`, the offset not included.
+        std::int64_t s_BaseTicks = 0;
+        std::int64_t s_BaseMonotonic = 0;
+    };
+
 private:
+    /// The running game's base; throws std::logic_error outside a started game.
+    static Base& B();
     /// UTC ticks of the engine's trusted clock without its offset: only its differences count.
     static std::int64_t Monotonic();
     static std::int64_t OffsetTicks();
-
-    static inline bool s_HasBase = false;
-    static inline bool s_Network = false;
-    /// Local ticks at the monotonic reading `s_BaseMonotonic`, the offset not included.
-    static inline std::int64_t s_BaseTicks = 0;
-    static inline std::int64_t s_BaseMonotonic = 0;
 };
 
 } // namespace game

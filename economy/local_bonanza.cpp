@@ -9,6 +9,7 @@
 #include "engine/store/prefs.h"
 #include "foundation/log.h"
 #include "game/data_mgr.h"
+#include "game/game_session.h"
 #include "screens/net_error_panel.h"
 
 #include <algorithm>
@@ -29,8 +30,14 @@ void LocalBonanza::Init()
 {
     // A new ledger has no pending ask: an old answer callback would name the old ledger.
     BonanzaHelper::Reset();
-    s_instance = std::make_unique<LocalBonanza>();
+    GameSession::Require("LocalBonanza.Init").bonanza = std::make_unique<LocalBonanza>();
     Log::printc("LocalBonanza Init");
+}
+
+LocalBonanza* LocalBonanza::Instance()
+{
+    GameSession* session = GameSession::Instance();
+    return session ? session->bonanza.get() : nullptr;
 }
 
 LocalBonanza::LocalBonanza()
@@ -93,7 +100,7 @@ void LocalBonanza::LaunchEvent(int rewardID, const FinishAction& onLaunchEventFi
     }
     if (type == 1)
     {
-        const auto& pools = DataMgr::s_RewardPoolList;
+        const auto& pools = DataMgr::RewardPools();
         if (rewardID < 1 || rewardID > static_cast<int>(pools.size()))
             throw std::out_of_range("reward pool " + std::to_string(rewardID) + " is not in the sheet");
         const CRewardPool& pool = pools[static_cast<std::size_t>(rewardID - 1)];
@@ -125,7 +132,7 @@ void LocalBonanza::CheckCash()
 
 int LocalBonanza::FindPool(int from, int to, bool coins)
 {
-    const auto& pools = DataMgr::s_RewardPoolList;
+    const auto& pools = DataMgr::RewardPools();
     for (int p = from; p <= to; ++p)
     {
         // The coin pools are 10..18 and 60 (the sheet's late addition).
@@ -149,8 +156,8 @@ void LocalBonanza::AskForCash()
         return;
     cashRewardID = id;
     lastAskCashTime = PropCtrl::NowTicks();
-    BonanzaHelper::activityName = "ID_" + std::to_string(id);
-    BonanzaHelper::OnRewardGet = [this](BonanzaGetResult r, int t, float v, float o) { OnAskCashCallBack(r, t, v, o); };
+    BonanzaHelper::Pending().activityName = "ID_" + std::to_string(id);
+    BonanzaHelper::Pending().OnRewardGet = [this](BonanzaGetResult r, int t, float v, float o) { OnAskCashCallBack(r, t, v, o); };
 }
 
 void LocalBonanza::AskForCoin()
@@ -163,8 +170,8 @@ void LocalBonanza::AskForCoin()
     if (id < 0)
         return;
     coinRewardID = id;
-    BonanzaHelper::activityName = "ID_" + std::to_string(id);
-    BonanzaHelper::OnRewardGet = [this](BonanzaGetResult r, int t, float v, float o) { OnAskCoinCallBack(r, t, v, o); };
+    BonanzaHelper::Pending().activityName = "ID_" + std::to_string(id);
+    BonanzaHelper::Pending().OnRewardGet = [this](BonanzaGetResult r, int t, float v, float o) { OnAskCoinCallBack(r, t, v, o); };
 }
 
 void LocalBonanza::OnAskCashCallBack(BonanzaGetResult result, int, float, float)

@@ -51,10 +51,11 @@ public:
     std::int64_t lastAskCoinTime = 0;
     UserStaticAction OnUpdateUserStaticAction;
 
-    /// Creates the ledger (again: a new run); logs "LocalBonanza Init".
+    /// Creates the running game's ledger (again: a new run); logs "LocalBonanza Init".
+    /// Throws std::logic_error outside a started game.
     static void Init();
-    static LocalBonanza* Instance() { return s_instance.get(); }
-    static void Reset() { s_instance.reset(); }
+    /// The running game's ledger, or nullptr.
+    static LocalBonanza* Instance();
 
     LocalBonanza();
 
@@ -82,8 +83,6 @@ private:
     static double SecondsSince(std::int64_t since);
     /// The first qualifying pool of table positions `from`..`to`, -1 if none.
     static int FindPool(int from, int to, bool coins);
-
-    static inline std::unique_ptr<LocalBonanza> s_instance;
 };
 
 } // namespace game

@@ -86,7 +86,7 @@ void MoneyPanel::ListenToLedger()
 void MoneyPanel::UpdateUserType()
 {
     if (engine::Button* cash = cashBtn.Get())
-        cash->GetObject().SetActive(GameMain::IsMoneyUser);
+        cash->GetObject().SetActive(GameMain::IsMoneyModel());
 }
 
 void MoneyPanel::ResetMoneyPanel()

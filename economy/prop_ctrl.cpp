@@ -7,6 +7,7 @@
 #include "economy/money_text.h"
 #include "game/data_mgr.h"
 #include "game/game_main.h"
+#include "game/game_session.h"
 #include "game/logic_ctrl.h"
 #include "net/date_time_manager.h"
 
@@ -39,6 +40,11 @@ std::int64_t PropCtrl::ReadTicks(const char* key)
     return MoneyText::ParseInt64(Prefs::GetString(key, "0"), 0, key);
 }
 
+PropCtrl::DailyState& PropCtrl::State()
+{
+    return GameSession::Require("PropCtrl").daily;
+}
+
 std::int64_t PropCtrl::NowTicks()
 {
     return DayClock::NowTicks();
@@ -47,10 +53,10 @@ std::int64_t PropCtrl::NowTicks()
 void PropCtrl::InitData()
 {
     if (Prefs::GetInt(KEY_GAME_VERSION, 0) == 0)
-        Prefs::SetInt(KEY_GAME_VERSION, Prefs::GetInt(KEY_LOGIN_DAYS, 0) > 0 ? 1 : s_Version);
-    s_KeyItemAmount = Prefs::GetInt("key_item_amount", 0);
-    s_KeyMaxLevel = Prefs::GetInt("key_max_level", 0);
-    s_TaskStarAmount = Prefs::GetInt("task_star_amount", 0);
+        Prefs::SetInt(KEY_GAME_VERSION, Prefs::GetInt(KEY_LOGIN_DAYS, 0) > 0 ? 1 : State().s_Version);
+    State().s_KeyItemAmount = Prefs::GetInt("key_item_amount", 0);
+    State().s_KeyMaxLevel = Prefs::GetInt("key_max_level", 0);
+    State().s_TaskStarAmount = Prefs::GetInt("task_star_amount", 0);
     InitLogin();
 }
 
@@ -73,22 +79,22 @@ void PropCtrl::InitLogin()
 
 void PropCtrl::InitRewardData()
 {
-    s_TodayRewardPoolCount.clear();
-    s_LifeRewardPoolCount.clear();
+    State().s_TodayRewardPoolCount.clear();
+    State().s_LifeRewardPoolCount.clear();
     for (int n = 1; n <= REWARD_MAX_AMOUNT; ++n)
     {
-        s_TodayRewardPoolCount.push_back(Prefs::GetInt(PoolKey(todayStr, n), 0));
-        s_LifeRewardPoolCount.push_back(Prefs::GetInt(PoolKey(lifeStr, n), 0));
+        State().s_TodayRewardPoolCount.push_back(Prefs::GetInt(PoolKey(todayStr, n), 0));
+        State().s_LifeRewardPoolCount.push_back(Prefs::GetInt(PoolKey(lifeStr, n), 0));
     }
 }
 
 void PropCtrl::ReadDayState()
 {
-    s_LoginTime = ReadTicks(KEY_LAST_LOGIN_TIME);
-    s_LoginDays = Prefs::GetInt(KEY_LOGIN_DAYS, 0);
-    s_LastRewardTime = ReadTicks(KEY_LAST_REWARD_TIME);
-    s_ActiveRewardPool = GetList(KEY_ACTIVE_POOLS);
-    s_SecondDay = false;
+    State().s_LoginTime = ReadTicks(KEY_LAST_LOGIN_TIME);
+    State().s_LoginDays = Prefs::GetInt(KEY_LOGIN_DAYS, 0);
+    State().s_LastRewardTime = ReadTicks(KEY_LAST_REWARD_TIME);
+    State().s_ActiveRewardPool = GetList(KEY_ACTIVE_POOLS);
+    State().s_SecondDay = false;
 }
 
 void PropCtrl::CheckRefreshDay()
@@ -99,18 +105,18 @@ void PropCtrl::CheckRefreshDay()
     if (IsNewDay())
     {
         BeginLoginDay();
-        if (s_LoginDays == 1)
+        if (State().s_LoginDays == 1)
             Prefs::SetInt(KEY_FIRST_DAY_OF_YEAR, DayOfYear(now));
-        else if (s_LoginDays == 2)
-            s_SecondDay = DayOfYear(now) - Prefs::GetInt(KEY_FIRST_DAY_OF_YEAR, 0) <= 1;
+        else if (State().s_LoginDays == 2)
+            State().s_SecondDay = DayOfYear(now) - Prefs::GetInt(KEY_FIRST_DAY_OF_YEAR, 0) <= 1;
         if (GameMain* main = GameMain::s_Instance.Get())
             main->LogSecondDay();
-        if (LogicCtrl* logic = LogicCtrl::sInstance())
+        if (LogicCtrl* logic = LogicCtrl::InstanceIfAny())
             logic->RefreshDay();
     }
     else
     {
-        s_RatingShowCount = Prefs::GetInt(KEY_RATING_SHOW_COUNT, 0);
+        State().s_RatingShowCount = Prefs::GetInt(KEY_RATING_SHOW_COUNT, 0);
         ActiveRewardPool();
     }
     StoreLoginTime(now);
@@ -122,19 +128,19 @@ void PropCtrl::ForceRefreshDay()
     const std::int64_t now = NowTicks();
 
     BeginLoginDay();
-    if (s_LoginDays == 2)
-        s_SecondDay = DayOfYear(now) == DayOfYear(s_LoginTime) + 1;
-    if (LogicCtrl* logic = LogicCtrl::sInstance())
+    if (State().s_LoginDays == 2)
+        State().s_SecondDay = DayOfYear(now) == DayOfYear(State().s_LoginTime) + 1;
+    if (LogicCtrl* logic = LogicCtrl::InstanceIfAny())
         logic->RefreshDay();
     StoreLoginTime(now);
 }
 
 void PropCtrl::BeginLoginDay()
 {
-    ++s_LoginDays;
-    s_RatingShowCount = 0;
-    Prefs::SetInt(KEY_LOGIN_DAYS, s_LoginDays);
-    Prefs::SetInt(KEY_RATING_SHOW_COUNT, s_RatingShowCount);
+    ++State().s_LoginDays;
+    State().s_RatingShowCount = 0;
+    Prefs::SetInt(KEY_LOGIN_DAYS, State().s_LoginDays);
+    Prefs::SetInt(KEY_RATING_SHOW_COUNT, State().s_RatingShowCount);
     Prefs::SetInt(KEY_TODAY_WIN_COUNT, 0);
     ActiveRewardPool();
     ClearTodayRewardPool();
@@ -143,24 +149,24 @@ void PropCtrl::BeginLoginDay()
 void PropCtrl::StoreLoginTime(std::int64_t now)
 {
     Prefs::SetString(KEY_LAST_LOGIN_TIME, std::to_string(now));
-    s_LoginTime = now;
+    State().s_LoginTime = now;
     Prefs::Save();
 }
 
 bool PropCtrl::IsNewDay()
 {
     const std::int64_t now = NowTicks();
-    if (now < s_LastRewardTime)
+    if (now < State().s_LastRewardTime)
     {
         // The day began in the future: on a device clock set ahead before the trusted time
         // was known. The day starts again now, or no day would ever begin after it.
-        s_LastRewardTime = now;
+        State().s_LastRewardTime = now;
         Prefs::SetString(KEY_LAST_REWARD_TIME, std::to_string(now));
         return false;
     }
-    if ((now - s_LastRewardTime) / engine::Clock::TICKS_PER_SECOND < DAY_SECONDS)
+    if ((now - State().s_LastRewardTime) / engine::Clock::TICKS_PER_SECOND < DAY_SECONDS)
         return false;
-    s_LastRewardTime = now;
+    State().s_LastRewardTime = now;
     Prefs::SetString(KEY_LAST_REWARD_TIME, std::to_string(now));
     return true;
 }
@@ -168,30 +174,30 @@ bool PropCtrl::IsNewDay()
 std::int64_t PropCtrl::GetRewardLeftTime()
 {
     const std::int64_t left =
-        s_LastRewardTime + DAY_SECONDS * engine::Clock::TICKS_PER_SECOND - NowTicks();
+        State().s_LastRewardTime + DAY_SECONDS * engine::Clock::TICKS_PER_SECOND - NowTicks();
     return std::max<std::int64_t>(0, left / engine::Clock::TICKS_PER_SECOND);
 }
 
 void PropCtrl::ActiveRewardPool()
 {
-    const auto& pools = DataMgr::s_RewardPoolList;
+    const auto& pools = DataMgr::RewardPools();
     for (std::size_t i = 0; i < pools.size(); ++i)
     {
         const int position = static_cast<int>(i) + 1;
-        if (s_LoginDays >= pools[i].m_ActiveDay &&
-            std::find(s_ActiveRewardPool.begin(), s_ActiveRewardPool.end(), position) == s_ActiveRewardPool.end())
-            s_ActiveRewardPool.push_back(position);
+        if (State().s_LoginDays >= pools[i].m_ActiveDay &&
+            std::find(State().s_ActiveRewardPool.begin(), State().s_ActiveRewardPool.end(), position) == State().s_ActiveRewardPool.end())
+            State().s_ActiveRewardPool.push_back(position);
     }
-    SaveList(KEY_ACTIVE_POOLS, s_ActiveRewardPool);
+    SaveList(KEY_ACTIVE_POOLS, State().s_ActiveRewardPool);
 }
 
 void PropCtrl::ClearTodayRewardPool()
 {
-    s_TodayRewardPoolCount.resize(REWARD_MAX_AMOUNT, 0);
+    State().s_TodayRewardPoolCount.resize(REWARD_MAX_AMOUNT, 0);
     for (int n = 1; n <= REWARD_MAX_AMOUNT; ++n)
     {
         Prefs::SetInt(PoolKey(todayStr, n), 0);
-        s_TodayRewardPoolCount[Index(n)] = 0;
+        State().s_TodayRewardPoolCount[Index(n)] = 0;
         ClearRewardErrorAmount(n);
     }
 }
@@ -199,22 +205,22 @@ void PropCtrl::ClearTodayRewardPool()
 int PropCtrl::TodayCount(int rewardID)
 {
     const std::size_t i = Index(rewardID);
-    return i < s_TodayRewardPoolCount.size() ? s_TodayRewardPoolCount[i] : 0;
+    return i < State().s_TodayRewardPoolCount.size() ? State().s_TodayRewardPoolCount[i] : 0;
 }
 
 int PropCtrl::LifeCount(int rewardID)
 {
     const std::size_t i = Index(rewardID);
-    return i < s_LifeRewardPoolCount.size() ? s_LifeRewardPoolCount[i] : 0;
+    return i < State().s_LifeRewardPoolCount.size() ? State().s_LifeRewardPoolCount[i] : 0;
 }
 
 void PropCtrl::GetRewardID(int rewardID)
 {
     const std::size_t i = Index(rewardID);
-    s_TodayRewardPoolCount.resize(REWARD_MAX_AMOUNT, 0);
-    s_LifeRewardPoolCount.resize(REWARD_MAX_AMOUNT, 0);
-    Prefs::SetInt(PoolKey(todayStr, rewardID), ++s_TodayRewardPoolCount[i]);
-    Prefs::SetInt(PoolKey(lifeStr, rewardID), ++s_LifeRewardPoolCount[i]);
+    State().s_TodayRewardPoolCount.resize(REWARD_MAX_AMOUNT, 0);
+    State().s_LifeRewardPoolCount.resize(REWARD_MAX_AMOUNT, 0);
+    Prefs::SetInt(PoolKey(todayStr, rewardID), ++State().s_TodayRewardPoolCount[i]);
+    Prefs::SetInt(PoolKey(lifeStr, rewardID), ++State().s_LifeRewardPoolCount[i]);
 }
 
 void PropCtrl::AddErrorRewardID(int rewardID)
@@ -270,8 +276,8 @@ std::vector<int> PropCtrl::GetList(std::string_view key)
 
 void PropCtrl::OnShowRatingPanel()
 {
-    ++s_RatingShowCount;
-    Prefs::SetInt(KEY_RATING_SHOW_COUNT, s_RatingShowCount);
+    ++State().s_RatingShowCount;
+    Prefs::SetInt(KEY_RATING_SHOW_COUNT, State().s_RatingShowCount);
     Prefs::Save();
 }
 
@@ -282,7 +288,7 @@ void PropCtrl::AddPlayAdCounts()
     Prefs::Save();
     if (c == 44)
         GameMain::Upload103("knife_ad_45", "", "", "");
-    else if (c == 14 && s_LoginDays == 1)
+    else if (c == 14 && State().s_LoginDays == 1)
         GameMain::Upload103("knife_ad_15", "", "", "");
 }
 

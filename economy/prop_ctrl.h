@@ -39,20 +39,26 @@ public:
     static constexpr const char* KEY_AD_PLAY_COUNTS = "ad_play_counts";
     static constexpr const char* KEY_GAME_VERSION = "game_version";
 
-    static inline int s_LoginDays = 0;
-    static inline int s_RatingShowCount = 0;
-    /// Local ticks of the last daily check.
-    static inline std::int64_t s_LoginTime = 0;
-    /// Local ticks of the start of the current day.
-    static inline std::int64_t s_LastRewardTime = 0;
-    static inline std::vector<int> s_ActiveRewardPool;
-    static inline std::vector<int> s_TodayRewardPoolCount;
-    static inline std::vector<int> s_LifeRewardPoolCount;
-    static inline bool s_SecondDay = false;
-    static inline int s_Version = 2;
-    static inline int s_KeyItemAmount = 0;
-    static inline int s_KeyMaxLevel = 0;
-    static inline int s_TaskStarAmount = 0;
+    /// The day-to-day state of one start of the game (the game session holds it).
+    struct DailyState
+    {
+        int s_LoginDays = 0;
+        int s_RatingShowCount = 0;
+        /// Local ticks of the last daily check.
+        std::int64_t s_LoginTime = 0;
+        /// Local ticks of the start of the current day.
+        std::int64_t s_LastRewardTime = 0;
+        std::vector<int> s_ActiveRewardPool;
+        std::vector<int> s_TodayRewardPoolCount;
+        std::vector<int> s_LifeRewardPoolCount;
+        bool s_SecondDay = false;
+        int s_Version = 2;
+        int s_KeyItemAmount = 0;
+        int s_KeyMaxLevel = 0;
+        int s_TaskStarAmount = 0;
+    };
+    /// The running game's daily state; throws std::logic_error outside a started game.
+    static DailyState& State();
 
     static void InitData();
     static void CheckRefreshDay();

@@ -14,7 +14,7 @@ namespace game
 
 bool CRewardPool::IsActivePool() const
 {
-    const auto& active = PropCtrl::s_ActiveRewardPool;
+    const auto& active = PropCtrl::State().s_ActiveRewardPool;
     return std::find(active.begin(), active.end(), m_ID) != active.end();
 }
 

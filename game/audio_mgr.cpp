@@ -10,6 +10,7 @@
 #include "engine/resources/resources.h"
 #include "engine/store/prefs.h"
 #include "foundation/log.h"
+#include "game/game_session.h"
 
 using namespace foundation;
 
@@ -65,6 +66,11 @@ void AudioMgr::PlayBGMSoundStatic(const std::string& soundFileName)
         mgr->PlayBGMSound(soundFileName);
 }
 
+void AudioMgr::SetOtherSoundState(bool bState)
+{
+    GameSession::Require("AudioMgr").otherSoundState = bState;
+}
+
 void AudioMgr::SetAudio(bool bOpen)
 {
     if (AudioMgr* mgr = instance.Get())
@@ -108,7 +114,7 @@ void AudioMgr::PlaySound(const std::shared_ptr<engine::AudioClip>& clip)
 
 void AudioMgr::PlayOtherSound(const std::string& name)
 {
-    if (!otherSoundState)
+    if (!GameSession::Require("AudioMgr").otherSoundState)
         return;
     auto clip = CachedClip(name);
     if (!clip)

@@ -35,8 +35,7 @@ public:
 
     /// The live component, or none.
     static inline engine::Handle<AudioMgr> instance;
-    /// Whether the extra source may play.
-    static inline bool otherSoundState = true;
+    // `otherSoundState` (whether the extra source may play) lives in the game session.
 
     AudioMgr() { m_frameCalls = false; }
 
@@ -57,7 +56,8 @@ public:
     static void PlayOtherSoundStatic(const std::string& soundFileName);
     static void PlayBGMSoundStatic(const std::string& soundFileName);
     static void SetAudio(bool bOpen);
-    static void SetOtherSoundState(bool bState) { otherSoundState = bState; }
+    /// Sets the running game's `otherSoundState` (no instance needed).
+    static void SetOtherSoundState(bool bState);
     static void NormalButtonClick() { PlaySoundStatic("click"); }
     static void CloseButtonClick() { PlaySoundStatic("shutdown"); }
 

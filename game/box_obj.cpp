@@ -5,12 +5,12 @@
 #include "engine/physics/circle_collider_2d.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/animator.h"
-#include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/trail_renderer.h"
 #include "foundation/log.h"
 #include "game/audio_mgr.h"
 #include "game/game_ctrl.h"
+#include "game/game_session.h"
 #include "game/level_ctrl.h"
 #include "game/logic_ctrl.h"
 #include "game/move_config.h"
@@ -46,6 +46,11 @@ std::string NewGuid()
                   static_cast<unsigned>(((lo >> 48) & 0x3FFF) | 0x8000),
                   static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFULL));
     return text;
+}
+
+bool& BoxObj::IsForceEnd()
+{
+    return GameSession::Require("BoxObj").IsForceEnd;
 }
 
 BoxObj::BoxObj()
@@ -107,10 +112,10 @@ void BoxObj::SetCurrentLevel(int level)
 {
     _currentLevel = level;
     GetObject().SetName("boxObj_" + std::to_string(level));
-    // Fruits keep their size on screens of 1080 pixels or more and shrink with narrower ones.
-    const int width = engine::Screen::Width();
-    const float a = width <= 0 || width >= 1080 ? 1.0f : static_cast<float>(width) / 1080.0f;
-    GetTransform().SetLocalScale(engine::Vec3::One() * (a * (GetScale() / 15.0f)));
+    // The camera shows the same play field at every screen size (narrower screens draw all of
+    // it smaller), so a fruit keeps its size in world units: on a 720-pixel screen it is
+    // 720 / 1080 of its pixels at 1080, as the walls are, and plays the same game.
+    GetTransform().SetLocalScale(engine::Vec3::One() * (GetScale() / 15.0f));
     if (NormalResCtrl* res = NormalResCtrl::sInstance.Get())
         res->ChangeBox(*this, level);
 }
@@ -226,7 +231,7 @@ float BoxObj::GetHalfHeightY()
 
 bool BoxObj::IsCanMerger() const
 {
-    if (IsForceEnd || _currentLevel > MAX_LEVEL - 1 || _currentState != BoxState::Normal)
+    if (IsForceEnd() || _currentLevel > MAX_LEVEL - 1 || _currentState != BoxState::Normal)
         return false;
     const LevelCtrl* level = Level();
     return level && level->IsInGame();

@@ -31,8 +31,9 @@ class LevelCtrl;
 class BoxObj : public engine::Component, public engine::ContactListener2D
 {
 public:
-    /// While set, no fruit merges (a test control of the menu flips it).
-    static inline bool IsForceEnd = false;
+    /// While the running game's switch is set, no fruit merges (a test control of the menu
+    /// flips it); the switch lives in the game session.
+    static bool& IsForceEnd();
 
     BoxObj();
     /// A clone keeps the template's settings and gets a record of its own.

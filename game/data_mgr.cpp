@@ -4,6 +4,8 @@
 #include "game/data_mgr.h"
 
 #include "economy/prop_ctrl.h"
+#include "engine/core/received_json.h"
+#include "game/game_session.h"
 #include "engine/resources/resources.h"
 
 #include <charconv>
@@ -55,20 +57,23 @@ T ParseCell(const DataMgr::Json& d, const char* what)
 }
 } // namespace
 
+std::vector<CRewardPool>& DataMgr::RewardPools()
+{
+    return GameSession::Require("DataMgr").s_RewardPoolList;
+}
+
 DataMgr::Json DataMgr::LoadTableJsonData(std::string_view name)
 {
     const std::string path = std::string(JSON_DIR) + std::string(name);
     const auto text = engine::Resources::LoadText(path);
     if (!text)
         throw std::logic_error("data sheet \"" + path + "\" is not in the resources folder");
-    try
-    {
-        return Json::parse(*text);
-    }
-    catch (const Json::exception& e) // a syntax error, or a number out of range (406)
-    {
-        throw std::logic_error("data sheet \"" + path + "\" is not JSON: " + e.what());
-    }
+    // Refused: a syntax error, a number out of range, or nesting deeper than a sheet's rows.
+    std::string why;
+    Json sheet = engine::ParseReceivedJson<Json>(*text, &why);
+    if (sheet.is_discarded())
+        throw std::logic_error("data sheet \"" + path + "\" is not JSON: " + why);
+    return sheet;
 }
 
 std::string DataMgr::GetString(const Json& d)
@@ -118,7 +123,7 @@ void DataMgr::InitRewardPool()
                                    std::to_string(pools.size() + 1) + " has id " + std::to_string(pool.m_ID));
         pools.push_back(pool);
     }
-    s_RewardPoolList = std::move(pools);
+    RewardPools() = std::move(pools);
 }
 
 const DataMgr::Json& DataMgr::Cell(const Json& row, std::string_view column)

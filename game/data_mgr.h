@@ -31,12 +31,13 @@ public:
     static constexpr const char* JSON_DIR = "JsonFile/";
     static constexpr const char* SHEET_REWARD_POOL = "Tycora_Bonanza";
 
-    /// The reward pools, in sheet order (row p holds pool id p).
-    static inline std::vector<CRewardPool> s_RewardPoolList;
+    /// The running game's reward pools (`s_RewardPoolList`, held by the game session), in
+    /// sheet order (row p holds pool id p); throws std::logic_error outside a started game.
+    static std::vector<CRewardPool>& RewardPools();
 
     /// Start-up: the reward pools.
     static void Init() { InitRewardPool(); }
-    /// Reloads `s_RewardPoolList` from the sheet. Throws std::logic_error when the sheet is
+    /// Reloads the reward pools from the sheet. Throws std::logic_error when the sheet is
     /// not an array of rows with ids 1, 2, 3, ... in order, at most 110 of them.
     static void InitRewardPool();
 

@@ -12,6 +12,7 @@
 #include "economy/money_panel.h"
 #include "economy/prop_ctrl.h"
 #include "game/data_mgr.h"
+#include "game/game_session.h"
 #include "game/logic_ctrl.h"
 #include "ui/language_ctrl.h"
 #include "gamesdk/game_sdk_manager.h"
@@ -24,6 +25,20 @@ using namespace ui;
 
 namespace game
 {
+namespace
+{
+/// The running game's session, which holds the money-user flag and the online-time mark.
+GameSession& Session()
+{
+    return GameSession::Require("GameMain");
+}
+} // namespace
+
+bool GameMain::IsMoneyModel()
+{
+    const GameSession* session = GameSession::Instance();
+    return session && session->IsMoneyUser;
+}
 
 GameMain::GameMain() { RegisterMethod("LogSecondDayDelay", &GameMain::LogSecondDayDelay); }
 
@@ -70,8 +85,8 @@ void GameMain::InitSDK()
             engine::DebugLog::Log(std::string(" GameSdk Init Finished initFinished = ") +
                                   (s && s->initFinished() ? "True" : "False"));
         });
-        IsMoneyUser = !GameSdk::GameSdkManager::IsOrganicUser(true);
-        if (!IsMoneyUser)
+        Session().IsMoneyUser = !GameSdk::GameSdkManager::IsOrganicUser(true);
+        if (!Session().IsMoneyUser)
             StartRoutine(IUpdateChannel());
     }
     // Ads do not depend on the analytics SDK: without it they still run, unreported.
@@ -122,9 +137,9 @@ engine::Routine GameMain::IUpdateChannel()
 {
     for (int check = 0; check <= 100; ++check)
     {
-        IsMoneyUser = !GameSdk::GameSdkManager::IsOrganicUser(true);
-        Log::printc("money user", IsMoneyUser);
-        if (IsMoneyUser)
+        Session().IsMoneyUser = !GameSdk::GameSdkManager::IsOrganicUser(true);
+        Log::printc("money user", Session().IsMoneyUser);
+        if (Session().IsMoneyUser)
         {
             if (MoneyPanel* panel = MoneyPanel::s_Instance.Get())
                 panel->UpdateUserType();
@@ -152,18 +167,18 @@ bool GameMain::IsABPlanB() { return engine::Prefs::GetInt(KEY_AB_PLAN, 1) == 2; 
 
 void GameMain::LogSecondDay() { Invoke("LogSecondDayDelay", 5.0); }
 
-void GameMain::ResetGameSecond() { dLastExitTime = std::to_string(engine::Clock::NowTicks()); }
+void GameMain::ResetGameSecond() { Session().dLastExitTime = std::to_string(engine::Clock::NowTicks()); }
 
 int GameMain::GetGameSecond()
 {
-    if (!dLastExitTime || dLastExitTime->empty())
+    if (!Session().dLastExitTime || Session().dLastExitTime->empty())
         return 0;
     std::int64_t then = 0;
-    const std::string text = *dLastExitTime;
+    const std::string text = *Session().dLastExitTime;
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), then);
     const bool parsed = ec == std::errc{} && ptr == text.data() + text.size();
     const std::int64_t now = engine::Clock::NowTicks();
-    dLastExitTime = std::to_string(now);
+    Session().dLastExitTime = std::to_string(now);
     if (!parsed)
         return 0;
     return static_cast<int>((now - then) / engine::Clock::TICKS_PER_SECOND);

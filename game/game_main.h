@@ -21,15 +21,14 @@ public:
     static constexpr bool bOpenLog = false;
     static constexpr const char* KEY_AB_PLAN = "ABPlan";
     static inline engine::Handle<GameMain> s_Instance;
-    static inline bool IsMoneyUser = false;
-    /// Local tick count (decimal) when the online-time measurement last started.
-    static inline std::optional<std::string> dLastExitTime;
+    // `IsMoneyUser` and `dLastExitTime` live in the game session (`GameSession`).
 
     GameMain();
 
     static void Upload103(const std::string& operationCode, const std::string& statisticsObject,
                           const std::string& entrance, const std::string& tabId);
-    static bool IsMoneyModel() { return IsMoneyUser; }
+    /// The running game's money-user flag (false outside a started game).
+    static bool IsMoneyModel();
     static bool IsABPlanB();
     /// The cash balance in tenths as the entrance report gives it: the single-precision
     /// quotient by 0.1, truncated (1.5 gives 15).

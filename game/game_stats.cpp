@@ -15,6 +15,11 @@
 namespace game
 {
 
+GameSession::RunCounters& GameStats::Counters()
+{
+    return GameSession::Require("GameStats").stats;
+}
+
 bool GameStats::IsGameOver()
 {
     GameCtrl* ctrl = GameCtrl::sInstance.Get();
@@ -35,9 +40,10 @@ bool GameStats::WriteSummary(const std::filesystem::path& file)
     j["score"] = logic.CurrentScore();
     j["best"] = logic.BestScore();
     j["fruits"] = fruits;
-    j["drops"] = drops;
-    j["merges"] = merges;
-    j["max_level"] = maxLevel;
+    const GameSession::RunCounters& counters = Counters();
+    j["drops"] = counters.drops;
+    j["merges"] = counters.merges;
+    j["max_level"] = counters.maxLevel;
     j["game_over"] = gameOver;
     j["seconds"] = engine::Time::GameTime();
 

@@ -1,7 +1,10 @@
 /** @file
- * `GameStats`: counters of this run for the built-in player's summary and for benchmarks.
+ * `GameStats`: counters of this run for the built-in player's summary and for benchmarks;
+ * the counters live in the game session.
  */
 #pragma once
+
+#include "game/game_session.h"
 
 #include <filesystem>
 
@@ -10,16 +13,9 @@ namespace game
 
 struct GameStats
 {
-    static inline int drops = 0;
-    static inline int merges = 0;
-    static inline int maxLevel = -1;
-
-    static void Reset()
-    {
-        drops = 0;
-        merges = 0;
-        maxLevel = -1;
-    }
+    /// The running game's counters (drops, merges, highest level made); throws
+    /// std::logic_error outside a started game.
+    static GameSession::RunCounters& Counters();
 
     /// The running level has ended in game over (and no revive has brought it back yet).
     static bool IsGameOver();

@@ -19,6 +19,7 @@
 #include "game/logic_ctrl.h"
 #include "game/move_config.h"
 #include "game/normal_res_ctrl.h"
+#include "game/scene_layout.h"
 #include "screens/main_menu.h"
 
 #include <algorithm>
@@ -30,13 +31,15 @@ namespace game
 {
 namespace
 {
-/// Metres from the fruit root beyond which a saved place lies far outside the box (the box is
-/// under 10 m wide and 13 m high; a fruit that left it is collected well inside this).
+/// Metres from the fruit root beyond which a saved depth lies far outside the (flat) field.
 constexpr float SAVED_PLACE_LIMIT = 50.0f;
+/// Metres a saved fruit's centre may lie past the box's inner walls and floor, or above the
+/// top of the screen: what the physics lets a resting fruit sink into them, and more.
+constexpr float SAVED_FIELD_MARGIN = 0.5f;
 
 /// Why a saved record cannot become a fruit, or null. One fruit with a place or rotation that
 /// is not a finite number poisons the physics of every body it touches.
-const char* SavedFruitProblem(const BoxData& data)
+const char* SavedFruitProblem(const BoxData& data, const SceneLayout& field)
 {
     if (data.level < 0 || data.level > MAX_LEVEL)
         return "level outside 0..10";
@@ -52,6 +55,10 @@ const char* SavedFruitProblem(const BoxData& data)
         if (std::abs(p) > SAVED_PLACE_LIMIT)
             return "position far outside the box";
     }
+    // A fruit saved outside the field would fall for ever beside the box while it counts.
+    if (std::abs(data.posX) > field.boxHalfWidth + SAVED_FIELD_MARGIN || data.posY < field.floorY - SAVED_FIELD_MARGIN ||
+        data.posY > field.cameraHalfHeight + SAVED_FIELD_MARGIN)
+        return "position outside the field";
     return nullptr;
 }
 } // namespace
@@ -161,7 +168,7 @@ void LevelCtrl::DropNewBox()
     if (!box || !box->GetObject().ActiveSelf() || _levelState != LevelState::InGame)
         return;
     GameMain::Upload103("merge_move", "", "", "");
-    ++GameStats::drops;
+    ++GameStats::Counters().drops;
     _isBallDropped = true;
     box->OnDropBoxBoj();
     box->EnablePhysics();
@@ -256,8 +263,9 @@ void LevelCtrl::PlayBoomEffect(Vec3 pos, float size, engine::Color colorType)
 void LevelCtrl::OnMergeNewBox(BoxObj& newBoxObj)
 {
     const int level = newBoxObj.CurrentLevel();
-    ++GameStats::merges;
-    GameStats::maxLevel = std::max(GameStats::maxLevel, level);
+    GameSession::RunCounters& counters = GameStats::Counters();
+    ++counters.merges;
+    counters.maxLevel = std::max(counters.maxLevel, level);
     LogicCtrl& logic = LogicCtrl::Instance();
     logic.AddCurrentScore(level + 1);
     if (level >= 7)
@@ -272,7 +280,7 @@ bool LevelCtrl::LoadSaveBox(const std::shared_ptr<BoxData>& data)
 {
     if (!data)
         return false;
-    if (const char* problem = SavedFruitProblem(*data))
+    if (const char* problem = SavedFruitProblem(*data, SceneLayout::Load()))
     {
         engine::DebugLog::LogWarning("saved fruit " + data->id + " skipped: " + problem);
         return false;

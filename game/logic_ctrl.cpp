@@ -7,6 +7,7 @@
 #include "engine/store/prefs.h"
 #include "foundation/math_util.h"
 #include "game/data_mgr.h"
+#include "game/game_session.h"
 
 #include <algorithm>
 #include <limits>
@@ -40,16 +41,24 @@ int IntCell(const DataMgr::Json& row, const char* column)
 
 void LogicCtrl::Init()
 {
-    if (!s_instance)
-        s_instance = std::make_unique<LogicCtrl>();
-    s_instance->InitJsonData();
+    GameSession& session = GameSession::Require("LogicCtrl.Init");
+    if (!session.logic)
+        session.logic = std::make_unique<LogicCtrl>();
+    session.logic->InitJsonData();
+}
+
+LogicCtrl* LogicCtrl::InstanceIfAny()
+{
+    GameSession* session = GameSession::Instance();
+    return session ? session->logic.get() : nullptr;
 }
 
 LogicCtrl& LogicCtrl::Instance()
 {
-    if (!s_instance)
+    LogicCtrl* logic = InstanceIfAny();
+    if (!logic)
         throw std::logic_error("LogicCtrl.Init has not run");
-    return *s_instance;
+    return *logic;
 }
 
 void LogicCtrl::InitJsonData()
@@ -105,6 +114,12 @@ int LogicCtrl::CurrentGold()
 void LogicCtrl::SetCurrentGold(int value)
 {
     WriteThrough(_currentGold, KEY_GOLD, value);
+}
+
+void LogicCtrl::AddGold(int amount)
+{
+    const long long sum = static_cast<long long>(CurrentGold()) + amount;
+    SetCurrentGold(static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<int>::max())));
 }
 
 int LogicCtrl::BestScore()

@@ -1,6 +1,7 @@
 /** @file
- * `LogicCtrl`: the process-wide holder of the player's progress (coins, best score, current
- * score, equipped skin, games played) and of the fruit, skin and colour tables.
+ * `LogicCtrl`: the holder of the player's progress (coins, best score, current score,
+ * equipped skin, games played) and of the fruit, skin and colour tables. One instance lives
+ * in the running game's session (`GameSession`), reached through `Instance`.
  *
  * Progress values live in stored settings and are read lazily: nothing is read until a value
  * is first asked for, then the cached value answers. Setting a value stores it at once.
@@ -38,14 +39,13 @@ public:
     /// Skins are numbered 0 .. SKIN_COUNT - 1.
     static constexpr int SKIN_COUNT = 4;
 
-    /// Creates the instance if there is none, then (re)loads the tables on it.
+    /// Creates the running game's instance if it has none, then (re)loads the tables on it;
+    /// throws std::logic_error outside a started game.
     static void Init();
-    /// The instance made by `Init`, or nullptr.
-    static LogicCtrl* sInstance() { return s_instance.get(); }
-    /// The instance made by `Init`; throws std::logic_error before it.
+    /// The running game's instance made by `Init`, or nullptr.
+    static LogicCtrl* InstanceIfAny();
+    /// The running game's instance made by `Init`; throws std::logic_error before it.
     static LogicCtrl& Instance();
-    /// Drops the instance (tests; a store opened anew needs fresh caches).
-    static void Reset() { s_instance.reset(); }
 
     LogicCtrl() = default;
     LogicCtrl(const LogicCtrl&) = delete;
@@ -57,6 +57,9 @@ public:
 
     int CurrentGold();
     void SetCurrentGold(int value);
+    /// Adds coins (a negative amount spends them); the balance stays from 0 to the largest
+    /// 32-bit value instead of wrapping to a negative one.
+    void AddGold(int amount);
     int BestScore();
     void SetBestScore(int value);
     int CurrentScore();
@@ -100,8 +103,6 @@ private:
     /// As `ReadThrough` for a score: a negative stored score reads as 0 (with an error; the
     /// stored value stays until the next write).
     static int ReadScore(int& cache, const char* key);
-
-    static inline std::unique_ptr<LogicCtrl> s_instance;
 
     int _currentGold = -1;
     int _bestScore = -1;

@@ -4,6 +4,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/debug_log.h"
 #include "engine/core/layers.h"
+#include "engine/core/received_json.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -38,7 +39,9 @@
 #include "game/box_obj.h"
 #include "game/check_fail.h"
 #include "game/collect_box.h"
+#include "game/data_mgr.h"
 #include "game/draw_line.h"
+#include "game/fruit_tables.h"
 #include "game/game_ctrl.h"
 #include "game/game_main.h"
 #include "game/level_ctrl.h"
@@ -49,7 +52,9 @@
 #include "game/scene_layout.h"
 #include "game/scene_ui.h"
 #include "game/ui_effect_ctrl.h"
+#include "screens/gold_counter.h"
 #include "screens/main_menu.h"
+#include "screens/panel_buttons.h"
 #include "screens/panels_scene.h"
 #include "screens/screen_adapt.h"
 #include "screens/word_keys.h"
@@ -84,7 +89,7 @@ std::array<std::vector<Color>, SKIN_COUNT> FruitColors()
     const auto text = Resources::LoadText("Fruits/fruit_colors");
     if (!text)
         return skins;
-    const auto j = nlohmann::json::parse(*text, nullptr, false);
+    const auto j = engine::ParseReceivedJson<nlohmann::json>(*text);
     if (!j.is_object())
         return skins;
     for (int skin = 0; skin < SKIN_COUNT; ++skin)
@@ -168,11 +173,33 @@ std::shared_ptr<AnimationClip> AppearClip()
     return clip;
 }
 
+/// Each level's radius in metres, as the fruit sheet's scale makes it (0 for a level the
+/// sheet lacks or cannot give: that fruit keeps its centre of mass in the middle).
+std::vector<float> FruitRadii(const SceneLayout& l)
+{
+    std::vector<float> radii(LEVEL_COUNT, 0.0f);
+    try
+    {
+        const DataMgr::Json rows = DataMgr::LoadTableJsonData(LogicCtrl::SHEET_FRUIT_DATA);
+        for (std::size_t i = 0; i < radii.size() && rows.is_array() && i < rows.size(); ++i)
+            radii[i] = l.fruitTemplateSize * 0.5f * (static_cast<float>(FruitData::FromToken(rows[i]).radius) /
+                                                     1000.0f / 15.0f);
+    }
+    catch (const std::exception& e)
+    {
+        DebugLog::LogError(std::string("fruit sheet: ") + e.what() + "; fruits keep their centre of mass");
+        radii.assign(LEVEL_COUNT, 0.0f);
+    }
+    return radii;
+}
+
 /// One fruit template: body on the root (tag "Box"), picture on the model child, collider on
 /// its own child, a falling trail.
-SceneObject& BuildFruitTemplate(int level, const SceneLayout& l, const std::shared_ptr<AnimationClip>& appear)
+SceneObject& BuildFruitTemplate(int level, float radius, const SceneLayout& l,
+                                const std::shared_ptr<AnimationClip>& appear)
 {
     SceneObject& root = SceneObject::CreateTemplate("Fruit_" + std::to_string(level));
+    Handle<SceneObject> centerOfMass;
     root.SetTag("Box");
     root.SetLayer(LAYER_BOX);
     auto& body = root.AddComponent<RigidBody2D>();
@@ -194,6 +221,18 @@ SceneObject& BuildFruitTemplate(int level, const SceneLayout& l, const std::shar
     circle.SetFriction(l.fruitFriction);
     circle.SetBounciness(l.fruitBounciness);
 
+    // The body's centre of mass, off the middle by shares of the radius this level gives the
+    // fruit (in the body's own units, metres), to the right on even levels and to the left on
+    // odd ones, so that the pile has no side it leans to.
+    if (radius > 0.0f && (l.fruitCenterOfMassX != 0.0f || l.fruitCenterOfMassY != 0.0f))
+    {
+        SceneObject& com = SceneObject::Create("CenterOfMass", &root);
+        const float side = level % 2 == 0 ? 1.0f : -1.0f;
+        com.GetTransform().SetLocalPosition(
+            {side * l.fruitCenterOfMassX * radius, l.fruitCenterOfMassY * radius, 0});
+        centerOfMass = com;
+    }
+
     SceneObject& trailObj = SceneObject::Create("Trail", &root);
     auto& trail = trailObj.AddComponent<TrailRenderer>();
     trail.SetTime(0.25f);
@@ -202,6 +241,7 @@ SceneObject& BuildFruitTemplate(int level, const SceneLayout& l, const std::shar
     trailObj.SetActive(false);
 
     auto& box = root.AddComponent<BoxObj>();
+    box.centerOfMassTrans = centerOfMass;
     box.modelObj = model;
     box.colliderObj = colliderObj;
     box.appearAni = animator;
@@ -209,8 +249,11 @@ SceneObject& BuildFruitTemplate(int level, const SceneLayout& l, const std::shar
     return root;
 }
 
-BoomEffect& BuildBoomEffect()
+/// The merge effect; its droplets live inside the play field (between the walls, above the
+/// floor, up to the top of the view) and vanish where they would cross its edge.
+BoomEffect& BuildBoomEffect(const SceneLayout& l, float viewHalfHeight)
 {
+    const Rect field{-l.boxHalfWidth, l.floorY, l.boxHalfWidth * 2.0f, viewHalfHeight - l.floorY};
     SceneObject& root = SceneObject::CreateTemplate("FruitBoomEffect");
     auto& effect = root.AddComponent<BoomEffect>();
 
@@ -230,6 +273,7 @@ BoomEffect& BuildBoomEffect()
         ps.SetGravityModifier(0.4f);
         ps.SetSortingOrder(30);
         ps.SetPlayOnAwake(true);
+        ps.SetKillBounds(field);
         effect.scaleList.emplace_back(&ps);
         effect.colorList.emplace_back(&ps);
     };
@@ -238,7 +282,7 @@ BoomEffect& BuildBoomEffect()
     return effect;
 }
 
-void BuildResources(const SceneLayout& l)
+void BuildResources(const SceneLayout& l, float viewHalfHeight)
 {
     SceneObject& obj = SceneObject::Create("NormalResCtrl");
     auto& res = obj.AddComponent<NormalResCtrl>();
@@ -256,9 +300,10 @@ void BuildResources(const SceneLayout& l)
     }
     res.boxColorList = fruitColors[0];
     const auto appear = AppearClip();
+    const std::vector<float> radii = FruitRadii(l);
     for (int level = 0; level < LEVEL_COUNT; ++level)
-        res.block3DList.emplace_back(BuildFruitTemplate(level, l, appear));
-    res.fruitBoomEffect = BuildBoomEffect();
+        res.block3DList.emplace_back(BuildFruitTemplate(level, radii[static_cast<std::size_t>(level)], l, appear));
+    res.fruitBoomEffect = BuildBoomEffect(l, viewHalfHeight);
 }
 
 LevelCtrl& BuildLevelTemplate(const SceneLayout& l, BoxClickArea& clickArea)
@@ -300,30 +345,40 @@ std::shared_ptr<AnimationClip> DeadlineClip()
     return clip;
 }
 
-/// The coin and cash buttons under the score panel, with their fly-in templates.
-void BuildMoneyPanel(SceneObject& parent)
+/// The coin and cash buttons in the top row beside the score, with their fly-in templates.
+/// The coin pill shows the player's gold and opens the skin shop, where gold is spent.
+void BuildMoneyPanel(SceneObject& parent, MainMenu& menu)
 {
     SceneObject& panelObj = MakeUI("MoneyPanel", &parent, {0, 1}, {0, 1}, {0, 0}, {0, 0});
     auto& panel = panelObj.AddComponent<MoneyPanel>();
     const LocalBonanza* ledger = LocalBonanza::Instance();
 
-    auto pill = [&](const char* name, float x, const char* icon, Color tint, const std::string& amount,
+    // The pills' place: between the score and the round buttons, clear of the launcher's lane.
+    const Vec2 slotPosition{427, -110};
+    const Vec2 slotSize{245, 130};
+    auto pill = [&](const char* name, const char* icon, Color tint, const std::string& amount,
                     Handle<Text>& textOut) -> Button& {
-        SceneObject& obj = MakeUI(name, &panelObj, {0, 1}, {0, 1}, {x, -262}, {300, 104});
+        SceneObject& obj = MakeUI(name, &panelObj, {0, 1}, {0, 1}, slotPosition, slotSize);
         auto& back = obj.AddComponent<Image>();
         back.SetSprite(LoadSprite("UIRes/Panels/panel", 100.0f, {80, 80, 80, 80}));
         back.SetType(Image::Type::Sliced);
         back.SetColor(tint);
         auto& button = obj.AddComponent<Button>();
         button.SetTargetGraphic(&back);
-        SceneObject& iconObj = MakeUI("Icon", &obj, {0, 0.5f}, {0, 0.5f}, {56, 2}, {88, 88});
+        // The icon keeps its shape as the pill gets lower (two pills share the place).
+        SceneObject& iconObj = MakeUI("Icon", &obj, {0, 0.12f}, {0, 0.88f}, {58, 2}, {88, 0});
         auto& iconImage = iconObj.AddComponent<Image>();
         iconImage.SetSprite(LoadSprite(std::string("UIRes/Icons/icon_") + icon));
+        iconImage.SetPreserveAspect(true);
         iconImage.SetRaycastTarget(false);
-        SceneObject& textObj = MakeUI("Amount", &obj, {0, 0}, {1, 1}, {52, 0}, {-124, -16});
+        // Between the icon and the pill's rim.
+        SceneObject& textObj = MakeUI("Amount", &obj, {0, 0}, {1, 1}, {34, 0}, {-136, -16});
         auto& text = textObj.AddComponent<Text>();
         text.SetText(amount);
         text.SetFontSize(54);
+        // One line that shrinks to fit: 10000 coins and more are as wide as "12.50k".
+        text.SetHorizontalOverflow(Text::HorizontalWrapMode::Overflow);
+        text.SetResizeTextForBestFit(true, 24);
         text.SetFontStyle(FontStyle::Bold);
         text.SetAlignment(TextAnchor::MiddleCenter);
         text.SetColor(Color::FromBytes(120, 70, 40));
@@ -336,12 +391,20 @@ void BuildMoneyPanel(SceneObject& parent)
         });
         return button;
     };
-    // The texts show the balances as the scene loads; the panel itself does not rewrite them.
-    panel.coinBtn = pill("CoinBtn", 200, "coin", Color::FromBytes(255, 246, 214), MoneyPanel::GetMoneyStr(
-                             static_cast<float>(ledger ? ledger->GetCoin() : 0)), panel.coinText);
-    panel.cashBtn = pill("CashBtn", 520, "cash", Color::FromBytes(226, 250, 214),
+    // The cash text shows the ledger's balance as the scene loads; the panel itself does not
+    // rewrite it. The coin text is the player's gold, written by the gold counter from its
+    // start step on (the player's progress is read after the scene is built).
+    panel.coinBtn = pill("CoinBtn", "coin", Color::FromBytes(255, 246, 214), "", panel.coinText);
+    panel.cashBtn = pill("CashBtn", "cash", Color::FromBytes(226, 250, 214),
                          BonanzaHelper::GetMoneyFlag() + MoneyText::Fixed2(ledger ? ledger->GetCash() : 0.0f),
                          panel.cashText);
+    auto& counter = panel.coinBtn->GetObject().AddComponent<GoldCounter>();
+    counter.goldText = panel.coinText;
+    counter.coinPill = static_cast<RectTransform&>(panel.coinBtn->GetTransform());
+    counter.cashPill = static_cast<RectTransform&>(panel.cashBtn->GetTransform());
+    counter.slotPosition = slotPosition;
+    counter.slotSize = slotSize;
+    OnClick(panel.coinBtn.Get(), menu, &MainMenu::OpenSkinPanel, &AudioMgr::NormalButtonClick);
     panel.coinBtnPos = panel.coinBtn->GetObject().Child(0);
     panel.cashBtnPos = panel.cashBtn->GetObject().Child(0);
 
@@ -399,7 +462,7 @@ void BuildHud(Camera& camera, const SceneLayout& l, BoxClickArea*& clickAreaOut)
     menu.deadLine = deadAnimator;
 
     // Score panel, top left.
-    SceneObject& scorePanel = MakeUI("ScorePanel", &menuObj, {0, 1}, {0, 1}, {200, -110}, {320, 140});
+    SceneObject& scorePanel = MakeUI("ScorePanel", &menuObj, {0, 1}, {0, 1}, {160, -110}, {260, 130});
     auto& panelImage = scorePanel.AddComponent<Image>();
     panelImage.SetSprite(LoadSprite("UIRes/Panels/panel", 100.0f, {80, 80, 80, 80}));
     panelImage.SetType(Image::Type::Sliced);
@@ -407,6 +470,8 @@ void BuildHud(Camera& camera, const SceneLayout& l, BoxClickArea*& clickAreaOut)
     SceneObject& scoreObj = MakeUI("Score", &scorePanel, {0, 0}, {1, 1}, {0, 0}, {-20, -10});
     auto& score = scoreObj.AddComponent<Text>();
     score.SetFontSize(72);
+    score.SetHorizontalOverflow(Text::HorizontalWrapMode::Overflow);
+    score.SetResizeTextForBestFit(true, 36);
     score.SetFontStyle(FontStyle::Bold);
     score.SetAlignment(TextAnchor::MiddleCenter);
     score.SetColor(Color::FromBytes(120, 70, 40));
@@ -469,7 +534,7 @@ void BuildHud(Camera& camera, const SceneLayout& l, BoxClickArea*& clickAreaOut)
     // The panels lie above the whole HUD.
     BuildPanels(canvasObj, menu);
 
-    BuildMoneyPanel(menuObj);
+    BuildMoneyPanel(menuObj, menu);
 }
 
 void BuildScene()
@@ -509,7 +574,7 @@ void BuildScene()
     audio.bgmSources = music;
     audio.audioSources = {Handle<AudioSource>(effects)};
 
-    BuildResources(layout);
+    BuildResources(layout, CameraAdapt::OrthographicSizeFor(layout.cameraHalfHeight, viewHalfWidth));
 
     SceneObject& saveObj = SceneObject::Create("SaveManager");
     auto& save = saveObj.AddComponent<SaveManager>();

@@ -46,8 +46,9 @@ void LanguagePanel::OnEnable() { UpdateUI(); }
 
 void LanguagePanel::OnSelItem(int index)
 {
-    if (index != LanguageCtrl::GetCurLanguage() && LanguageCtrl::sInstance)
-        LanguageCtrl::sInstance->ChangeLanguage(static_cast<GameLanguage>(index));
+    if (index != LanguageCtrl::GetCurLanguage())
+        if (LanguageCtrl* language = LanguageCtrl::InstanceIfAny())
+            language->ChangeLanguage(static_cast<GameLanguage>(index));
     UpdateUI();
 }
 

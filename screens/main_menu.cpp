@@ -44,7 +44,7 @@ void MainMenu::Awake()
 
 void MainMenu::OnDestroy()
 {
-    if (LogicCtrl* logic = LogicCtrl::sInstance())
+    if (LogicCtrl* logic = LogicCtrl::InstanceIfAny())
         logic->SetScoreChangedHook({});
 }
 
@@ -73,6 +73,10 @@ void MainMenu::UpdateUI()
 
 void MainMenu::ShowScore(int score)
 {
+    // The result shows the round's score: the HUD behind it keeps that score too, and the
+    // reset to 0 at the end of the round shows with the next round (the scene reloads).
+    if (const GameWinPanel* result = gameWinPanel.Get(); result && result->GetObject().ActiveInHierarchy())
+        return;
     if (engine::Text* text = scoreText.Get())
         text->SetText(std::to_string(score));
 }
@@ -178,7 +182,7 @@ void MainMenu::TryShowRating(bool newGame)
     if (!RatingPanel::IsShouldShowPanel(0))
         return;
     const int played = LogicCtrl::Instance().PlayedCount();
-    const bool show = newGame ? PropCtrl::s_LoginDays == 1 && played == 2 : PropCtrl::s_LoginDays >= 2 && played == 0;
+    const bool show = newGame ? PropCtrl::State().s_LoginDays == 1 && played == 2 : PropCtrl::State().s_LoginDays >= 2 && played == 0;
     if (!show)
         return;
     Activate(ratingPanel);
@@ -208,7 +212,7 @@ void MainMenu::ShowCloseAni()
 void MainMenu::AddGold()
 {
     LogicCtrl& logic = LogicCtrl::Instance();
-    logic.SetCurrentGold(logic.CurrentGold() + RandomGenerator::Shared().Range(1000, 1500));
+    logic.AddGold(RandomGenerator::Shared().Range(1000, 1500));
 }
 
 void MainMenu::FastCompose()
@@ -218,7 +222,7 @@ void MainMenu::FastCompose()
             level->ThrowMaxBox();
 }
 
-void MainMenu::FastFailed() { BoxObj::IsForceEnd = !BoxObj::IsForceEnd; }
+void MainMenu::FastFailed() { BoxObj::IsForceEnd() = !BoxObj::IsForceEnd(); }
 
 void MainMenu::RefreshDays() { PropCtrl::ForceRefreshDay(); }
 

@@ -56,7 +56,7 @@ public:
     bool CanClick() const;
 
     void UpdateUI();
-    /// Shows `score` on the HUD.
+    /// Shows `score` on the HUD (not while the result panel shows the round's score).
     void ShowScore(int score);
     void MoveWarningLines(engine::Vec3 failScreenPoint);
     void ShowDeadLine();

@@ -13,12 +13,14 @@
 #include "game/game_types.h"
 #include "game/logic_ctrl.h"
 #include "game/scene_ui.h"
+#include "screens/back_key.h"
 #include "screens/congratulation_panel.h"
 #include "screens/game_win_panel.h"
 #include "screens/language_panel.h"
 #include "screens/main_menu.h"
 #include "screens/message_box.h"
 #include "screens/net_error_panel.h"
+#include "screens/panel_guard.h"
 #include "screens/price_info_panel.h"
 #include "screens/rating_panel.h"
 #include "screens/respawn_panel.h"
@@ -45,6 +47,17 @@ GameObjContainer& Container(SceneObject& obj, std::initializer_list<SceneObject*
     for (SceneObject* part : parts)
         container.GameObjList.emplace_back(part);
     return container;
+}
+
+/// Guards a panel as it opens (`PanelGuard`): a transparent cover over its content takes the
+/// presses of its first half second; `back` is what the back key presses (none: nothing).
+void Guard(SceneObject& root, Button* back)
+{
+    SceneObject& cover = MakeUI("PressGuard", &root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    cover.AddComponent<Image>().SetColor(Color::Clear());
+    auto& guard = root.AddComponent<PanelGuard>();
+    guard.shield = cover;
+    guard.backButton = back;
 }
 
 /// A slowly turning glow and a fruit that pops in: the celebrations' centrepiece.
@@ -89,6 +102,8 @@ void BuildRespawnPanel(SceneObject& canvas, MainMenu& menu)
     panel.thanksBtn = MakePillButton("ThanksBtn", &card, {0, -420}, {440, 110}, "grey", w::NO_THANKS);
     panel.timeLeftText = left;
     panel.maskImage = ring;
+    // Back declines, as "No, thanks" does (and only once that shows).
+    Guard(*frame.root, panel.thanksBtn.Get());
     menu.respawnPanel = panel;
 }
 
@@ -141,6 +156,8 @@ void BuildGameWinPanel(SceneObject& canvas, MainMenu& menu)
     panel.doubleObj = badge.GetObject();
     panel.restartButton = MakePillButton("RestartBtn", &card, {0, -560}, {520, 140}, "orange", w::PLAY_AGAIN,
                                          "restart");
+    // The result's only way out that plays no video.
+    Guard(*frame.root, panel.restartButton.Get());
     menu.gameWinPanel = panel;
 }
 
@@ -152,6 +169,7 @@ void BuildCongratulationPanel(SceneObject& canvas, MainMenu& menu)
     auto& panel = frame.root->AddComponent<CongratulationPanel>();
     panel.fruitImage = MakeShowcase(card, {0, 30});
     panel.closeButton = MakePillButton("CloseBtn", &card, {0, -370}, {520, 140}, "green", w::CONTINUE);
+    Guard(*frame.root, panel.closeButton.Get());
     menu.congratulationPanel = panel;
 }
 
@@ -163,6 +181,7 @@ void BuildNewSkinPanel(SceneObject& canvas, MainMenu& menu)
     auto& panel = frame.root->AddComponent<NewSkinPanel>();
     panel.fruitImage = MakeShowcase(card, {0, 30});
     panel.closeButton = MakePillButton("CloseBtn", &card, {0, -370}, {440, 140}, "green", w::OK);
+    Guard(*frame.root, panel.closeButton.Get());
     menu.newSkinPanel = panel;
 }
 
@@ -184,6 +203,7 @@ void BuildPriceInfoPanel(SceneObject& canvas, MainMenu& menu)
         Text& value = MakeLabel("Value", &row.GetObject(), {105, 0}, {130, 80}, 56, colours::BROWN);
         panel.fruitList.emplace_back(&Container(row.GetObject(), {&picture.GetObject(), &value.GetObject()}));
     }
+    Guard(*frame.root, frame.closeButton);
     menu.priceInfoPanel = panel;
 }
 
@@ -221,6 +241,14 @@ void BuildSkinPanel(SceneObject& canvas, MainMenu& menu)
     panel.priceText = MakeLabel("Value", &price.GetObject(), {30, 0}, {200, 80}, 56, colours::BROWN);
     Button& buy = MakePillButton("BuyBtn", &priceArea, {0, -50}, {560, 140}, "green", w::BUY, "coin");
     Text& buyPrice = MakeLabel("Price", &buy.GetObject(), {190, 5}, {130, 90}, 52, colours::WHITE);
+    // The caption keeps between the coin icon and the price (a long word shrinks, never runs
+    // into the number).
+    if (SceneObject* caption = buy.GetObject().Find("Caption"))
+    {
+        auto& rect = static_cast<RectTransform&>(caption->GetTransform());
+        rect.SetAnchoredPosition({-15, 5});
+        rect.SetSizeDelta({250, 90});
+    }
     panel.buyButton = buy;
     panel.priceText1 = buyPrice;
     panel.priceObj = priceArea;
@@ -229,6 +257,7 @@ void BuildSkinPanel(SceneObject& canvas, MainMenu& menu)
     MakeWord("InUse", &equipArea, w::IN_USE, {0, -50}, {560, 110}, 60, colours::SOFT);
     panel.equipButton = MakePillButton("EquipBtn", &equipArea, {0, -50}, {560, 140}, "blue", w::EQUIP, "check");
     panel.equipObj = equipArea;
+    Guard(*frame.root, frame.closeButton);
     menu.skinPanel = panel;
 }
 
@@ -261,6 +290,7 @@ LanguagePanel& BuildLanguagePanel(SceneObject& canvas)
     panel.closeBtn = *frame.closeButton;
     panel.gridTrans = grid;
     panel.startLanguageKey = w::FIRST_LANGUAGE_NAME;
+    Guard(*frame.root, frame.closeButton);
     return panel;
 }
 
@@ -270,6 +300,7 @@ SettingPanel& BuildSettingPanel(SceneObject& canvas, MainMenu& menu)
     SceneObject& card = *frame.card;
     auto& panel = frame.root->AddComponent<SettingPanel>();
     panel.closeBtn = *frame.closeButton;
+    panel.cardObj = card;
 
     Image& soundRow = MakeImage("SoundRow", &card, "UIRes/Panels/panel_inner", {0, 380}, {700, 150});
     MakeImage("Icon", &soundRow.GetObject(), "UIRes/Icons/icon_sound_on", {-270, 0}, {90, 90});
@@ -296,6 +327,7 @@ SettingPanel& BuildSettingPanel(SceneObject& canvas, MainMenu& menu)
     panel.privacyBtn = MakePillButton("PrivacyBtn", &card, {0, -160}, {700, 140}, "purple", w::PRIVACY_POLICY,
                                       "privacy");
     panel.termsBtn = MakePillButton("TermsBtn", &card, {0, -330}, {700, 140}, "purple", w::TERMS_OF_USE, "terms");
+    Guard(*frame.root, frame.closeButton);
     menu.settingPanel = panel;
     return panel;
 }
@@ -322,6 +354,7 @@ void BuildRatingPanel(SceneObject& canvas, MainMenu& menu)
     panel.closeBtn = *frame.closeButton;
     panel.starChanging = stars;
     stars.OKBtn = panel.okBtn;
+    Guard(*frame.root, frame.closeButton);
     menu.ratingPanel = panel;
 }
 
@@ -337,6 +370,7 @@ void BuildMessageBoxes(SceneObject& canvas)
     Text& content = MakeLabel("Content", message.card, {0, 20}, {680, 300}, 50, colours::BROWN, false);
     content.SetHorizontalOverflow(Text::HorizontalWrapMode::Wrap);
     box.contentText = content;
+    Guard(*message.root, message.closeButton);
 
     PanelFrame notice = MakePanel("NetErrorPanel", canvas, {820, 700}, w::NO_CONNECTION);
     SceneObject& noticeHolder = MakeUI("NetErrorHolder", &canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
@@ -346,6 +380,7 @@ void BuildMessageBoxes(SceneObject& canvas)
     panel.mainObj = *notice.root;
     panel.closeBtn = *notice.closeButton;
     panel.okBtn = MakePillButton("OkBtn", notice.card, {0, -200}, {440, 140}, "green", w::OK);
+    Guard(*notice.root, notice.closeButton);
 }
 
 } // namespace
@@ -363,6 +398,8 @@ void BuildPanels(SceneObject& canvas, MainMenu& menu)
     settings.languagePanel = BuildLanguagePanel(canvas);
     BuildRatingPanel(canvas, menu);
     BuildMessageBoxes(canvas);
+    // The back key closes the topmost of them.
+    canvas.AddComponent<BackKey>();
 }
 
 } // namespace game

@@ -21,7 +21,7 @@ namespace game
 
 bool RatingPanel::IsShouldShowPanel(int /*idx*/)
 {
-    return engine::Prefs::GetInt(KEY_COMMENT_GRADE, 0) <= 0 && PropCtrl::s_RatingShowCount < 3;
+    return engine::Prefs::GetInt(KEY_COMMENT_GRADE, 0) <= 0 && PropCtrl::State().s_RatingShowCount < 3;
 }
 
 void RatingPanel::Start()

@@ -3,6 +3,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/gui/button.h"
 #include "engine/gui/graphic.h"
+#include "engine/gui/image.h"
 #include "engine/platform/host_application.h"
 #include "engine/platform/platform.h"
 #include "engine/store/prefs.h"
@@ -29,6 +30,18 @@ void SettingPanel::Start()
     // The language button leads to the language panel, so a player can find it.
     OnClick(languageBtn.Get(), *this, &SettingPanel::OnClickLanguage, &AudioMgr::NormalButtonClick);
     InitToggle();
+}
+
+void SettingPanel::LateUpdate(float /*dt*/)
+{
+    // Checked late in every frame the settings show, after the taps, the back key and the
+    // routines of the frame (the language panel opens and closes by any of them).
+    const LanguagePanel* language = languagePanel.Get();
+    const bool covered = language && language->GetObject().ActiveInHierarchy();
+    if (engine::SceneObject* card = cardObj.Get(); card && card->ActiveSelf() == covered)
+        card->SetActive(!covered);
+    if (auto* dim = GetComponent<engine::Image>(); dim && dim->IsEnabled() == covered)
+        dim->SetEnabled(!covered);
 }
 
 void SettingPanel::InitToggle()
@@ -90,6 +103,7 @@ void SettingPanel::RemapReferences(engine::ReferenceMap& map)
     map.Remap(termsBtn);
     map.Remap(languageBtn);
     map.Remap(languagePanel);
+    map.Remap(cardObj);
 }
 
 } // namespace game

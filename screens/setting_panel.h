@@ -1,7 +1,8 @@
 /** @file
  * `SettingPanel`: the sound switch, contact by mail, the privacy policy and the terms of use
- * (opened in the system browser), and the language panel. "Sound_State", "Music_State" and
- * "Vibrate_State" are stored ints, 1 = on (the default).
+ * (opened in the system browser), and the language panel, which takes the settings' place while
+ * it is open. "Sound_State", "Music_State" and "Vibrate_State" are stored ints, 1 = on (the
+ * default).
  */
 #pragma once
 
@@ -10,7 +11,8 @@
 namespace engine
 {
 class Button;
-}
+class SceneObject;
+} // namespace engine
 
 namespace game
 {
@@ -34,6 +36,9 @@ public:
     engine::Handle<engine::Button> languageBtn;
     /// The language panel the language button opens (the scene's).
     engine::Handle<LanguagePanel> languagePanel;
+    /// The settings' card: it gives way to the language panel while that is open, so one card
+    /// with one close button shows (and one dim behind it).
+    engine::Handle<engine::SceneObject> cardObj;
 
     static bool IsSoundOpen();
     static bool IsMusicOpen();
@@ -51,6 +56,7 @@ public:
 
 protected:
     void Start() override;
+    void LateUpdate(float dt) override;
 
 private:
     void InitToggle();

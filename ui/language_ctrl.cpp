@@ -1,6 +1,7 @@
 #include "ui/language_ctrl.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/received_json.h"
 #include "engine/core/scene_object.h"
 #include "engine/gui/image.h"
 #include "engine/gui/rect_transform.h"
@@ -96,6 +97,13 @@ GameLanguage LanguageCtrl::LanguageOfCode(std::string_view code)
     return GameLanguage::English;
 }
 
+const char* LanguageCtrl::CodeOf(GameLanguage language)
+{
+    static constexpr const char* CODES[LANGUAGE_COUNT] = {"en", "de", "fr", "es", "pt", "th"};
+    const int i = static_cast<int>(language);
+    return i >= 0 && i < LANGUAGE_COUNT ? CODES[i] : CODES[0];
+}
+
 GameLanguage LanguageCtrl::GetDefultLanguage() const
 {
     return LanguageOfCode(engine::Platform::Host().Device().language);
@@ -114,15 +122,10 @@ void LanguageCtrl::UpdateLanguageData()
     const auto text = engine::Resources::LoadText(SHEET);
     if (!text)
         SheetError("not in the resources folder");
-    Json sheet;
-    try
-    {
-        sheet = Json::parse(*text);
-    }
-    catch (const Json::exception& e)
-    {
-        SheetError(std::string("not JSON: ") + e.what());
-    }
+    std::string why;
+    const Json sheet = engine::ParseReceivedJson<Json>(*text, &why);
+    if (sheet.is_discarded())
+        SheetError("not JSON: " + why);
     if (!sheet.is_array())
         SheetError("not an array of rows");
     const int language = static_cast<int>(curLanguage);
@@ -141,6 +144,9 @@ void LanguageCtrl::UpdateLanguageData()
             SheetError("the index " + std::to_string(key) + " is repeated");
     }
     wordDict = std::move(words);
+    // The simulated ad network's own words follow the game's language, as a real network's
+    // follow the language it is told.
+    engine::Platform::SetOverlayLanguage(CodeOf(curLanguage));
 }
 
 void LanguageCtrl::ChangeLanguage(GameLanguage newLanguage)
@@ -153,6 +159,13 @@ void LanguageCtrl::ChangeLanguage(GameLanguage newLanguage)
 }
 
 // [SECTION] LanguageText
+
+void LanguageText::Awake()
+{
+    // The scene is built before the word sheet is read, and the start step comes a frame
+    // after the activation: without this a panel's first frame would show no words.
+    ResetText();
+}
 
 void LanguageText::Start()
 {

@@ -45,15 +45,15 @@ public:
     static constexpr const char* KEY_PLAYER_LANGUAGE = "player_language";
     static constexpr int LANGUAGE_COUNT = 6;
 
-    static inline std::unique_ptr<LanguageCtrl> sInstance;
-
     GameLanguage curLanguage = GameLanguage::English;
     std::map<int, std::string> wordDict;
 
     /// Creates the singleton, chooses the language and loads its words. Throws
     /// std::logic_error when the word sheet is missing or not well formed.
     static void Init();
-    /// Drops the singleton (tests; the next `Init` starts anew).
+    /// The singleton made by `Init`, or nullptr.
+    static LanguageCtrl* InstanceIfAny() { return sInstance.get(); }
+    /// Drops the singleton (a new start of the game; the next `Init` starts anew).
     static void Reset() { sInstance.reset(); }
     /// The current language (English before `Init`).
     static int GetCurLanguage();
@@ -61,6 +61,8 @@ public:
     static std::string GetWordByKey(int key);
     /// The language of a device language code ("pt", "pt_BR", "th"); English for the rest.
     static GameLanguage LanguageOfCode(std::string_view code);
+    /// The two-letter code of a language ("en", "de", "fr", "es", "pt", "th").
+    static const char* CodeOf(GameLanguage language);
 
     /// The word, or "" with the error log line key + "language error".
     std::string GetWord(int key) const;
@@ -72,6 +74,7 @@ public:
     void ChangeLanguage(GameLanguage newLanguage);
 
 private:
+    static inline std::unique_ptr<LanguageCtrl> sInstance;
     void InitLanguage();
 };
 
@@ -91,6 +94,8 @@ public:
     static void ResetAllText();
 
 protected:
+    /// Shows the word at once, so a panel drawn in the frame it opens has its words.
+    void Awake() override;
     void Start() override;
 };
 

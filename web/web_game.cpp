@@ -1,28 +1,22 @@
 #include "web/web_game.h"
 
 #include "engine/core/debug_log.h"
-#include "engine/core/scene_manager.h"
 #include "engine/core/scene_object.h"
-#include "engine/platform/platform.h"
+#include "engine/core/transform.h"
 #include "engine/platform/web_platform.h"
 #include "engine/platform/web_storage.h"
-#include "engine/resources/resources.h"
-#include "engine/sched/clock.h"
-#include "engine/store/prefs.h"
 #include "foundation/log.h"
-#include "foundation/random_generator.h"
 #include "engine/render/camera.h"
 #include "economy/local_bonanza.h"
 #include "game/auto_player.h"
+#include "game/game_boot.h"
 #include "game/box_click_area.h"
 #include "game/box_obj.h"
 #include "game/check_fail.h"
 #include "game/game_ctrl.h"
 #include "game/level_ctrl.h"
 #include "game/game_stats.h"
-#include "game/my_scene.h"
 #include "gamesdk/sdk_config.h"
-#include "ui/demo/demo_main.h"
 #include "ui/language_ctrl.h"
 
 #include <nlohmann/json.hpp>
@@ -34,73 +28,49 @@ namespace web
 {
 namespace
 {
-/// The scene the game starts with (as the desktop app's).
-constexpr const char* START_SCENE = "MyScene";
 constexpr const char* SUMMARY_FILE = "/tmp/kelvaro-summary.json";
 } // namespace
 
 bool WebGame::Start(const app::Options& options, std::string& error)
 {
     _options = options;
-    // The same start as the desktop app's, in its order; the page has done the data folder
-    // and its lock (one tab at a time) already.
+    // The page has done the data folder and its lock (one tab at a time) already.
     if (!options.config.empty())
-    {
         if (const auto problem = GameSdk::SdkConfig::CheckConfigFile(options.config))
         {
             error = "config: " + *problem;
             return false;
         }
-        GameSdk::SdkConfig::UseConfigFile(options.config);
-    }
     engine::DebugLog::SetDebugEnabled(options.verbose);
     foundation::Log::SetOpenLog(options.log);
     foundation::Log::SetConsoleToStandardError(options.log);
-    engine::AppPaths::SetPersistentDataPath(DATA_DIR);
-    engine::Resources::AddRoot("/res/data");
-    engine::Resources::AddRoot("/res/generated");
-    engine::Clock::SetOffsetSeconds(static_cast<std::int64_t>(options.clockOffsetHours * 3600.0));
-    if (!engine::Prefs::Open(DATA_DIR))
-    {
-        error = "the stored settings cannot be opened";
-        return false;
-    }
 
-    engine::PlatformOptions platformOptions;
-    platformOptions.clockOffsetHours = options.clockOffsetHours;
-    platformOptions.seed = options.seed;
-    platformOptions.headless = false;
-    platformOptions.screenWidth = options.width;
-    platformOptions.screenHeight = options.height;
-    platformOptions.dataDir = DATA_DIR;
-    platformOptions.language = options.lang;
+    // The game's one boot, with the browser's back-ends and the page's pixels.
+    game::BootOptions boot;
+    boot.dataDir = DATA_DIR;
+    boot.resourceRoots = {"/res/data", "/res/generated"};
+    boot.seed = options.seed;
+    boot.headless = false;
+    boot.draw = true;
+    boot.width = options.width;
+    boot.height = options.height;
+    boot.highDpi = true;
+    boot.language = options.lang;
+    boot.config = options.config;
+    boot.clockOffsetHours = options.clockOffsetHours;
+    boot.engineTime = options.fixedDt > 0.0f;
+    boot.scene = options.scene == "demo" ? game::GameBoot::DEMO_SCENE : game::GameBoot::START_SCENE;
+    boot.installPlatform = [](const engine::PlatformOptions& platform) { engine::WebPlatform::Install(platform); };
+    boot.beforeLoad = [](game::GameBoot& started) { engine::WebStorage::Install(started.Engine()); };
     try
     {
-        engine::WebPlatform::Install(platformOptions);
+        _boot = std::make_unique<game::GameBoot>(std::move(boot));
     }
-    catch (const std::exception& e)
+    catch (const game::BootError& e)
     {
         error = e.what();
-        engine::Prefs::Close();
         return false;
     }
-    foundation::RandomGenerator::Shared().InitState(
-        options.seed ? *options.seed : static_cast<std::uint32_t>(engine::Clock::UtcNowTicks()));
-
-    _engine = std::make_unique<engine::Engine>();
-    engine::RuntimeSettings runtimeSettings;
-    runtimeSettings.draw = true;
-    runtimeSettings.headless = false;
-    runtimeSettings.width = options.width;
-    runtimeSettings.height = options.height;
-    runtimeSettings.highDpi = true;
-    _runtime = engine::InstallRuntime(*_engine, runtimeSettings);
-    engine::WebStorage::Install(*_engine);
-
-    game::GameStats::Reset();
-    game::RegisterMyScene();
-    framework_demo::RegisterFrameworkDemoScene();
-    engine::SceneManager::LoadSceneNow(options.scene == "demo" ? framework_demo::SCENE : START_SCENE);
     if (options.autoplay)
     {
         engine::SceneObject& player = engine::SceneObject::Create("AutoPlayer");
@@ -119,7 +89,7 @@ void WebGame::Frame(double nowSeconds)
         dt = 0.1;
     if (_options.fixedDt > 0.0f)
         dt = _options.fixedDt;
-    _engine->Frame(static_cast<float>(dt));
+    _boot->Engine().Frame(static_cast<float>(dt));
 }
 
 std::string WebGame::Summary() const
@@ -170,7 +140,7 @@ void WebGame::FillBoardForBenchmark(int count)
     game::LevelCtrl* level = ctrl ? ctrl->CurLevelCtrl() : nullptr;
     if (!level)
         return;
-    game::BoxObj::IsForceEnd = true;
+    game::BoxObj::IsForceEnd() = true;
     for (int i = 0; i < count; ++i)
     {
         game::BoxObj* box = level->InstantiateNewBoxObj(i % 5);

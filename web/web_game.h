@@ -1,7 +1,8 @@
 /** @file
  * `WebGame`: the game running in a page. It is made once from the page's query options (as
- * command-line options), and the browser then calls `Frame` from its animation callback; the
- * page never blocks. It lives until the page goes: a browser tab has no quit.
+ * command-line options) through the game's one boot (game/game_boot.h, with the browser's
+ * platform), and the browser then calls `Frame` from its animation callback; the page never
+ * blocks. It lives until the page goes: a browser tab has no quit.
  *
  * The data folder is `DATA_DIR`, which the page has mounted on IndexedDB and read back before
  * the game starts; the resources are the package's `/res/data` and `/res/generated`.
@@ -9,8 +10,7 @@
 #pragma once
 
 #include "app/command_line.h"
-#include "engine/core/engine.h"
-#include "engine/runtime/runtime.h"
+#include "game/game_boot.h"
 
 #include <memory>
 #include <string>
@@ -35,8 +35,7 @@ public:
 
 private:
     app::Options _options;
-    std::unique_ptr<engine::Engine> _engine;
-    engine::Runtime _runtime;
+    std::unique_ptr<game::GameBoot> _boot;
     double _lastSeconds = -1.0;
 };
 

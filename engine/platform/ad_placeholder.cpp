@@ -6,6 +6,7 @@
 #include "engine/render/texture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -13,13 +14,52 @@ namespace engine
 {
 namespace
 {
-/// Draws `text` centred on `centre`, `pixelSize` high, tinted `color`; nothing without a font.
-void DrawText(RenderContext& context, OverlayText& text, std::string_view s, Vec2 centre, int pixelSize,
-              Color color)
+/// The placeholder's words in one language.
+struct Words
 {
-    const auto texture = text.Get(s, pixelSize);
+    const char* code;
+    const char* rewardedVideo;
+    const char* testAd;
+    const char* simulated;
+    const char* rewardIn;      ///< followed by the seconds and "s"
+    const char* rewardEarned;
+    const char* adIn;          ///< followed by the seconds and "s"
+    const char* adFinished;
+    const char* testBanner;
+};
+
+constexpr Words WORDS[] = {
+    {"en", "Rewarded video", "Test ad", "Simulated by the desktop ad network", "Reward in",
+     "Reward earned: close to collect", "Ad:", "Ad finished", "Test banner"},
+    {"de", "Video mit Belohnung", "Testanzeige", "Simuliert vom Desktop-Werbenetz", "Belohnung in",
+     "Belohnung verdient: schließen zum Einsammeln", "Anzeige:", "Anzeige beendet", "Testbanner"},
+    {"fr", "Vidéo récompensée", "Annonce test", "Simulée par le réseau publicitaire de bureau", "Récompense dans",
+     "Récompense gagnée : fermez pour la recevoir", "Annonce :", "Annonce terminée", "Bannière test"},
+    {"es", "Vídeo con recompensa", "Anuncio de prueba", "Simulado por la red publicitaria de escritorio",
+     "Recompensa en", "Recompensa ganada: cierra para cobrarla", "Anuncio:", "Anuncio terminado",
+     "Banner de prueba"},
+    {"pt", "Vídeo premiado", "Anúncio de teste", "Simulado pela rede de anúncios do computador", "Prêmio em",
+     "Prêmio ganho: feche para receber", "Anúncio:", "Anúncio terminado", "Banner de teste"},
+    {"th", "วิดีโอรับรางวัล", "โฆษณาทดสอบ", "จำลองโดยเครือข่ายโฆษณาบนเดสก์ท็อป", "รับรางวัลใน",
+     "ได้รับรางวัลแล้ว: ปิดเพื่อรับ", "โฆษณา:", "โฆษณาจบแล้ว", "แบนเนอร์ทดสอบ"},
+};
+
+const Words* s_words = &WORDS[0];
+
+/// Draws `text` centred on `centre`, `pixelSize` high (smaller when it would be wider than
+/// `maxWidth`), tinted `color`; nothing without a font.
+void DrawText(RenderContext& context, OverlayText& text, std::string_view s, Vec2 centre, int pixelSize,
+              Color color, float maxWidth)
+{
+    auto texture = text.Get(s, pixelSize);
     if (!texture)
         return;
+    if (static_cast<float>(texture->Width()) > maxWidth && maxWidth > 0)
+    {
+        const int smaller = std::max(6, static_cast<int>(pixelSize * maxWidth / static_cast<float>(texture->Width())));
+        if (auto fitted = text.Get(s, smaller))
+            texture = fitted;
+    }
     const auto w = static_cast<float>(texture->Width());
     const auto h = static_cast<float>(texture->Height());
     context.DrawTexture(texture.get(), {std::round(centre.x - w / 2), std::round(centre.y - h / 2), w, h},
@@ -61,7 +101,9 @@ AdPlaceholderLayout AdPlaceholderLayout::For(int width, int height)
     const float margin = 14 * u;
     const float close = 40 * u;
     l.closeButton = {w - margin - close, h - margin - close, close, close};
-    l.countdownAnchor = {w / 2, h - margin - close / 2};
+    // The countdown has the top bar left of the close button, a margin on either side.
+    l.countdownWidth = l.closeButton.x - 2 * margin;
+    l.countdownAnchor = {margin + l.countdownWidth / 2, h - margin - close / 2};
     l.card = {w * 0.1f, h * 0.28f, w * 0.8f, h * 0.44f};
     l.progressTrack = {margin, 48 * u, w - 2 * margin, 8 * u};
     return l;
@@ -103,10 +145,23 @@ std::string AdPlaceholder::CountdownText(const DesktopAdNetwork& ads, double now
     if (!ad)
         return {};
     const int left = static_cast<int>(std::ceil(ad->SecondsLeft(now)));
+    const Words& w = *s_words;
     if (ad->format == AdFormat::Rewarded)
-        return left > 0 ? "Reward in " + std::to_string(left) + " s" : "Reward earned: close to collect";
-    return left > 0 ? "Ad: " + std::to_string(left) + " s" : "Ad finished";
+        return left > 0 ? std::string(w.rewardIn) + " " + std::to_string(left) + " s" : w.rewardEarned;
+    return left > 0 ? std::string(w.adIn) + " " + std::to_string(left) + " s" : w.adFinished;
 }
+
+void AdPlaceholder::SetLanguage(std::string_view code)
+{
+    const std::string_view lang = code.substr(0, std::min(code.find_first_of("_-.@"), code.size()));
+    s_words = &WORDS[0];
+    for (const Words& words : WORDS)
+        if (lang.size() == 2 && std::equal(lang.begin(), lang.end(), words.code,
+                                           [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+            s_words = &words;
+}
+
+std::string AdPlaceholder::Language() { return s_words->code; }
 
 void AdPlaceholder::Draw(RenderContext& context, OverlayText& text, const DesktopAdNetwork& ads, double now)
 {
@@ -118,7 +173,8 @@ void AdPlaceholder::Draw(RenderContext& context, OverlayText& text, const Deskto
     {
         const Rect strip = AdPlaceholderLayout::Banner(width, height, banner.position);
         context.FillRect(strip, BANNER);
-        DrawText(context, text, "Test banner", Centre(strip), static_cast<int>(16 * u), Color::Black());
+        DrawText(context, text, s_words->testBanner, Centre(strip), static_cast<int>(16 * u), Color::Black(),
+                 strip.width - 8 * u);
     }
 
     const auto& ad = ads.Showing();
@@ -129,12 +185,13 @@ void AdPlaceholder::Draw(RenderContext& context, OverlayText& text, const Deskto
     context.FillRect(l.screen, BACKGROUND, false);
     context.FillRect(l.card, rewarded ? REWARDED_CARD : INTERSTITIAL_CARD);
     const Vec2 c = Centre(l.card);
-    DrawText(context, text, rewarded ? "Rewarded video" : "Test ad", {c.x, c.y + 30 * u},
-             static_cast<int>(28 * u), Color::White());
-    DrawText(context, text, "Simulated by the desktop ad network", {c.x, c.y - 20 * u},
-             static_cast<int>(12 * u), Color::White());
-    DrawText(context, text, CountdownText(ads, now), l.countdownAnchor, static_cast<int>(16 * u),
-             Color::White());
+    const float inCard = l.card.width - 16 * u;
+    DrawText(context, text, rewarded ? s_words->rewardedVideo : s_words->testAd, {c.x, c.y + 30 * u},
+             static_cast<int>(28 * u), Color::White(), inCard);
+    DrawText(context, text, s_words->simulated, {c.x, c.y - 20 * u}, static_cast<int>(12 * u), Color::White(),
+             inCard);
+    DrawText(context, text, CountdownText(ads, now), l.countdownAnchor, static_cast<int>(16 * u), Color::White(),
+             l.countdownWidth);
 
     // The bar fills as the countdown runs.
     context.FillRect(l.progressTrack, {1, 1, 1, 0.25f});

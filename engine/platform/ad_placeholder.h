@@ -6,6 +6,11 @@
  * tests need no drawing; `Draw` paints them with the render context (a later version may draw
  * them with the UI toolkit instead; only this file changes then).
  *
+ * Its words come in the languages of the game (English, German, French, Spanish, Portuguese,
+ * Thai), as an ad network's own texts follow the language it is told; English for others.
+ * Every text is drawn within its place: a long word shrinks, it never runs under the close
+ * button.
+ *
  * Positions are render-target pixels with the origin at the bottom-left, as everywhere in the
  * engine.
  */
@@ -13,6 +18,9 @@
 
 #include "engine/core/math_types.h"
 #include "engine/platform/ad_network.h"
+
+#include <string>
+#include <string_view>
 
 namespace engine
 {
@@ -28,8 +36,10 @@ struct AdPlaceholderLayout
     Rect closeButton;
     /// The countdown's bar: the track, filled from the left as the countdown runs.
     Rect progressTrack;
-    /// Where the countdown text is centred.
+    /// Where the countdown text is centred, and how wide it may be (the top bar left of the
+    /// close button).
     Vec2 countdownAnchor;
+    float countdownWidth = 0.0f;
 
     static AdPlaceholderLayout For(int width, int height);
     /// The banner strip of a position: 320 × 50 phone points, centred.
@@ -47,8 +57,14 @@ public:
     static bool HandlePress(DesktopAdNetwork& ads, Vec2 position, int width, int height);
     /// The back key closes a full-screen ad, as on the phone. True when it did.
     static bool HandleBack(DesktopAdNetwork& ads);
-    /// The text over the countdown bar, at real time `now`.
+    /// The text over the countdown bar, at real time `now`, in the placeholder's language.
     static std::string CountdownText(const DesktopAdNetwork& ads, double now);
+
+    /// The language of the placeholder's words: a language code ("de", "pt_BR"); English
+    /// for a language it does not speak. Main thread.
+    static void SetLanguage(std::string_view code);
+    /// The two-letter code of the words in use ("en", "de", "fr", "es", "pt", "th").
+    static std::string Language();
 
     /// Draws the visible banners, then the full-screen ad if one shows.
     static void Draw(RenderContext& context, OverlayText& text, const DesktopAdNetwork& ads, double now);

@@ -12,12 +12,6 @@ namespace
 {
 using SteadyClock = std::chrono::steady_clock;
 
-SteadyClock::time_point After(double seconds)
-{
-    return SteadyClock::now() +
-           std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
-}
-
 AdEvent MakeEvent(AdEventType type, AdFormat format, std::string adUnitId)
 {
     AdEvent event;
@@ -38,8 +32,9 @@ double FullScreenAd::SecondsLeft(double now) const
     return std::max(0.0, countdownSeconds - (now - openedRealTime));
 }
 
-DesktopAdNetwork::DesktopAdNetwork(AdSimulationSettings settings, std::optional<std::uint32_t> runSeed)
-    : _settings(std::move(settings))
+DesktopAdNetwork::DesktopAdNetwork(AdSimulationSettings settings, std::optional<std::uint32_t> runSeed,
+                                   AdClock clock)
+    : _settings(std::move(settings)), _clock(clock)
 {
     if (_settings.seed)
         _seed = *_settings.seed;
@@ -83,7 +78,7 @@ void DesktopAdNetwork::Initialize()
         return;
     }
     _initStarted = true;
-    Post({JobKind::InitDone, AdFormat::Banner, {}, After(_settings.initSeconds)});
+    Post({JobKind::InitDone, AdFormat::Banner, {}, Now() + _settings.initSeconds});
 }
 
 void DesktopAdNetwork::Load(AdFormat format, std::string adUnitId)
@@ -91,7 +86,7 @@ void DesktopAdNetwork::Load(AdFormat format, std::string adUnitId)
     if (adUnitId.empty() || !_initialized)
     {
         const int code = adUnitId.empty() ? AdError::INVALID_AD_UNIT : AdError::NOT_INITIALIZED;
-        Post({JobKind::Fail, format, std::move(adUnitId), SteadyClock::now(), 0, false, code});
+        Post({JobKind::Fail, format, std::move(adUnitId), Now(), 0, false, code});
         return;
     }
     UnitState& unit = _units[{format, adUnitId}];
@@ -100,11 +95,11 @@ void DesktopAdNetwork::Load(AdFormat format, std::string adUnitId)
     if (unit.ready)
     {
         // Already loaded: the network says so again.
-        Post({JobKind::LoadOutcome, format, std::move(adUnitId), SteadyClock::now(), 0, true});
+        Post({JobKind::LoadOutcome, format, std::move(adUnitId), Now(), 0, true});
         return;
     }
     unit.loading = true;
-    Post({JobKind::Load, format, std::move(adUnitId), SteadyClock::now()});
+    Post({JobKind::Load, format, std::move(adUnitId), Now()});
 }
 
 bool DesktopAdNetwork::IsReady(AdFormat format, std::string_view adUnitId) const
@@ -130,12 +125,12 @@ void DesktopAdNetwork::Show(AdFormat format, std::string adUnitId)
         const int code = _fullScreenBusy ? AdError::ALREADY_SHOWING : AdError::AD_NOT_READY;
         DebugLog::LogWarning("ads: cannot show " + Describe(format, adUnitId) +
                              (_fullScreenBusy ? ": another ad is on screen" : ": no ad loaded"));
-        Post({JobKind::Fail, format, std::move(adUnitId), SteadyClock::now(), 0, true, code});
+        Post({JobKind::Fail, format, std::move(adUnitId), Now(), 0, true, code});
         return;
     }
     _units[{format, adUnitId}].ready = false; // a shown ad is used up
     _fullScreenBusy = true;
-    Post({JobKind::Show, format, std::move(adUnitId), SteadyClock::now()});
+    Post({JobKind::Show, format, std::move(adUnitId), Now()});
 }
 
 void DesktopAdNetwork::CreateBanner(std::string adUnitId, BannerPosition position)
@@ -143,7 +138,7 @@ void DesktopAdNetwork::CreateBanner(std::string adUnitId, BannerPosition positio
     if (adUnitId.empty() || !_initialized)
     {
         const int code = adUnitId.empty() ? AdError::INVALID_AD_UNIT : AdError::NOT_INITIALIZED;
-        Post({JobKind::Fail, AdFormat::Banner, std::move(adUnitId), SteadyClock::now(), 0, false, code});
+        Post({JobKind::Fail, AdFormat::Banner, std::move(adUnitId), Now(), 0, false, code});
         return;
     }
     auto [it, created] = _banners.try_emplace(adUnitId);
@@ -151,7 +146,7 @@ void DesktopAdNetwork::CreateBanner(std::string adUnitId, BannerPosition positio
     if (!created)
         return; // a banner of that unit exists and keeps loading on its own
     _units[{AdFormat::Banner, adUnitId}].loading = true;
-    Post({JobKind::Load, AdFormat::Banner, std::move(adUnitId), SteadyClock::now()});
+    Post({JobKind::Load, AdFormat::Banner, std::move(adUnitId), Now()});
 }
 
 void DesktopAdNetwork::ShowBanner(std::string_view adUnitId)
@@ -187,7 +182,7 @@ bool DesktopAdNetwork::CloseShowing()
     const bool earned = _showing->format == AdFormat::Rewarded && _showing->Finished(Time::RealTime());
     DebugLog::Log("ads: " + Describe(_showing->format, _showing->adUnitId) + " closed" +
                   (earned ? " after its countdown" : ""));
-    Post({JobKind::Close, _showing->format, _showing->adUnitId, SteadyClock::now(), 0, earned});
+    Post({JobKind::Close, _showing->format, _showing->adUnitId, Now(), 0, earned});
     _showing.reset();
     return true;
 }
@@ -196,7 +191,7 @@ bool DesktopAdNetwork::ClickShowing()
 {
     if (!_showing)
         return false;
-    Post({JobKind::Click, _showing->format, _showing->adUnitId, SteadyClock::now()});
+    Post({JobKind::Click, _showing->format, _showing->adUnitId, Now()});
     return true;
 }
 
@@ -205,7 +200,7 @@ bool DesktopAdNetwork::ClickBanner(std::string_view adUnitId)
     auto it = _banners.find(adUnitId);
     if (it == _banners.end() || !it->second.visible || it->second.loadedCount == 0)
         return false;
-    Post({JobKind::Click, AdFormat::Banner, std::string(adUnitId), SteadyClock::now()});
+    Post({JobKind::Click, AdFormat::Banner, std::string(adUnitId), Now()});
     return true;
 }
 
@@ -227,6 +222,24 @@ void DesktopAdNetwork::Poll()
 {
     if (!_worker.joinable())
         RunDueJobs();
+    else if (_clock == AdClock::EngineTime)
+    {
+        // Let the worker run everything due by this frame's time, and wait until it has:
+        // what it raises is then delivered below, in this frame, on every machine.
+        std::unique_lock lock(_jobMutex);
+        _engineNow = Time::RealTime();
+        _polling = true;
+        _jobCv.notify_all();
+        _caughtUpCv.wait(lock,
+                         [this]
+                         {
+                             if (_executing)
+                                 return false;
+                             auto next = NextJob();
+                             return next == _jobs.end() || !IsDue(*next);
+                         });
+        _polling = false;
+    }
     std::deque<Raised> raised;
     {
         std::lock_guard lock(_eventMutex);
@@ -308,52 +321,80 @@ void DesktopAdNetwork::Post(Job job)
     _jobCv.notify_all();
 }
 
+double DesktopAdNetwork::Now() const
+{
+    if (_clock == AdClock::EngineTime)
+        return Time::RealTime();
+    return std::chrono::duration<double>(SteadyClock::now() - _start).count();
+}
+
+std::vector<DesktopAdNetwork::Job>::iterator DesktopAdNetwork::NextJob()
+{
+    return std::min_element(_jobs.begin(), _jobs.end(),
+                            [](const Job& a, const Job& b)
+                            { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+}
+
+bool DesktopAdNetwork::IsDue(const Job& job) const
+{
+    // On engine time the worker runs jobs only while a poll waits for it, so jobs posted from
+    // both sides are numbered and run in the same order in every run.
+    if (_clock == AdClock::EngineTime)
+        return _polling && job.due <= _engineNow;
+    return job.due <= Now();
+}
+
 void DesktopAdNetwork::Run()
 {
     std::unique_lock lock(_jobMutex);
     while (!_stop)
     {
-        if (_jobs.empty())
+        auto next = NextJob();
+        if (next == _jobs.end() || !IsDue(*next))
         {
-            _jobCv.wait(lock);
+            _caughtUpCv.notify_all();
+            if (next == _jobs.end() || _clock == AdClock::EngineTime)
+                _jobCv.wait(lock);
+            else
+            {
+                // A copy: the wait reads its deadline again after waking, when a job posted
+                // meanwhile may have moved the list.
+                const auto due = _start + std::chrono::duration_cast<SteadyClock::duration>(
+                                              std::chrono::duration<double>(next->due));
+                _jobCv.wait_until(lock, due);
+            }
             continue;
         }
-        auto next = std::min_element(_jobs.begin(), _jobs.end(),
-                                     [](const Job& a, const Job& b)
-                                     { return a.due != b.due ? a.due < b.due : a.order < b.order; });
-        if (next->due > SteadyClock::now())
-        {
-            // A copy: the wait reads its deadline again after waking, when a job posted
-            // meanwhile may have moved the list.
-            const SteadyClock::time_point due = next->due;
-            _jobCv.wait_until(lock, due);
-            continue;
-        }
+        Job job = std::move(*next);
+        _jobs.erase(next);
+        _executing = true;
+        lock.unlock();
+        Execute(job);
+        lock.lock();
+        _executing = false;
+    }
+    _caughtUpCv.notify_all();
+}
+
+void DesktopAdNetwork::RunDueJobs()
+{
+    // The worker's loop without its waits: every job due by now (on engine time, by this
+    // frame's time) in the order the worker takes them; a job may post one that is due at once.
+    std::unique_lock lock(_jobMutex);
+    _engineNow = Time::RealTime();
+    _polling = true;
+    for (;;)
+    {
+        auto next = NextJob();
+        if (next == _jobs.end() || !IsDue(*next))
+            break;
         Job job = std::move(*next);
         _jobs.erase(next);
         lock.unlock();
         Execute(job);
         lock.lock();
     }
-}
-
-void DesktopAdNetwork::RunDueJobs()
-{
-    // The worker's loop without its waits: due jobs in the order the worker takes them (due
-    // time, then order posted); a job may post one that is due at once.
-    for (;;)
-    {
-        std::unique_lock lock(_jobMutex);
-        auto next = std::min_element(_jobs.begin(), _jobs.end(),
-                                     [](const Job& a, const Job& b)
-                                     { return a.due != b.due ? a.due < b.due : a.order < b.order; });
-        if (next == _jobs.end() || next->due > SteadyClock::now())
-            return;
-        Job job = std::move(*next);
-        _jobs.erase(next);
-        lock.unlock();
-        Execute(job);
-    }
+    _polling = false;
 }
 
 double DesktopAdNetwork::Uniform(double lo, double hi)
@@ -377,7 +418,7 @@ void DesktopAdNetwork::Execute(Job& job)
         const bool filled = Uniform(0.0, 1.0) < _settings.fillRate;
         const auto pick = static_cast<std::size_t>(
             std::uniform_int_distribution<std::size_t>(0, _settings.failureCodes.size() - 1)(_random));
-        Post({JobKind::LoadOutcome, job.format, job.adUnitId, After(latency), 0, filled,
+        Post({JobKind::LoadOutcome, job.format, job.adUnitId, job.due + latency, 0, filled,
               filled ? 0 : _settings.failureCodes[pick]});
         return;
     }
@@ -386,7 +427,7 @@ void DesktopAdNetwork::Execute(Job& job)
         event.errorCode = job.code;
         Raise(std::move(event));
         if (job.format == AdFormat::Banner && _settings.bannerRefreshSeconds > 0.0)
-            Post({JobKind::Load, job.format, job.adUnitId, After(_settings.bannerRefreshSeconds)});
+            Post({JobKind::Load, job.format, job.adUnitId, job.due + _settings.bannerRefreshSeconds});
         return;
     case JobKind::Show:
         if (Uniform(0.0, 1.0) < _settings.displayFailureRate)

@@ -9,6 +9,12 @@
  * button or the back key) raises hidden, and for a rewarded video whose countdown finished,
  * reward received first. A loaded banner shows as a strip at the bottom centre while the
  * game asks for it.
+ *
+ * The network's waits run on one of two clocks (`AdClock`). On real time the worker sleeps
+ * until each job is due, as a phone's SDK answers whenever its network does. On engine time
+ * (runs with a fixed frame step) a job is due at an engine `Time::RealTime()`: each `Poll`
+ * lets the worker catch up to the frame's time and waits until it has raised everything due,
+ * so a seeded run sees every load, show and close in the same frame however busy the machine.
  */
 #pragma once
 
@@ -28,6 +34,13 @@
 
 namespace engine
 {
+
+/// The clock that the simulated network's latencies and delays run on.
+enum class AdClock
+{
+    RealTime,   ///< the machine's steady clock: answers come whenever the worker wakes
+    EngineTime, ///< the engine's real time, caught up once per frame in `Poll`
+};
 
 /// The full-screen ad on screen.
 struct FullScreenAd
@@ -53,7 +66,8 @@ class DesktopAdNetwork final : public AdNetwork
 {
 public:
     /// `runSeed`: the run's seed (`--seed`), used when the settings name none.
-    explicit DesktopAdNetwork(AdSimulationSettings settings = {}, std::optional<std::uint32_t> runSeed = {});
+    explicit DesktopAdNetwork(AdSimulationSettings settings = {}, std::optional<std::uint32_t> runSeed = {},
+                              AdClock clock = AdClock::RealTime);
     ~DesktopAdNetwork() override;
     DesktopAdNetwork(const DesktopAdNetwork&) = delete;
     DesktopAdNetwork& operator=(const DesktopAdNetwork&) = delete;
@@ -105,6 +119,7 @@ public:
     const AdSimulationSettings& Settings() const { return _settings; }
     /// The seed the random choices use.
     std::uint32_t Seed() const { return _seed; }
+    AdClock Clock() const { return _clock; }
 
 private:
     enum class JobKind
@@ -122,7 +137,7 @@ private:
         JobKind kind;
         AdFormat format;
         std::string adUnitId;
-        std::chrono::steady_clock::time_point due;
+        double due = 0.0; ///< seconds on the network's clock (`Now`)
         std::uint64_t order = 0;
         bool flag = false; ///< LoadOutcome: filled; Close: the reward was earned
         int code = 0;      ///< LoadOutcome and Fail: the error code
@@ -158,6 +173,12 @@ private:
 
     // Worker side.
     void Post(Job job);
+    /// Seconds on the network's clock: since construction (real time) or the engine's real
+    /// time (engine time; main thread, or the worker through `_engineNow`).
+    double Now() const;
+    /// The job due first, or `_jobs.end()`; under `_jobMutex`.
+    std::vector<Job>::iterator NextJob();
+    bool IsDue(const Job& job) const;
     void Run();
     /// The main thread's path without threads: runs every job that is due.
     void RunDueJobs();
@@ -170,6 +191,8 @@ private:
 
     AdSimulationSettings _settings;
     std::uint32_t _seed;
+    AdClock _clock;
+    std::chrono::steady_clock::time_point _start = std::chrono::steady_clock::now();
 
     // Main-thread state.
     std::string _sdkKey;
@@ -189,6 +212,13 @@ private:
     std::vector<Job> _jobs;
     std::uint64_t _nextJobOrder = 0;
     bool _stop = false;
+    /// Engine time: the frame time the worker may run jobs up to, while `_polling`.
+    double _engineNow = 0.0;
+    bool _polling = false;
+    /// The worker is running a job outside the lock.
+    bool _executing = false;
+    /// Engine time: the worker has no job due and runs none (the poll waits for this).
+    std::condition_variable _caughtUpCv;
     /// The worker's own random source (touched only on the worker thread).
     std::mt19937 _random;
 

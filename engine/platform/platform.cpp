@@ -24,6 +24,8 @@ namespace
 {
 /// The frame in which a full-screen ad or a banner took a press (-1: none yet).
 std::int64_t s_pressTakenFrame = -1;
+/// The frame in which the back key closed a full-screen ad (-1: none yet).
+std::int64_t s_backTakenFrame = -1;
 struct Registry
 {
     std::unique_ptr<HostApplication> host;
@@ -85,8 +87,8 @@ private:
         for (const Pointer& pointer : input->Pointers())
             if (pointer.pressedThisFrame && Platform::HandlePress(pointer.position, width, height))
                 s_pressTakenFrame = Time::FrameCount();
-        if (input->BackReleased())
-            Platform::HandleBack();
+        if (input->BackReleased() && Platform::HandleBack())
+            s_backTakenFrame = Time::FrameCount();
     }
 
     Display* _display = nullptr;
@@ -207,14 +209,29 @@ void Platform::InstallDesktop(const PlatformOptions& options)
     hostSettings.openLinks = !options.headless;
     hostSettings.language = options.language;
 
+    AdPlaceholder::SetLanguage(hostSettings.language);
     R().host = std::make_unique<DesktopHostApplication>(std::move(hostSettings));
-    R().ads = std::make_unique<DesktopAdNetwork>(std::move(adSettings), options.seed);
+    R().ads = std::make_unique<DesktopAdNetwork>(std::move(adSettings), options.seed,
+                                                 options.engineTime ? AdClock::EngineTime : AdClock::RealTime);
     R().attribution = std::make_unique<DesktopAttribution>(std::move(attributionSettings));
-    R().clock = std::make_unique<DesktopTrustedClock>(options.clockOffsetHours);
+    if (options.engineTime)
+    {
+        // The wall clock at start (a whole second, as the engine's clocks take it), then the
+        // engine's real time in place of the monotonic clock.
+        using namespace std::chrono;
+        DesktopTrustedClock::Sources sources{[] { return floor<seconds>(system_clock::now()); }, [] {
+                                                 return steady_clock::time_point(duration_cast<steady_clock::duration>(
+                                                     duration<double>(Time::RealTime())));
+                                             }};
+        R().clock = std::make_unique<DesktopTrustedClock>(options.clockOffsetHours, std::move(sources));
+    }
+    else
+        R().clock = std::make_unique<DesktopTrustedClock>(options.clockOffsetHours);
 }
 
 void Platform::Reset()
 {
+    AdPlaceholder::SetLanguage("en");
     R().ads.reset();
     R().attribution.reset();
     R().host.reset();
@@ -240,6 +257,10 @@ bool Platform::HandleBack()
 }
 
 bool Platform::TookPressThisFrame() { return s_pressTakenFrame == Time::FrameCount(); }
+
+void Platform::SetOverlayLanguage(std::string_view code) { AdPlaceholder::SetLanguage(code); }
+
+bool Platform::TookBackThisFrame() { return s_backTakenFrame == Time::FrameCount(); }
 
 bool Platform::IsShowingFullScreenAd()
 {

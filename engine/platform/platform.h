@@ -49,6 +49,9 @@ struct PlatformOptions
     int screenHeight = 1920;
     std::filesystem::path dataDir; ///< `--data-dir`; empty: the app's data folder
     std::string language;          ///< `--lang`: the device's language; empty: the machine's locale
+    /// `--fixed-dt`: the ad network's latencies and the trusted clock run on engine time, so
+    /// a seeded run repeats itself on a busy machine too.
+    bool engineTime = false;
 
     /// True for the options read by `TakeOption` (each takes one value).
     static bool IsOption(std::string_view flag);
@@ -91,6 +94,11 @@ public:
     static bool IsShowingFullScreenAd();
     /// A full-screen ad (or a banner) took a press in this frame: the game must not see it.
     static bool TookPressThisFrame();
+    /// The back key closed a full-screen ad in this frame: the game must not see it.
+    static bool TookBackThisFrame();
+    /// The language of the stand-ins' own words (the simulated ad's texts), as a language code
+    /// ("de", "pt_BR"); the device's language until the game says otherwise.
+    static void SetOverlayLanguage(std::string_view code);
     /// Draws the stand-ins' overlays: banners, a full-screen ad, toasts (the Render phase).
     static void DrawOverlays(RenderContext& context);
 };

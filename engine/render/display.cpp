@@ -18,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 namespace engine
 {
@@ -149,6 +150,13 @@ Display* Display::Instance()
     return engine ? engine->GetService<Display>() : nullptr;
 }
 
+std::pair<int, int> Display::WindowSizeFor(int renderWidth, int renderHeight, int desktopWidth, int desktopHeight)
+{
+    const double room = 0.9;
+    const double scale = std::min({1.0, desktopWidth * room / renderWidth, desktopHeight * room / renderHeight});
+    return {std::max(1, static_cast<int>(renderWidth * scale)), std::max(1, static_cast<int>(renderHeight * scale))};
+}
+
 Display::Display(RenderSettings settings) : _settings(std::move(settings))
 {
     if (_settings.width < 1 || _settings.height < 1)
@@ -196,19 +204,11 @@ void Display::CreateWindowed()
     int wh = _settings.windowHeight;
     if (ww <= 0 || wh <= 0)
     {
-        // Fit the render aspect into 90 % of the desktop's height (and its width).
         SDL_DisplayMode mode{};
         int desktopW = 1280, desktopH = 800;
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0)
             desktopW = mode.w, desktopH = mode.h;
-        const double aspect = static_cast<double>(_settings.width) / _settings.height;
-        wh = static_cast<int>(desktopH * 0.9);
-        ww = static_cast<int>(wh * aspect);
-        if (ww > desktopW * 0.9)
-        {
-            ww = static_cast<int>(desktopW * 0.9);
-            wh = static_cast<int>(ww / aspect);
-        }
+        std::tie(ww, wh) = WindowSizeFor(_settings.width, _settings.height, desktopW, desktopH);
     }
     _window = SDL_CreateWindow(_settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
                                wh, SDL_WINDOW_RESIZABLE | (_settings.highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0));

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SDL_Window;
@@ -46,7 +47,8 @@ struct RenderSettings
     /// Render size in pixels (what the game draws at and what screenshots contain).
     int width = 1080;
     int height = 1920;
-    /// Window size in screen pixels; 0 × 0 fits the render aspect into 90 % of the desktop height.
+    /// Window size in screen pixels; 0 × 0: the render size, made smaller (keeping its aspect)
+    /// when it does not fit into 90 % of the desktop (`Display::WindowSizeFor`).
     int windowWidth = 0;
     int windowHeight = 0;
     std::string title = "Kelvaro";
@@ -90,6 +92,11 @@ public:
     static Display& Install(Engine& engine, RenderSettings settings = {});
     /// The running engine's display, or nullptr.
     static Display* Instance();
+    /// The window for a render size on a desktop (pixels): the render size itself when it fits
+    /// into 90 % of the desktop's width and height, else the largest size of its aspect that
+    /// does. A window is never bigger than what the game draws (a 540 × 960 run is 540 × 960).
+    static std::pair<int, int> WindowSizeFor(int renderWidth, int renderHeight, int desktopWidth,
+                                             int desktopHeight);
 
     explicit Display(RenderSettings settings);
     ~Display() override;

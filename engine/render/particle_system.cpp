@@ -64,7 +64,7 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
       m_colorOverLifetime(other.m_colorOverLifetime), m_colorStart(other.m_colorStart),
       m_colorEnd(other.m_colorEnd), m_sizeOverLifetime(other.m_sizeOverLifetime),
       m_sizeStart(other.m_sizeStart), m_sizeEnd(other.m_sizeEnd), m_sprite(other.m_sprite),
-      _random(NextSeed())
+      m_killBounds(other.m_killBounds), _random(NextSeed())
 {
 }
 
@@ -185,6 +185,8 @@ void ParticleSystem::EmitOne()
     p.angularVelocity = Pick(m_angularVelocity);
     p.color = m_startColor == m_startColor2 ? m_startColor
                                             : Color::Lerp(m_startColor, m_startColor2, Pick({0.0f, 1.0f}));
+    if (IsOutside(p, Origin()))
+        return; // born past a wall: never seen
     _particles.push_back(p);
 }
 
@@ -219,7 +221,8 @@ void ParticleSystem::Simulate(float dt)
         p.position += p.velocity * dt;
         p.rotation += p.angularVelocity * dt;
     }
-    std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
+    const Vec2 origin = Origin();
+    std::erase_if(_particles, [&](const Particle& p) { return p.age >= p.lifetime || IsOutside(p, origin); });
 
     if (!_playing)
         return;
@@ -248,6 +251,21 @@ void ParticleSystem::Simulate(float dt)
     }
     EmitBetween(from, to);
     _time = to;
+}
+
+Vec2 ParticleSystem::Origin() const
+{
+    return m_simulationSpace == SimulationSpace::Local ? GetTransform().Position().xy() : Vec2{};
+}
+
+bool ParticleSystem::IsOutside(const Particle& p, Vec2 origin) const
+{
+    if (!m_killBounds)
+        return false;
+    const Rect& r = *m_killBounds;
+    const Vec2 c = origin + p.position;
+    const float half = std::fabs(p.size) * 0.5f;
+    return c.x - half < r.xMin() || c.x + half > r.xMax() || c.y - half < r.yMin() || c.y + half > r.yMax();
 }
 
 Rect ParticleSystem::Bounds() const

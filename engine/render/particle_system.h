@@ -15,6 +15,8 @@
  *
  * In local simulation space the particles move with the object, and the object's world scale
  * (x) scales their positions, speeds and sizes; in world space they stay where they were born.
+ * A system may be given a world rectangle to live in (`SetKillBounds`): a particle whose
+ * picture would reach past it is gone, as a droplet that meets the floor or a wall.
  * Random numbers come from the system's own generator, seeded from a process-wide sequence, so
  * a run is repeatable; `SetRandomSeed` fixes it.
  */
@@ -25,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -144,6 +147,12 @@ public:
     void SetSizeOverLifetime(float start, float end);
     void DisableSizeOverLifetime() { m_sizeOverLifetime = false; }
 
+    // --- Bounds -------------------------------------------------------------------------
+    /// The world rectangle the particles live in: one whose picture (half its size round its
+    /// centre) would reach past it is removed when born or moved there. None: no limit.
+    void SetKillBounds(std::optional<Rect> worldRect) { m_killBounds = worldRect; }
+    const std::optional<Rect>& KillBounds() const { return m_killBounds; }
+
     // --- Look ---------------------------------------------------------------------------
     const std::shared_ptr<Sprite>& GetSprite() const { return m_sprite; }
     void SetSprite(std::shared_ptr<Sprite> sprite) { m_sprite = std::move(sprite); }
@@ -183,6 +192,9 @@ private:
     /// Emissions due between cycle times `from` and `to` (one cycle).
     void EmitBetween(float from, float to);
     float Scale() const;
+    /// The particle's picture reaches past the kill bounds (false without bounds).
+    bool IsOutside(const Particle& p, Vec2 origin) const;
+    Vec2 Origin() const;
 
     float m_duration = 5.0f;
     bool m_loop = true;
@@ -210,6 +222,7 @@ private:
     float m_sizeStart = 1.0f;
     float m_sizeEnd = 1.0f;
     std::shared_ptr<Sprite> m_sprite;
+    std::optional<Rect> m_killBounds;
 
     std::vector<Particle> _particles;
     std::mt19937 _random;

@@ -1,6 +1,9 @@
 #include "engine/sched/clock.h"
 
+#include "engine/sched/time.h"
+
 #include <atomic>
+#include <cmath>
 #include <ctime>
 
 namespace engine
@@ -8,12 +11,23 @@ namespace engine
 namespace
 {
 std::atomic<std::int64_t> g_offsetSeconds{0};
+std::atomic<bool> g_followEngine{false};
+/// System UTC ticks less the engine's real time, when the clocks were switched to engine time.
+std::atomic<std::int64_t> g_engineEpochTicks{0};
 
-std::int64_t SystemUtcTicks()
+std::int64_t SystemTicks()
 {
     using namespace std::chrono;
     const auto since = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
-    return Clock::UNIX_EPOCH_TICKS + since / 100 + g_offsetSeconds.load() * Clock::TICKS_PER_SECOND;
+    return Clock::UNIX_EPOCH_TICKS + since / 100;
+}
+
+std::int64_t EngineTicks() { return std::llround(Time::RealTime() * static_cast<double>(Clock::TICKS_PER_SECOND)); }
+
+std::int64_t SystemUtcTicks()
+{
+    const std::int64_t base = g_followEngine.load() ? g_engineEpochTicks.load() + EngineTicks() : SystemTicks();
+    return base + g_offsetSeconds.load() * Clock::TICKS_PER_SECOND;
 }
 
 // Days from 0001-01-01 for a proleptic Gregorian date (Howard Hinnant's algorithm, shifted).
@@ -88,6 +102,18 @@ std::int64_t Clock::FromCivil(int year, int month, int day, int hour, int minute
     return days * TICKS_PER_DAY + (static_cast<std::int64_t>(hour) * 3600 + minute * 60 + second) * TICKS_PER_SECOND +
            static_cast<std::int64_t>(millisecond) * 10000;
 }
+
+void Clock::FollowEngineTime(bool follow)
+{
+    // From the system's time truncated to a whole second: rules that compare whole seconds
+    // (the first interstitial's 180 s) then fall on the same frame in every run, whatever
+    // fraction of a second the run started at.
+    if (follow)
+        g_engineEpochTicks.store(SystemTicks() / Clock::TICKS_PER_SECOND * Clock::TICKS_PER_SECOND - EngineTicks());
+    g_followEngine.store(follow);
+}
+
+bool Clock::FollowsEngineTime() { return g_followEngine.load(); }
 
 void Clock::SetOffsetSeconds(std::int64_t seconds) { g_offsetSeconds.store(seconds); }
 

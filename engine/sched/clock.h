@@ -1,6 +1,12 @@
 /** @file
  * Wall clocks: local and UTC time, and the 100-nanosecond ticks since 0001-01-01 that stored
  * times use. A process-wide offset shifts every wall clock (tests of day changes, QA).
+ *
+ * A run with a fixed frame step (`--fixed-dt`) has the wall clocks follow engine time: they
+ * stand at the system's time of the moment they were switched over, truncated to a whole
+ * second, and then move on with `Time::RealTime()`, so the waits measured on them (the first
+ * interstitial's 180 s in whole seconds, daily checks) last the same number of frames however
+ * fast the machine runs the frames and whenever the run started within its second.
  */
 #pragma once
 
@@ -48,6 +54,11 @@ public:
                                   int millisecond = 0);
     /// Ticks at 00:00 of the day that `ticks` falls in.
     static std::int64_t DateOf(std::int64_t ticks) { return ticks - ticks % TICKS_PER_DAY; }
+
+    /// Switches the wall clocks to engine time from now on (true), or back to the system's
+    /// clock (false). Read from other threads, they see the last frame's engine time.
+    static void FollowEngineTime(bool follow);
+    static bool FollowsEngineTime();
 
     /// Shifts every wall clock by `seconds` (negative allowed).
     static void SetOffsetSeconds(std::int64_t seconds);

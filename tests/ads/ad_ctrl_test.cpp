@@ -14,6 +14,7 @@
 #include "engine/sched/clock.h"
 #include "engine/sched/time.h"
 #include "engine/store/prefs.h"
+#include "game/game_session.h"
 #include "screens/net_error_panel.h"
 #include "tests/ads/ads_test_world.h"
 
@@ -121,12 +122,12 @@ TEST(AdCtrl, AnInterstitialAttemptCountsWhetherOrNotAnAdWasThere)
     s.Ads();
     s.net->initialized = true;
     s.world->StepFrames(1); // nothing loaded
-    const std::int64_t created = AdCtrl::lastAdsShowTime;
+    const std::int64_t created = game::GameSession::Instance()->adPacing.lastAdsShowTime;
     clock.By(30);
     EXPECT_TRUE(Ctrl().TryShowInsertAd());
     EXPECT_EQ(s.net->Count("ShowInterstitial"), 0);
     EXPECT_EQ(Prefs::GetInt("first_watch_ad"), 1);
-    EXPECT_GE(AdCtrl::lastAdsShowTime, created + 30);
+    EXPECT_GE(game::GameSession::Instance()->adPacing.lastAdsShowTime, created + 30);
     EXPECT_TRUE(Ctrl().IsCanShowInsertAd());
 }
 

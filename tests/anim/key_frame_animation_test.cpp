@@ -105,6 +105,22 @@ TEST(KeyFrameParse, ChildrenSpawnFromTheFirstSiblingAndBadFilesThrow)
         SCOPED_TRACE(bad);
         EXPECT_ANY_THROW(KeyFrameAnimation::Parse(bad));
     }
+    // Children nested 100,000 deep are read by recursion: refused before any is read.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "{\"children\":[";
+    deep += "{}";
+    for (int i = 0; i < 100000; ++i)
+        deep += "]}";
+    try
+    {
+        KeyFrameAnimation::Parse(deep);
+        ADD_FAILURE() << "accepted";
+    }
+    catch (const std::invalid_argument& e)
+    {
+        EXPECT_STREQ(e.what(), "not a key-frame file: nested deeper than 64 levels");
+    }
 }
 
 TEST_F(KeyFrameTest, EndTimeAtTwentyFourFramesASecondWithAndWithoutStartDelay)

@@ -7,7 +7,9 @@ GAME=$1
 DIR=$(mktemp -d)
 trap 'rm -rf "$DIR"' EXIT
 
-"$GAME" --headless --fixed-dt 0.0166667 --seed 7 --autoplay --seconds 20 --data-dir "$DIR/data" \
+# 20.7 s: over a second after this seed's twelfth drop, so that every fruit in play has its
+# saved record (a dropped fruit's record follows 0.5 s after the drop) and comes back below.
+"$GAME" --headless --fixed-dt 0.0166667 --seed 7 --autoplay --seconds 20.7 --data-dir "$DIR/data" \
     --summary "$DIR/s1.json" --screenshot "$DIR/p1.png" 2>"$DIR/err1.txt"
 test -s "$DIR/p1.png"
 python3 - "$DIR/s1.json" <<'PY'

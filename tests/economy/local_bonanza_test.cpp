@@ -79,7 +79,7 @@ TEST_F(Ledger, BalancesNeverGoBelowZeroAndGrantsNeedAConnection)
 
 TEST_F(Ledger, APoolGrantPaysItsValueAndLeavesTheCountersAlone)
 {
-    const auto& pools = game::DataMgr::s_RewardPoolList;
+    const auto& pools = game::DataMgr::RewardPools();
     std::vector<bool> answers;
     auto finish = [&](bool ok, const game::RewardInCustomEvent*) { answers.push_back(ok); };
     int heard = 0;
@@ -108,8 +108,8 @@ TEST_F(Ledger, ACashAskTakesTheFirstFreePoolAndWaitsTwentySeconds)
 {
     L().AskForCash();
     EXPECT_EQ(L().cashRewardID, 1);
-    EXPECT_EQ(BonanzaHelper::activityName, "ID_1");
-    ASSERT_TRUE(BonanzaHelper::OnRewardGet);
+    EXPECT_EQ(BonanzaHelper::Pending().activityName, "ID_1");
+    ASSERT_TRUE(BonanzaHelper::Pending().OnRewardGet);
 
     for (int i = 0; i < 5; ++i)
         PropCtrl::AddErrorRewardID(1);
@@ -119,16 +119,16 @@ TEST_F(Ledger, ACashAskTakesTheFirstFreePoolAndWaitsTwentySeconds)
     TestTime::steady += 1s;
     L().AskForCash();
     EXPECT_EQ(L().cashRewardID, 2) << "pool 1 is blocked for the day";
-    EXPECT_EQ(BonanzaHelper::activityName, "ID_2");
+    EXPECT_EQ(BonanzaHelper::Pending().activityName, "ID_2");
 
     // With no pool left the ask finds none and may search again at once.
     for (int id = 1; id <= 9; ++id)
         for (int i = 0; i < 5; ++i)
             PropCtrl::AddErrorRewardID(id);
     TestTime::steady += 20s;
-    BonanzaHelper::OnRewardGet = nullptr;
+    BonanzaHelper::Pending().OnRewardGet = nullptr;
     L().AskForCash();
-    EXPECT_FALSE(BonanzaHelper::OnRewardGet);
+    EXPECT_FALSE(BonanzaHelper::Pending().OnRewardGet);
     PropCtrl::ClearRewardErrorAmount(3);
     TestTime::steady += 1s;
     L().AskForCash();
@@ -155,7 +155,7 @@ TEST_F(Ledger, ACoinAskStartsItsTwentySecondsEvenWhenItFindsNoPool)
     TestTime::steady += 1s;
     L().CheckCoin();
     EXPECT_EQ(L().coinRewardID, 10);
-    EXPECT_EQ(BonanzaHelper::activityName, "ID_10");
+    EXPECT_EQ(BonanzaHelper::Pending().activityName, "ID_10");
 }
 
 TEST_F(Ledger, TheLastCoinPositionAsksPoolSixty)
@@ -164,7 +164,7 @@ TEST_F(Ledger, TheLastCoinPositionAsksPoolSixty)
     for (int id = 10; id <= 18; ++id)
         for (int i = 0; i < 5; ++i)
             PropCtrl::AddErrorRewardID(id);
-    PropCtrl::s_ActiveRewardPool.push_back(60);
+    PropCtrl::State().s_ActiveRewardPool.push_back(60);
     L().AddCoin(1'000'000);
     L().CheckCoin();
     EXPECT_EQ(L().coinRewardID, 60);
@@ -183,7 +183,7 @@ TEST_F(Ledger, AnswersAreBookedAgainstThePendingPoolOnce)
     EXPECT_EQ(PropCtrl::TodayCount(2), 1) << "an answer after a newer ask books the newer pool";
     EXPECT_EQ(PropCtrl::LifeCount(2), 1);
     EXPECT_EQ(Prefs::GetInt("life_reward_pool_count_2"), 1);
-    EXPECT_FALSE(BonanzaHelper::OnRewardGet);
+    EXPECT_FALSE(BonanzaHelper::Pending().OnRewardGet);
     BonanzaHelper::GetMoneyReward(BonanzaGetResult::Success, 4, 0.2f, 0.0f);
     EXPECT_EQ(PropCtrl::TodayCount(2), 1) << "one answer per ask";
 
@@ -212,7 +212,7 @@ TEST_F(Ledger, GrowingCashNeverAsksBecauseTheSdkMoneyIsTheLocalBalance)
     for (int i = 0; i < 25; ++i)
         L().AddCash(1.0f);
     EXPECT_EQ(L().cashRewardID, 0);
-    EXPECT_FALSE(BonanzaHelper::OnRewardGet);
+    EXPECT_FALSE(BonanzaHelper::Pending().OnRewardGet);
 }
 
 TEST_F(Ledger, CashOutStatesMoveOnceAndOnlyWhenTheirDeductionWasMade)
@@ -270,7 +270,7 @@ TEST_F(Ledger, TheWarningShowsWhenTheFirstFivePoolsHaveNothingLeftToday)
 {
     EXPECT_FALSE(BonanzaHelper::IsShowWarning());
     for (int id = 1; id <= 5; ++id)
-        while (game::DataMgr::s_RewardPoolList[static_cast<std::size_t>(id - 1)].GetTodayUseAmount() > 0)
+        while (game::DataMgr::RewardPools()[static_cast<std::size_t>(id - 1)].GetTodayUseAmount() > 0)
             PropCtrl::GetRewardID(id);
     EXPECT_TRUE(BonanzaHelper::IsShowWarning());
     EXPECT_FALSE(BonanzaHelper::IsRewardIDCanUse(1));

@@ -12,6 +12,7 @@
 #include "engine/render/display.h"
 #include "engine/store/prefs.h"
 #include "game/game_main.h"
+#include "game/logic_ctrl.h"
 #include "tests/economy/economy_world.h"
 
 #include <cstdlib>
@@ -39,7 +40,6 @@ protected:
     void TearDown() override
     {
         world.reset();
-        game::GameMain::IsMoneyUser = false;
     }
     void Start(bool paid, bool render = false)
     {
@@ -68,7 +68,6 @@ TEST_F(MoneyPanelOnHud, TheCashButtonShowsToMoneyUsersOnly)
     {
         SCOPED_TRACE(paid);
         testing_support::TempDir own;
-        game::GameMain::IsMoneyUser = false;
         game_test::WorldOptions options;
         const auto path = own.Path();
         options.beforeLoad = [paid, path] {
@@ -78,7 +77,7 @@ TEST_F(MoneyPanelOnHud, TheCashButtonShowsToMoneyUsersOnly)
         };
         world = std::make_unique<game_test::TestWorld>(path, options);
         world->StepFrames(2);
-        EXPECT_EQ(game::GameMain::IsMoneyUser, paid);
+        EXPECT_EQ(game::GameMain::IsMoneyModel(), paid);
         EXPECT_TRUE(Shown(Panel().coinBtn));
         EXPECT_EQ(Shown(Panel().cashBtn), paid);
 
@@ -107,9 +106,11 @@ TEST_F(MoneyPanelOnHud, ABalanceChangeLeavesTheTextsAndAGonePanelStopsListening)
     EXPECT_EQ(Panel().cashText->GetText(), cash);
     ASSERT_TRUE(ledger.OnUpdateUserStaticAction);
 
-    world->ReloadScene(); // the new scene's texts show the balances it was built with
-    EXPECT_EQ(Panel().coinText->GetText(), "300");
+    world->ReloadScene(); // the new scene's cash text shows the balance it was built with
     EXPECT_EQ(Panel().cashText->GetText(), "$1.25");
+    // The coin pill is the HUD's gold counter: the player's gold, not the ledger's coins.
+    EXPECT_EQ(Panel().coinText->GetText(), std::to_string(game::LogicCtrl::Instance().CurrentGold()));
+    EXPECT_NE(Panel().coinText->GetText(), "300");
     EXPECT_TRUE(ledger.OnUpdateUserStaticAction);
 
     engine::DestroyImmediate(&Panel().GetObject());

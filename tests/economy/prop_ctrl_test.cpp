@@ -46,7 +46,7 @@ protected:
 std::vector<int> ActivePoolsUpTo(int loginDays)
 {
     std::vector<int> ids;
-    for (const auto& pool : game::DataMgr::s_RewardPoolList)
+    for (const auto& pool : game::DataMgr::RewardPools())
         if (pool.m_ActiveDay <= loginDays)
             ids.push_back(pool.m_ID);
     return ids;
@@ -58,14 +58,14 @@ TEST_F(DailyState, FreshInstallStartsDayOneWithItsPools)
     EXPECT_EQ(Prefs::GetInt("game_version"), 2);
     EXPECT_TRUE(PropCtrl::IsSuperVersion2());
     EXPECT_EQ(Prefs::GetInt("login_days"), 1);
-    EXPECT_EQ(PropCtrl::s_LoginDays, 1);
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 1);
     const std::int64_t now = TestTime::NetworkTicks();
     EXPECT_EQ(PropCtrl::NowTicks(), now);
     EXPECT_EQ(Prefs::GetInt("first_dayofyear"), engine::Clock::ToCivil(now).dayOfYear);
     EXPECT_EQ(Prefs::GetString("last_reward_Time"), std::to_string(now));
     EXPECT_EQ(Prefs::GetString("last_loginTime"), std::to_string(now));
-    EXPECT_EQ(PropCtrl::s_ActiveRewardPool, ActivePoolsUpTo(1));
-    EXPECT_FALSE(PropCtrl::s_ActiveRewardPool.empty());
+    EXPECT_EQ(PropCtrl::State().s_ActiveRewardPool, ActivePoolsUpTo(1));
+    EXPECT_FALSE(PropCtrl::State().s_ActiveRewardPool.empty());
     EXPECT_EQ(PropCtrl::GetRewardLeftTime(), 22 * 3600);
 }
 
@@ -100,7 +100,7 @@ TEST_F(DailyState, ANewDayBeginsAfterTwentyTwoHoursAtTheNextLaunch)
         world = Launch(own.Path());
         EXPECT_EQ(Prefs::GetInt("login_days"), c.newDay ? 2 : 1);
         EXPECT_EQ(Prefs::GetInt("rating_show_count"), c.newDay ? 0 : 1);
-        EXPECT_EQ(PropCtrl::s_RatingShowCount, c.newDay ? 0 : 1);
+        EXPECT_EQ(PropCtrl::State().s_RatingShowCount, c.newDay ? 0 : 1);
         EXPECT_EQ(PropCtrl::TodayCount(1), c.newDay ? 0 : 1);
         EXPECT_EQ(Prefs::GetInt("today_reward_pool_count_1"), c.newDay ? 0 : 1);
         EXPECT_EQ(PropCtrl::LifeCount(1), 1);
@@ -108,7 +108,7 @@ TEST_F(DailyState, ANewDayBeginsAfterTwentyTwoHoursAtTheNextLaunch)
         EXPECT_EQ(game::LogicCtrl::Instance().PlayedCount(), c.newDay ? 0 : 4);
         // Day two follows day one directly when the calendar moved by at most a day.
         const int today = engine::Clock::ToCivil(TestTime::NetworkTicks()).dayOfYear;
-        EXPECT_EQ(PropCtrl::s_SecondDay, c.newDay && today - Prefs::GetInt("first_dayofyear") <= 1);
+        EXPECT_EQ(PropCtrl::State().s_SecondDay, c.newDay && today - Prefs::GetInt("first_dayofyear") <= 1);
         world.reset();
     }
 }
@@ -118,13 +118,13 @@ TEST_F(DailyState, ADayThatBeginsWhileTheGameRunsWaitsForTheNextLaunch)
     world = Launch(dir.Path());
     TestTime::steady += 23h; // the app stays open through the night
     world->StepFrames(10);
-    EXPECT_EQ(PropCtrl::s_LoginDays, 1);
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 1);
     EXPECT_EQ(PropCtrl::GetRewardLeftTime(), 0);
     world.reset();
     world = Launch(dir.Path()); // the monotonic clock does not survive a restart; the network time did not move
-    EXPECT_EQ(PropCtrl::s_LoginDays, 1) << "a restart asks the network time again, which stood still";
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 1) << "a restart asks the network time again, which stood still";
     Relaunch(22h);
-    EXPECT_EQ(PropCtrl::s_LoginDays, 2);
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 2);
 }
 
 TEST_F(DailyState, MovingTheDeviceClockOpensNoDayOnlineOrOffline)
@@ -146,7 +146,7 @@ TEST_F(DailyState, MovingTheDeviceClockOpensNoDayOnlineOrOffline)
         TestTime::networkUp = step.networkUp;
         world = Launch(dir.Path());
         EXPECT_EQ(game::DayClock::IsNetworkTime(), step.networkUp);
-        EXPECT_EQ(PropCtrl::s_LoginDays, 1);
+        EXPECT_EQ(PropCtrl::State().s_LoginDays, 1);
         EXPECT_EQ(Prefs::GetString("last_loginTime"), std::to_string(TestTime::NetworkTicks()));
         EXPECT_EQ(PropCtrl::GetRewardLeftTime(), 22 * 3600);
     }
@@ -155,7 +155,7 @@ TEST_F(DailyState, MovingTheDeviceClockOpensNoDayOnlineOrOffline)
     EXPECT_EQ(PropCtrl::GetRewardLeftTime(), 0);
     TestTime::networkUp = true;
     Relaunch(22h);
-    EXPECT_EQ(PropCtrl::s_LoginDays, 2);
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 2);
 }
 
 TEST_F(DailyState, ADayStartedOnAClockSetFarAheadStartsAgainOnTheNetworkTime)
@@ -168,12 +168,12 @@ TEST_F(DailyState, ADayStartedOnAClockSetFarAheadStartsAgainOnTheNetworkTime)
         Prefs::SetString("last_reward_Time", std::to_string(yearAhead));
         Prefs::SetString("last_loginTime", std::to_string(yearAhead));
     });
-    EXPECT_EQ(PropCtrl::s_LoginDays, 3);
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 3);
     EXPECT_EQ(Prefs::GetString("last_reward_Time"), std::to_string(TestTime::NetworkTicks()));
     EXPECT_EQ(Prefs::GetString("last_loginTime"), std::to_string(TestTime::NetworkTicks()));
     EXPECT_EQ(PropCtrl::GetRewardLeftTime(), 22 * 3600);
     Relaunch(22h);
-    EXPECT_EQ(PropCtrl::s_LoginDays, 4) << "22 hours of network time later the next day begins";
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 4) << "22 hours of network time later the next day begins";
 }
 
 TEST_F(DailyState, TheClockOffsetPlacesALaunchHoursLaterForTestsOfDayChanges)
@@ -182,16 +182,16 @@ TEST_F(DailyState, TheClockOffsetPlacesALaunchHoursLaterForTestsOfDayChanges)
     for (const bool networkUp : {true, false})
     {
         SCOPED_TRACE(networkUp ? "online" : "offline");
-        const int before = PropCtrl::s_LoginDays;
+        const int before = PropCtrl::State().s_LoginDays;
         world.reset();
         TestTime::networkUp = networkUp;
         TestTime::offsetHours = 22.0;
         world = Launch(dir.Path());
-        EXPECT_EQ(PropCtrl::s_LoginDays, before + 1);
+        EXPECT_EQ(PropCtrl::State().s_LoginDays, before + 1);
         world.reset();
         TestTime::offsetHours = 0.0;
         world = Launch(dir.Path());
-        EXPECT_EQ(PropCtrl::s_LoginDays, before + 1) << "without the offset no day";
+        EXPECT_EQ(PropCtrl::State().s_LoginDays, before + 1) << "without the offset no day";
     }
 }
 
@@ -199,7 +199,7 @@ TEST_F(DailyState, SettingTheClockBackOpensNoDayAndStoredTimesNeverGoBack)
 {
     world = Launch(dir.Path());
     Relaunch(30h); // forward: day two
-    ASSERT_EQ(PropCtrl::s_LoginDays, 2);
+    ASSERT_EQ(PropCtrl::State().s_LoginDays, 2);
     const std::string lastLogin = Prefs::GetString("last_loginTime");
 
     // The device clock set back to the first day, with no network to ask.
@@ -207,15 +207,15 @@ TEST_F(DailyState, SettingTheClockBackOpensNoDayAndStoredTimesNeverGoBack)
     TestTime::wall -= 30h;
     TestTime::networkUp = false;
     world = Launch(dir.Path());
-    EXPECT_EQ(PropCtrl::s_LoginDays, 2);
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 2);
     EXPECT_EQ(Prefs::GetString("last_loginTime"), lastLogin) << "now reads as the last check, not before it";
     EXPECT_EQ(PropCtrl::GetRewardLeftTime(), 22 * 3600);
 
     TestTime::networkUp = true;
     Relaunch(21h); // 21 hours after day two began
-    EXPECT_EQ(PropCtrl::s_LoginDays, 2);
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 2);
     Relaunch(1h);
-    EXPECT_EQ(PropCtrl::s_LoginDays, 3);
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 3);
 }
 
 TEST_F(DailyState, PoolsActivateAsLoginDaysGrowAndStayActive)
@@ -224,15 +224,15 @@ TEST_F(DailyState, PoolsActivateAsLoginDaysGrowAndStayActive)
     for (int day = 2; day <= 5; ++day)
     {
         Relaunch(22h);
-        ASSERT_EQ(PropCtrl::s_LoginDays, day);
-        EXPECT_EQ(PropCtrl::s_ActiveRewardPool.size(), ActivePoolsUpTo(day).size());
-        auto sorted = PropCtrl::s_ActiveRewardPool;
+        ASSERT_EQ(PropCtrl::State().s_LoginDays, day);
+        EXPECT_EQ(PropCtrl::State().s_ActiveRewardPool.size(), ActivePoolsUpTo(day).size());
+        auto sorted = PropCtrl::State().s_ActiveRewardPool;
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(sorted, ActivePoolsUpTo(day));
     }
     // Each id once, each followed by ";".
     const std::string text = Prefs::GetString("s_ActiveRewardPool");
-    EXPECT_EQ(PropCtrl::GetList("s_ActiveRewardPool"), PropCtrl::s_ActiveRewardPool);
+    EXPECT_EQ(PropCtrl::GetList("s_ActiveRewardPool"), PropCtrl::State().s_ActiveRewardPool);
     EXPECT_EQ(text.back(), ';');
 }
 
@@ -266,7 +266,7 @@ TEST_F(DailyState, FiveFailuresBlockAPoolForTheDayAndThreeSuchDaysForGood)
 TEST_F(DailyState, TodaysQuotaOfAPool)
 {
     world = Launch(dir.Path());
-    const auto& pools = game::DataMgr::s_RewardPoolList;
+    const auto& pools = game::DataMgr::RewardPools();
     const game::CRewardPool& active = pools[0];
     ASSERT_TRUE(active.IsActivePool());
     EXPECT_EQ(active.GetTodayUseAmount(), std::min(active.m_DayLimit, active.m_LifeLimit));
@@ -308,7 +308,7 @@ TEST_F(DailyState, TheFortyFifthAdReportsAlwaysTheFifteenthOnlyOnDayOne)
             if (c.loginDays > 1)
                 Prefs::SetInt("login_days", c.loginDays - 1);
         });
-        ASSERT_EQ(PropCtrl::s_LoginDays, c.loginDays);
+        ASSERT_EQ(PropCtrl::State().s_LoginDays, c.loginDays);
         for (int i = 0; i < c.ads; ++i)
             PropCtrl::AddPlayAdCounts();
         EXPECT_EQ(Prefs::GetInt("ad_play_counts"), c.ads);
@@ -331,10 +331,10 @@ TEST_F(DailyState, StoredTextThatDoesNotReadTakesItsDefault)
         Prefs::SetString("last_loginTime", "12x");
         Prefs::SetString("s_ActiveRewardPool", "1;x;;3;99999999999;");
     });
-    EXPECT_EQ(PropCtrl::s_LoginDays, 5) << "an unreadable day start reads as never: a new day";
-    EXPECT_EQ(PropCtrl::s_ActiveRewardPool[0], 1);
-    EXPECT_EQ(PropCtrl::s_ActiveRewardPool[1], 3);
-    EXPECT_EQ(PropCtrl::s_ActiveRewardPool.size(), ActivePoolsUpTo(5).size());
+    EXPECT_EQ(PropCtrl::State().s_LoginDays, 5) << "an unreadable day start reads as never: a new day";
+    EXPECT_EQ(PropCtrl::State().s_ActiveRewardPool[0], 1);
+    EXPECT_EQ(PropCtrl::State().s_ActiveRewardPool[1], 3);
+    EXPECT_EQ(PropCtrl::State().s_ActiveRewardPool.size(), ActivePoolsUpTo(5).size());
     EXPECT_EQ(Prefs::GetString("last_loginTime"), std::to_string(TestTime::NetworkTicks()));
 }
 
@@ -343,7 +343,7 @@ TEST(RewardPoolSheet, TheShippedSheetHoldsCashAndCoinPoolsWhereTheLedgerLooks)
     game_test::GameTestEnv env(false);
     engine::Resources::AddDefaultRoots();
     game::DataMgr::Init();
-    const auto& pools = game::DataMgr::s_RewardPoolList;
+    const auto& pools = game::DataMgr::RewardPools();
     ASSERT_EQ(pools.size(), 110u);
     for (std::size_t i = 0; i < pools.size(); ++i)
     {
@@ -369,9 +369,9 @@ TEST(RewardPoolSheet, ABrokenSheetIsRefusedAndTheOldTableKept)
                                 "value": "0.5", "active_day": 1})";
     env.WriteResource("JsonFile/Tycora_Bonanza.json", "[" + row + "]");
     game::DataMgr::Init();
-    ASSERT_EQ(game::DataMgr::s_RewardPoolList.size(), 1u);
-    EXPECT_FLOAT_EQ(game::DataMgr::s_RewardPoolList[0].m_Value, 0.5f);
-    EXPECT_EQ(game::DataMgr::s_RewardPoolList[0].m_DayLimit, 2);
+    ASSERT_EQ(game::DataMgr::RewardPools().size(), 1u);
+    EXPECT_FLOAT_EQ(game::DataMgr::RewardPools()[0].m_Value, 0.5f);
+    EXPECT_EQ(game::DataMgr::RewardPools()[0].m_DayLimit, 2);
 
     for (const std::string& bad : std::vector<std::string>{"{}", "[" + row + "," + row + "]", R"([{"id": 1}])",
                                    R"([{"id": 1, "pool_id": 1, "day_limit": 1, "life_limit": 1, "reward_type": 1,
@@ -380,7 +380,7 @@ TEST(RewardPoolSheet, ABrokenSheetIsRefusedAndTheOldTableKept)
         SCOPED_TRACE(bad);
         env.WriteResource("JsonFile/Tycora_Bonanza.json", bad);
         EXPECT_THROW(game::DataMgr::Init(), std::logic_error);
-        EXPECT_EQ(game::DataMgr::s_RewardPoolList.size(), 1u);
+        EXPECT_EQ(game::DataMgr::RewardPools().size(), 1u);
     }
 }
 

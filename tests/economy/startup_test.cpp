@@ -118,7 +118,6 @@ TEST(StartUp, AttributionArrivingDuringTheWatchTurnsTheCashButtonOn)
 {
     TestTime::Reset();
     testing_support::TempDir dir;
-    GameMain::IsMoneyUser = false;
     auto world = Launch(dir.Path());
     game::MoneyPanel* panel = game::MoneyPanel::s_Instance.Get();
     ASSERT_NE(panel, nullptr);
@@ -127,9 +126,8 @@ TEST(StartUp, AttributionArrivingDuringTheWatchTurnsTheCashButtonOn)
     Prefs::SetString("appsflyer_data", PAID_INSTALL);
     const auto frames = world->StepUntil([&] { return panel->cashBtn->GetObject().ActiveSelf(); }, 40);
     ASSERT_TRUE(frames.has_value()) << "the watch checks every 0.5 s";
-    EXPECT_TRUE(GameMain::IsMoneyUser);
+    EXPECT_TRUE(GameMain::IsMoneyModel());
     world.reset();
-    GameMain::IsMoneyUser = false;
 
     // The 101st and last check comes 50 s after the start: data that arrives half a check
     // before it is still seen.
@@ -139,9 +137,8 @@ TEST(StartUp, AttributionArrivingDuringTheWatchTurnsTheCashButtonOn)
     world->StepUntil([] { return game_test::TestWorld::Now() >= 49.75; }, 4000);
     Prefs::SetString("appsflyer_data", PAID_INSTALL);
     world->StepSeconds(1.0);
-    EXPECT_TRUE(GameMain::IsMoneyUser) << "the check at 50 s";
+    EXPECT_TRUE(GameMain::IsMoneyModel()) << "the check at 50 s";
     world.reset();
-    GameMain::IsMoneyUser = false;
 
     // After 101 checks (50 s) the watch has ended: later data waits for the next launch.
     TestTime::Reset();
@@ -150,10 +147,9 @@ TEST(StartUp, AttributionArrivingDuringTheWatchTurnsTheCashButtonOn)
     world->StepSeconds(51.0);
     Prefs::SetString("appsflyer_data", PAID_INSTALL);
     world->StepSeconds(2.0);
-    EXPECT_FALSE(GameMain::IsMoneyUser);
+    EXPECT_FALSE(GameMain::IsMoneyModel());
     EXPECT_FALSE(game::MoneyPanel::s_Instance->cashBtn->GetObject().ActiveSelf());
     world.reset();
-    GameMain::IsMoneyUser = false;
 }
 
 TEST(StartUp, TheDayTestControlStartsANewDayAtOnce)
@@ -164,7 +160,7 @@ TEST(StartUp, TheDayTestControlStartsANewDayAtOnce)
     game::PropCtrl::GetRewardID(2);
     const std::string dayStart = Prefs::GetString("last_reward_Time");
     game::MainMenu::sInstance->RefreshDays();
-    EXPECT_EQ(game::PropCtrl::s_LoginDays, 2);
+    EXPECT_EQ(game::PropCtrl::State().s_LoginDays, 2);
     EXPECT_EQ(game::PropCtrl::TodayCount(2), 0);
     EXPECT_EQ(game::PropCtrl::LifeCount(2), 1);
     EXPECT_EQ(Prefs::GetString("last_reward_Time"), dayStart) << "the 22 hours still run from the day's start";

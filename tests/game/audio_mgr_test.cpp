@@ -37,7 +37,6 @@ struct AudioMgrTest : ::testing::Test
             env.WriteResource(std::string("SFX/") + name + ".wav", testing_support::WavBytes(0.5));
         env.WriteResource("SFX/theme.wav", testing_support::WavBytes(2.0));
         engine::AudioSystem::Install(engine, {.headless = true});
-        AudioMgr::SetOtherSoundState(true);
     }
 
     /// The scene's sound object: music and effects sources set before its creation step.

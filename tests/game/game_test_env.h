@@ -1,19 +1,23 @@
 /** @file
- * What the game's tests share: a temporary data folder with its own stored settings, and a
+ * What the game's unit tests share: a temporary data folder with its own stored settings, a
  * resources folder of the test's own (sheets and sounds written by the test) in place of the
- * shipped one. Everything is put back when the object dies.
+ * shipped one, and a fresh game session (`GameSession`) for the classes that keep their state
+ * there. No engine is started: a test of a whole game uses `TestWorld`, which starts the game
+ * through its boot. Everything is put back when the object dies.
  */
 #pragma once
 
 #include "engine/resources/resources.h"
 #include "engine/store/prefs.h"
 #include "foundation/resource_manager.h"
+#include "game/game_session.h"
 #include "game/logic_ctrl.h"
 #include "tests/support/test_support.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,11 +38,11 @@ public:
             engine::Resources::AddRoot(_resources.Path());
         }
         foundation::ResourceManager::Clear();
-        game::LogicCtrl::Reset();
+        _session.emplace();
     }
     ~GameTestEnv()
     {
-        game::LogicCtrl::Reset();
+        _session.reset();
         foundation::ResourceManager::Clear();
         engine::Prefs::Close();
         engine::Resources::ClearRoots();
@@ -49,6 +53,13 @@ public:
     GameTestEnv& operator=(const GameTestEnv&) = delete;
 
     const std::filesystem::path& DataDir() const { return _data.Path(); }
+    game::GameSession& Session() { return *_session; }
+    /// A fresh game session, as a new start of the game has (the stored settings stay).
+    void RestartSession()
+    {
+        _session.reset();
+        _session.emplace();
+    }
     const std::filesystem::path& ResourcesDir() const { return _resources.Path(); }
 
     /// Writes `bytes` to `relativePath` (with its extension) below the test's resources root.
@@ -64,6 +75,7 @@ private:
     std::vector<std::filesystem::path> _savedRoots;
     testing_support::TempDir _data;
     testing_support::TempDir _resources;
+    std::optional<game::GameSession> _session;
 };
 
 } // namespace game_test

@@ -18,6 +18,7 @@
 #include "foundation/resource_manager.h"
 #include "game/box_obj.h"
 #include "game/check_fail.h"
+#include "game/game_boot.h"
 #include "game/game_ctrl.h"
 #include "game/game_stats.h"
 #include "game/level_ctrl.h"
@@ -52,63 +53,42 @@ TestWorld::TestWorld(const std::filesystem::path& dataDir, WorldOptions options)
 
 void TestWorld::Start(WorldOptions options)
 {
-    _savedRoots = engine::Resources::Roots();
-    engine::Resources::AddDefaultRoots();
-    engine::AppPaths::SetPersistentDataPath(_dataDir);
-    if (!engine::Prefs::Open(_dataDir))
-        throw std::runtime_error("stored settings cannot be opened in " + _dataDir.string());
-
-    // Process-wide state that a new process would start without.
-    ResourceManager::Clear();
-    game::LogicCtrl::Reset();
-    game::GameStats::Reset();
-    game::BoxObj::IsForceEnd = false;
-    engine::Platform::Reset();
-    engine::Screen::Reset();
-    RandomGenerator::Shared().InitState(options.seed);
-    _layout = game::SceneLayout::Load();
-
-    // The services as the app installs them, headless; reports go to a server of our own
-    // unless the test has pointed the SDK at a server of its own.
+    // Reports go to a server of our own unless the test has pointed the SDK at its own.
     if (!GameSdk::SdkConfig::ConfigFile())
     {
         _stats = std::make_unique<testing_support::StatsPeer>();
         _stats->UseConfig();
     }
-    _engine = std::make_unique<engine::Engine>();
-    engine::RuntimeSettings runtime;
-    runtime.draw = options.render;
-    runtime.width = options.width;
-    runtime.height = options.height;
-    engine::InstallRuntime(*_engine, runtime);
-
-    if (options.beforeLoad)
-        options.beforeLoad();
-    game::RegisterMyScene();
-    if (!engine::SceneManager::LoadSceneNow(game::GameCtrl::SCENE_NAME))
-        throw std::runtime_error("the game scene did not load");
+    // The game as the app starts it, headless.
+    game::BootOptions boot;
+    boot.dataDir = _dataDir;
+    boot.seed = options.seed;
+    boot.headless = true;
+    boot.draw = options.render;
+    boot.width = options.width;
+    boot.height = options.height;
+    boot.beforeLoad = [this, before = std::move(options.beforeLoad)](game::GameBoot&) {
+        _layout = game::SceneLayout::Load();
+        if (before)
+            before();
+    };
+    _boot = std::make_unique<game::GameBoot>(std::move(boot));
 }
 
 TestWorld::~TestWorld()
 {
-    _engine.reset();
-    engine::WebRequest::ShutdownAll();
+    _boot.reset();
     _stats.reset();
-    engine::Prefs::Save();
-    engine::Prefs::Close();
-    game::BoxObj::IsForceEnd = false;
-    game::LogicCtrl::Reset();
-    ResourceManager::Clear();
-    engine::Platform::Reset();
-    engine::Screen::Reset();
-    engine::Resources::ClearRoots();
-    for (const auto& root : _savedRoots)
-        engine::Resources::AddRoot(root);
+}
+
+engine::Engine& TestWorld::Engine()
+{
+    return _boot->Engine();
 }
 
 void TestWorld::StepFrames(int count)
 {
-    _engine->StepFrames(count, DT);
+    Engine().StepFrames(count, DT);
 }
 
 void TestWorld::StepSeconds(double seconds)

@@ -2,9 +2,9 @@
  * `TestWorld`: the real game scene "MyScene" in an engine of the test's own, driven by
  * fixed-step frames. It opens stored settings in a data folder (a fresh temporary one, or
  * one the test keeps so that a second world on it is the app started again), finds the
- * shipped sheets and the build's generated art, installs the engine services through the
- * app's own assembly (headless), points the SDK at a statistics server of its own on
- * 127.0.0.1, and loads the scene. Helpers press and drag through the input service as a
+ * shipped sheets and the build's generated art, points the SDK at a statistics server of its
+ * own on 127.0.0.1 and starts the game through the game's one boot (headless), as the app
+ * does. Helpers press and drag through the input service as a
  * finger does, place fruits, step time and read the level and the reports that arrived.
  */
 #pragma once
@@ -27,6 +27,7 @@ namespace game
 {
 class BoxObj;
 class CheckFail;
+class GameBoot;
 class LevelCtrl;
 class SaveManager;
 } // namespace game
@@ -66,7 +67,7 @@ public:
     const std::filesystem::path& DataDir() const { return _dataDir; }
     /// The tuning values the scene was built from.
     const game::SceneLayout& Layout() const { return _layout; }
-    engine::Engine& Engine() { return *_engine; }
+    engine::Engine& Engine();
 
     void StepFrames(int count);
     /// Steps whole frames until `seconds` of game time have passed (rounded to the nearest frame).
@@ -131,9 +132,8 @@ private:
     std::unique_ptr<testing_support::StatsPeer> _stats;
     std::optional<testing_support::TempDir> _ownDir;
     std::filesystem::path _dataDir;
-    std::vector<std::filesystem::path> _savedRoots;
     game::SceneLayout _layout;
-    std::unique_ptr<engine::Engine> _engine;
+    std::unique_ptr<game::GameBoot> _boot;
 };
 
 } // namespace game_test

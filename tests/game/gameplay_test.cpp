@@ -141,7 +141,7 @@ TEST(GameplayMerge, TouchingPairMakesOneFruitOfTheNextLevelUpToLevelTen)
             EXPECT_EQ(w.CountOfLevel(level), 2) << "two level-10 fruits stay side by side";
             EXPECT_EQ(w.Fruits().size(), 2u);
             EXPECT_EQ(LogicCtrl::Instance().CurrentScore(), 0);
-            EXPECT_EQ(game::GameStats::merges, 0);
+            EXPECT_EQ(game::GameStats::Counters().merges, 0);
             continue;
         }
 
@@ -161,7 +161,7 @@ TEST(GameplayMerge, TouchingPairMakesOneFruitOfTheNextLevelUpToLevelTen)
         EXPECT_EQ(merged->GetObject().Name(), "boxObj_" + std::to_string(level + 1));
         EXPECT_FALSE(merged->SaveData()->id.empty()) << "a merged fruit enters the saved board at once";
         EXPECT_EQ(LogicCtrl::Instance().CurrentScore(), level + 2);
-        EXPECT_EQ(game::GameStats::merges, 1);
+        EXPECT_EQ(game::GameStats::Counters().merges, 1);
     }
 }
 
@@ -421,7 +421,7 @@ TEST(GameplayMerge, ForceEndStopsEveryMerge)
 {
     TestWorld w;
     w.StartPlaying();
-    BoxObj::IsForceEnd = true;
+    BoxObj::IsForceEnd() = true;
     SpawnTouchingPair(w, 2, -2.5f);
     SpawnTouchingPair(w, 5, 2.0f);
     w.StepSeconds(0.5);
@@ -431,9 +431,9 @@ TEST(GameplayMerge, ForceEndStopsEveryMerge)
     EXPECT_EQ(w.CountOfLevel(5), 2);
     EXPECT_EQ(w.CountOfLevel(3) + w.CountOfLevel(6), 0);
     EXPECT_EQ(LogicCtrl::Instance().CurrentScore(), 0);
-    EXPECT_EQ(game::GameStats::merges, 0);
+    EXPECT_EQ(game::GameStats::Counters().merges, 0);
 
-    BoxObj::IsForceEnd = false;
+    BoxObj::IsForceEnd() = false;
     // The fruits have fallen asleep meanwhile; a touch wakes them.
     for (BoxObj* box : w.Fruits())
         box->WakeUpBoxRigid();
@@ -581,8 +581,8 @@ TEST(GameplayScore, MergesAddUp)
     EXPECT_EQ(w.CountOfLevel(1), 1);
     EXPECT_EQ(w.CountOfLevel(4), 1);
     EXPECT_EQ(LogicCtrl::Instance().CurrentScore(), 2 + 5);
-    EXPECT_EQ(game::GameStats::merges, 2);
-    EXPECT_EQ(game::GameStats::maxLevel, 4);
+    EXPECT_EQ(game::GameStats::Counters().merges, 2);
+    EXPECT_EQ(game::GameStats::Counters().maxLevel, 4);
 }
 
 // ---- The launcher -------------------------------------------------------------------------
@@ -672,7 +672,7 @@ TEST(GameplayLauncher, SecondQuickDropDoesNothing)
     w.StepFrames(1);
     level.DropNewBox();
     EXPECT_EQ(w.Fruits().size(), 1u);
-    EXPECT_EQ(game::GameStats::drops, 1);
+    EXPECT_EQ(game::GameStats::Counters().drops, 1);
 
     w.StepSeconds(1.4);
     ASSERT_NE(level.CurrentThrowBoxObj(), nullptr);
@@ -687,7 +687,7 @@ TEST(GameplayLauncher, SecondQuickDropDoesNothing)
     w.Tap(w.ScreenPoint(-3.0f, 0.0f));
     w.Drag(w.ScreenPoint(-3.0f, 0.0f), w.ScreenPoint(1.0f, 0.0f));
     EXPECT_EQ(w.Fruits().size(), 2u);
-    EXPECT_EQ(game::GameStats::drops, 2);
+    EXPECT_EQ(game::GameStats::Counters().drops, 2);
     EXPECT_NEAR(PositionOf(*w.Fruits()[1]).x, 2.0f, 0.05f) << "the first tap placed and dropped the fruit";
 }
 
@@ -854,12 +854,12 @@ TEST(GameplayFailLine, GameOverSetsTheBoardAside)
     const engine::Handle<BoxObj> pair[] = {a, b};
     const engine::Handle<BoxObj> waiting(level.CurrentThrowBoxObj());
     ASSERT_TRUE(waiting.Get());
-    const int drops = game::GameStats::drops;
+    const int drops = game::GameStats::Counters().drops;
     w.Tap(w.ScreenPoint(0.0f, 0.0f));
     w.StepSeconds(2.0);
     EXPECT_TRUE(pair[0].Get() && pair[1].Get()) << "a pair merged during the revive offer";
     EXPECT_EQ(level.CurrentThrowBoxObj(), waiting.Get()) << "the launcher fruit was dropped or replaced";
-    EXPECT_EQ(game::GameStats::drops, drops);
+    EXPECT_EQ(game::GameStats::Counters().drops, drops);
     w.StepSeconds(5.5); // two board saves
     EXPECT_EQ(StoredIds(), std::set<std::string>{}) << "the cleared board gained a fruit";
 }
@@ -1116,6 +1116,12 @@ TEST(GameplayBoard, ARecordNoFruitCanHaveIsSkippedAndTheOthersComeBack)
         {"-infinite z", [](game::BoxData& b, float, float i) { b.posZ = -i; }},
         {"NaN rotation", [](game::BoxData& b, float n, float) { b.rotZ = n; }},
         {"far outside", [](game::BoxData& b, float, float) { b.posX = 1e6f; }},
+        // Beside the box, under its floor, above the screen: such a fruit fell for ever
+        // outside the box while it was counted on the board.
+        {"x = 50", [](game::BoxData& b, float, float) { b.posX = 50.0f; }},
+        {"beside the left wall", [](game::BoxData& b, float, float) { b.posX = -5.5f; }},
+        {"under the floor", [](game::BoxData& b, float, float) { b.posY = -9.0f; }},
+        {"above the screen", [](game::BoxData& b, float, float) { b.posY = 10.5f; }},
     };
     for (const BadCase& c : cases)
     {
@@ -1237,10 +1243,10 @@ TEST(GameplayWholeGame, AutoplayedGameKeepsTheRules)
         }
         w.StepFrames(1);
         const double now = TestWorld::Now();
-        if (game::GameStats::drops != lastDrops)
+        if (game::GameStats::Counters().drops != lastDrops)
         {
-            ASSERT_EQ(game::GameStats::drops, lastDrops + 1) << "two drops in one frame";
-            lastDrops = game::GameStats::drops;
+            ASSERT_EQ(game::GameStats::Counters().drops, lastDrops + 1) << "two drops in one frame";
+            lastDrops = game::GameStats::Counters().drops;
             lastDropAt = now;
         }
         const bool hasLauncher = level.CurrentThrowBoxObj() != nullptr;
@@ -1287,8 +1293,8 @@ TEST(GameplayWholeGame, AutoplayedGameKeepsTheRules)
             revived = true;
     }
     EXPECT_TRUE(revived) << "the fruit above the line did not end the game";
-    EXPECT_GT(game::GameStats::merges, 50);
-    EXPECT_GE(game::GameStats::maxLevel, 7);
+    EXPECT_GT(game::GameStats::Counters().merges, 50);
+    EXPECT_GE(game::GameStats::Counters().maxLevel, 7);
     EXPECT_EQ(LogicCtrl::Instance().BestScore(), LogicCtrl::Instance().CurrentScore());
 }
 

@@ -145,7 +145,7 @@ TEST(PointerPlay, GesturesMoveAndDropTheLauncherFruitAtEveryScreenSize)
                 EXPECT_EQ(level.CurrentThrowBoxObj(), nullptr);
                 // 1 px is 0.02 m at the smallest size; the release frame has barely moved it.
                 EXPECT_NEAR(fruit->GetTransform().Position().x, *expectedX, 0.02f);
-                EXPECT_EQ(game::GameStats::drops, 1);
+                EXPECT_EQ(game::GameStats::Counters().drops, 1);
                 EXPECT_EQ(clicks, 0) << "the HUD button heard a press on the play field";
                 EXPECT_TRUE(w.StepUntilReported("merge_move", 1)) << "the drop was not reported";
             }
@@ -154,7 +154,7 @@ TEST(PointerPlay, GesturesMoveAndDropTheLauncherFruitAtEveryScreenSize)
                 EXPECT_EQ(clicks, 1) << "the HUD button did not get its click";
                 EXPECT_EQ(level.CurrentThrowBoxObj(), fruit.Get()) << "a press on a HUD button dropped the fruit";
                 EXPECT_EQ(fruit->CurrentState(), BoxState::Create);
-                EXPECT_EQ(game::GameStats::drops, 0);
+                EXPECT_EQ(game::GameStats::Counters().drops, 0);
                 w.StepSeconds(0.5);
                 EXPECT_EQ(w.ReportedCount("merge_move"), 0u);
             }
@@ -221,12 +221,12 @@ TEST(PointerPlay, BuiltInPlayerTapsThroughTheInputService)
         EXPECT_GE(presses, 10);
         if (blocked)
         {
-            EXPECT_EQ(game::GameStats::drops, 0) << "the built-in player went around the HUD";
+            EXPECT_EQ(game::GameStats::Counters().drops, 0) << "the built-in player went around the HUD";
             continue;
         }
-        EXPECT_GE(game::GameStats::drops, 10);
-        EXPECT_LE(game::GameStats::drops, presses);
-        EXPECT_TRUE(w.StepUntilReported("merge_move", static_cast<std::size_t>(game::GameStats::drops)));
+        EXPECT_GE(game::GameStats::Counters().drops, 10);
+        EXPECT_LE(game::GameStats::Counters().drops, presses);
+        EXPECT_TRUE(w.StepUntilReported("merge_move", static_cast<std::size_t>(game::GameStats::Counters().drops)));
     }
 }
 

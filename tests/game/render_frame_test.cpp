@@ -93,7 +93,7 @@ TEST(RenderFrame, FastDrawingGivesThePlainDrawingsPictures)
         {"100 fruits settled",
          [](TestWorld& w)
          {
-             game::BoxObj::IsForceEnd = true; // no merges: the board keeps its 100 fruits
+             game::BoxObj::IsForceEnd() = true; // no merges: the board keeps its 100 fruits
              w.StartPlaying();
              FillBoard(w, 100, 6.0f);
              w.StepFrames(400);
@@ -107,7 +107,6 @@ TEST(RenderFrame, FastDrawingGivesThePlainDrawingsPictures)
             c.build(world);
             EXPECT_TRUE(SameAsPlainDrawing(*engine::Display::Instance()));
         }
-        game::BoxObj::IsForceEnd = false;
     }
 }
 
@@ -151,9 +150,9 @@ TEST(RenderFrame, AtlasPicturesHaveThePixelsOfTheirFiles)
 // order shows here.
 TEST(RenderFrame, ABoardOf100FruitsIsDrawnInAtMost12Calls)
 {
-    game::BoxObj::IsForceEnd = true;
     {
         TestWorld world(Drawn());
+        game::BoxObj::IsForceEnd() = true; // no merges: the board keeps its 100 fruits
         world.StartPlaying();
         FillBoard(world, 100, 6.0f);
         world.StepFrames(120);
@@ -162,7 +161,6 @@ TEST(RenderFrame, ABoardOf100FruitsIsDrawnInAtMost12Calls)
         EXPECT_LE(stats.textureSwitches, 8);
         EXPECT_GT(stats.triangles, 200); // 100 fruits of two triangles, and the rest
     }
-    game::BoxObj::IsForceEnd = false;
 }
 
 } // namespace

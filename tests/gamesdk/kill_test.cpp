@@ -7,12 +7,7 @@
  */
 #include "engine/core/engine.h"
 #include "engine/net/web_request.h"
-#include "engine/platform/desktop_attribution.h"
-#include "engine/platform/desktop_host_application.h"
-#include "engine/platform/platform.h"
-#include "engine/runtime/runtime.h"
-#include "engine/resources/resources.h"
-#include "engine/store/prefs.h"
+#include "game/game_boot.h"
 #include "gamesdk/cipher.h"
 #include "gamesdk/post_scheduler.h"
 #include "gamesdk/sdk_config.h"
@@ -24,6 +19,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <set>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -51,19 +47,22 @@ TEST(SdkKillChild, RunsUntilKilled)
         GTEST_SKIP() << "only run as the child of SdkKill";
     const int fd = std::atoi(std::getenv(CHILD_FD));
     const std::string round = std::getenv(CHILD_ROUND);
-    engine::AppPaths::SetPersistentDataPath(dir);
-    if (!engine::Prefs::Open(dir))
+    // The game's services without its scene, as the app starts them.
+    game::BootOptions options;
+    options.dataDir = dir;
+    options.config = std::getenv(CHILD_CONFIG);
+    options.draw = false;
+    options.scene.clear();
+    std::optional<game::GameBoot> boot;
+    try
+    {
+        boot.emplace(std::move(options));
+    }
+    catch (const game::BootError&)
+    {
         _exit(2);
-    engine::HostSettings host;
-    host.dataDir = dir;
-    host.openLinks = false;
-    engine::Platform::SetHost(std::make_unique<engine::DesktopHostApplication>(host));
-    engine::Platform::SetAttributionSdk(std::make_unique<engine::DesktopAttribution>());
-    GameSdk::SdkConfig::UseConfigFile(std::getenv(CHILD_CONFIG));
-    engine::Engine engine;
-    engine::RuntimeSettings runtime;
-    runtime.draw = false;
-    engine::InstallRuntime(engine, runtime);
+    }
+    engine::Engine& engine = boot->Engine();
     GameSdk::GameSdkManager& sdk = GameSdk::GameSdkManager::Instance();
     for (int frame = 0;; ++frame)
     {

@@ -1,13 +1,10 @@
 #include "tests/gamesdk/sdk_test_world.h"
 
 #include "engine/net/web_request.h"
-#include "engine/platform/desktop_attribution.h"
 #include "engine/platform/desktop_host_application.h"
 #include "engine/platform/platform.h"
-#include "engine/resources/resources.h"
-#include "engine/runtime/runtime.h"
 #include "engine/sched/clock.h"
-#include "engine/store/prefs.h"
+#include "game/game_boot.h"
 #include "gamesdk/post_scheduler.h"
 #include "gamesdk/sdk_config.h"
 
@@ -101,46 +98,41 @@ void SdkWorld::SetConfigValue(const std::string& key, const GameSdk::Json& value
     _peer.SetConfigValue(key, value);
 }
 
-void SdkWorld::StartRun()
+void SdkWorld::StartRun(double clockOffsetHours)
 {
-    engine::AppPaths::SetPersistentDataPath(DataDir());
-    ASSERT_TRUE(engine::Prefs::Open(DataDir()));
+    _peer.UseConfig();
+    if (_settings.hostBridge)
+        GameSdk::GameSdkManagerBase::SetHostBridgeEnabled(*_settings.hostBridge);
 
-    engine::HostSettings host;
-    host.app = {"com.kelvaro.test", _settings.versionName,
-                GameSdk::GameSdkManagerBase::GetAppVersionCode(_settings.versionName)};
-    host.dataDir = DataDir();
-    host.openLinks = false;
-    engine::Platform::Reset();
-    engine::Platform::SetHost(std::make_unique<engine::DesktopHostApplication>(host));
-    engine::AttributionSettings attribution;
-    attribution.deliveryDelaySeconds = _settings.attributionDelaySeconds;
+    // The game's services without its scene, headless and without drawing; the host carries
+    // the test's version, the attribution SDK the test's conversion data.
+    game::BootOptions boot;
+    boot.dataDir = DataDir();
+    boot.draw = false;
+    boot.scene.clear();
+    boot.clockOffsetHours = clockOffsetHours;
+    boot.attributionDelaySeconds = _settings.attributionDelaySeconds;
     if (_settings.conversionData)
     {
         const auto file = _peer.Dir() / "conversion.json";
         std::ofstream(file, std::ios::binary | std::ios::trunc) << *_settings.conversionData;
-        attribution.conversionFile = file;
+        boot.attributionFile = file;
     }
-    engine::Platform::SetAttributionSdk(std::make_unique<engine::DesktopAttribution>(attribution));
-    if (_settings.hostBridge)
-        GameSdk::GameSdkManagerBase::SetHostBridgeEnabled(*_settings.hostBridge);
-    _peer.UseConfig();
-
-    // The game's services, headless and without drawing.
-    _engine = std::make_unique<engine::Engine>();
-    engine::RuntimeSettings runtime;
-    runtime.draw = false;
-    engine::InstallRuntime(*_engine, runtime);
+    boot.beforeLoad = [this](game::GameBoot&)
+    {
+        engine::HostSettings host;
+        host.app = {"com.kelvaro.test", _settings.versionName,
+                    GameSdk::GameSdkManagerBase::GetAppVersionCode(_settings.versionName)};
+        host.dataDir = DataDir();
+        host.openLinks = false;
+        engine::Platform::SetHost(std::make_unique<engine::DesktopHostApplication>(host));
+    };
+    _boot = std::make_unique<game::GameBoot>(std::move(boot));
 }
 
 void SdkWorld::EndRun()
 {
-    if (!_engine)
-        return;
-    _engine.reset();
-    engine::WebRequest::ShutdownAll();
-    engine::Platform::Reset();
-    engine::Prefs::Close();
+    _boot.reset();
 }
 
 GameSdk::GameSdkManager& SdkWorld::Sdk()
@@ -175,7 +167,7 @@ void SdkWorld::Frames(int count)
 {
     for (int i = 0; i < count; ++i)
     {
-        _engine->StepFrames(1);
+        _boot->Engine().StepFrames(1);
         EXPECT_TRUE(testing_support::StatsPeer::AwaitSdkWork()) << "the queue file worker is stuck";
     }
 }

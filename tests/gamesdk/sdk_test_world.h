@@ -1,7 +1,8 @@
 /** @file
- * The SDK's test world: a data folder with stored settings, a running development statistics
- * server on 127.0.0.1 as the real peer, an SDK configuration file pointing at it, desktop
- * platform stand-ins, and an engine whose frames the test steps by hand.
+ * The SDK's test world: a data folder, a running development statistics server on 127.0.0.1
+ * as the real peer, an SDK configuration file pointing at it, and the game's services started
+ * by the game's one boot without a scene (stored settings, desktop platform stand-ins, an
+ * engine whose frames the test steps by hand).
  *
  * `Restart` ends the app run (the engine goes, the stored settings are closed) and starts a
  * new one on the same data folder and server, as a relaunch of the app does. Frames are
@@ -25,6 +26,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace game
+{
+class GameBoot;
+}
 
 namespace sdk_test
 {
@@ -73,8 +79,9 @@ public:
     SdkWorld(const SdkWorld&) = delete;
     SdkWorld& operator=(const SdkWorld&) = delete;
 
-    /// Starts an app run: stored settings, platform stand-ins, a fresh engine (no SDK yet).
-    void StartRun();
+    /// Starts an app run: stored settings, platform stand-ins, a fresh engine (no SDK yet);
+    /// the device clock shifted by `clockOffsetHours` (the app's --clock-offset-hours).
+    void StartRun(double clockOffsetHours = 0.0);
     /// Ends the run: the engine and every scene object go, stored settings are committed.
     void EndRun();
     void Restart()
@@ -117,7 +124,7 @@ private:
     WorldSettings _settings;
     testing_support::TempDir _dataDir;
     testing_support::StatsPeer _peer;
-    std::unique_ptr<engine::Engine> _engine;
+    std::unique_ptr<game::GameBoot> _boot;
 };
 
 /// The desktop host, except that the advertising id is answered only when the test says so.

@@ -140,10 +140,9 @@ TEST(SdkStartup, AnUpgradeKeepsTheFirstVersionAndDaysNeverGoDown)
 
     // Three days later, version 1.1.0.
     world.EndRun();
-    engine::Clock::SetOffsetSeconds(3 * 86400);
     {
         // The same data folder: only the host's version changes.
-        world.StartRun();
+        world.StartRun(/*clockOffsetHours=*/3 * 24.0);
         engine::HostSettings host;
         host.app = {"com.kelvaro.test", "1.1.0", 1001000};
         host.dataDir = world.DataDir();

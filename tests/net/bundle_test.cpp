@@ -18,8 +18,11 @@
 #include "tests/net/net_test_world.h"
 #include "tools/bundlepack/bundle_packer.h"
 
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/stat.h>
 
 using namespace foundation;
 using namespace net;
@@ -159,6 +162,74 @@ TEST_F(BundleTest, PackedBundlesReadBackByNameAndJoinedLoadsShareOneRead)
     std::filesystem::copy_file(packed.bundleFile, dir / "other.bundleaz");
     ASSERT_NE(BundleManager::CalBundleOffset("other"), BundleManager::CalBundleOffset("pack"));
     EXPECT_FALSE(BundleManager::LoadBundle("other", nullptr, nullptr, 0));
+}
+
+// The packer packs only folders and regular files of the folder it is given, under their
+// plain relative names: a link (to a secret, or one whose target's path would become the
+// name "../../etc/..."), a FIFO (which never ends), a name the manifest cannot hold, and a
+// bundle name the downloader refuses (".bundle" leaves no name) are refused, and nothing is
+// written.
+TEST(BundlePackerTest, LinksFifosAndNamesTheDownloaderRefusesAreNotPacked)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::filesystem::path& in, const std::filesystem::path& outside)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link to a file outside", [](const auto& in, const auto& outside)
+         { std::filesystem::create_symlink(outside / "secret.txt", in / "levels" / "secret.txt"); },
+         "a symbolic link: "},
+        {"a link to a folder outside", [](const auto& in, const auto& outside)
+         { std::filesystem::create_directory_symlink(outside, in / "etc"); }, "a symbolic link: "},
+        {"a FIFO", [](const auto& in, const auto&) { ASSERT_EQ(::mkfifo((in / "pipe").c_str(), 0644), 0); },
+         "not a regular file: "},
+        {"a line break in a name", [](const auto& in, const auto&) { std::ofstream(in / "two\nlines.json") << "{}"; },
+         "asset name cannot be stored: "},
+        {"a backslash in a name", [](const auto& in, const auto&) { std::ofstream(in / "a\\b.json") << "{}"; },
+         "asset name cannot be stored: "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testing_support::TempDir tmp;
+        const auto in = tmp / "assets";
+        const auto outside = tmp / "outside";
+        std::filesystem::create_directories(in / "levels");
+        std::filesystem::create_directories(outside);
+        std::ofstream(in / "levels" / "one.json") << "{\"n\":1}";
+        std::ofstream(outside / "secret.txt") << "secret";
+        c.make(in, outside);
+        try
+        {
+            bundlepack::Pack(in, "pack", tmp / "out");
+            ADD_FAILURE() << "packed";
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(tmp / "out" / "pack.bundleaz"));
+    }
+
+    testing_support::TempDir tmp;
+    const Assets assets = {{"levels/one.json", B("{}")}};
+    for (const char* name : {".bundle", ".bundleaz", "..", "../x", "a/b", ""})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(bundlepack::PackAssets(assets, name, tmp.Path()), std::runtime_error);
+    }
+    for (const char* asset : {"../x.json", "/x.json", "a//b.json", "a/./b.json", "levels/"})
+    {
+        SCOPED_TRACE(asset);
+        EXPECT_THROW(bundlepack::PackAssets({{asset, B("{}")}}, "pack", tmp.Path()), std::runtime_error);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
+    // A plain folder packs under its relative names, through the downloader's name rule.
+    const auto packed = bundlepack::PackAssets({{"levels/one.json", B("{}")}, {"art/b.png", B("x")}}, "level_2.bundleaz", tmp.Path());
+    EXPECT_EQ(packed.assetNames, (std::vector<std::string>{"art/b.png", "levels/one.json"}));
+    EXPECT_EQ(packed.manifestFile.filename(), "level_2.manifest");
 }
 
 TEST(AssetBundleTest, DamagedBundlesAreRefusedWhole)

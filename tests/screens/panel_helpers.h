@@ -1,6 +1,7 @@
 /** @file
  * What the panels' tests share: ending a round by a fruit held above the fail line, reports
- * of an event code that reached the world's statistics server, a host that records the links
+ * of an event code that reached the world's statistics server, stepping past a panel's first
+ * half second, a host that records the links
  * it is asked to open or that speaks a given language, and finding the panels' parts.
  */
 #pragma once
@@ -16,6 +17,7 @@
 #include "game/level_ctrl.h"
 #include "screens/language_panel.h"
 #include "screens/main_menu.h"
+#include "screens/panel_guard.h"
 #include "screens/setting_panel.h"
 #include "tests/game/game_world.h"
 #include "ui/language_ctrl.h"
@@ -38,6 +40,9 @@ inline bool ReachGameOver(game_test::TestWorld& w)
     return w.StepUntil([&] { return w.RunningLevel().LevelState() == game::LevelState::GameOver; }, 60 * 4)
         .has_value();
 }
+
+/// Steps past the first half second of a panel just opened, in which presses do not reach it.
+inline void StepPastOpening(game_test::TestWorld& w) { w.StepSeconds(game::PanelGuard::GUARD_SECONDS + 0.05); }
 
 /// The reports of event code `event` on the world's server, once the queue has settled.
 inline std::size_t CountQueued(game_test::TestWorld& w, const std::string& event)
@@ -71,8 +76,7 @@ inline void InstallHostWithLanguage(const std::string& locale, int stored)
         engine::Prefs::DeleteKey(ui::LanguageCtrl::KEY_PLAYER_LANGUAGE);
     else
         engine::Prefs::SetInt(ui::LanguageCtrl::KEY_PLAYER_LANGUAGE, stored);
-    // The start-up chooses the language again, as a new process does.
-    ui::LanguageCtrl::Reset();
+    // The start-up (a new boot) chooses the language again, as a new process does.
 }
 
 /// The text of the object named `name` below `root`.

@@ -5,13 +5,17 @@
  * are written to `$KELVARO_SHOT_DIR` when it is set, for a person to look at.
  */
 #include "engine/core/scene_object.h"
+#include "engine/gui/button.h"
 #include "engine/gui/font.h"
 #include "engine/gui/rect_transform.h"
 #include "engine/gui/text.h"
+#include "economy/money_panel.h"
+#include "engine/core/transform.h"
 #include "engine/render/display.h"
 #include "engine/resources/resources.h"
 #include "engine/store/prefs.h"
 #include "game/game_types.h"
+#include "game/level_ctrl.h"
 #include "game/logic_ctrl.h"
 #include "game/normal_res_ctrl.h"
 #include "screens/congratulation_panel.h"
@@ -28,6 +32,7 @@
 #include "ui/language_ctrl.h"
 
 #include <SDL_ttf.h>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <utility>
@@ -66,6 +71,11 @@ std::vector<PanelCase> Panels()
         {"new_skin", [](MainMenu& m) -> engine::SceneObject& { m.OpenNewSkin(2); return m.newSkinPanel->GetObject(); }},
         {"price", [](MainMenu& m) -> engine::SceneObject& { m.OpenPriceInfoPanel(); return m.priceInfoPanel->GetObject(); }},
         {"skin", [](MainMenu& m) -> engine::SceneObject& { m.OpenSkinPanel(); return m.skinPanel->GetObject(); }},
+        {"skin_buy", [](MainMenu& m) -> engine::SceneObject& {
+             game::LogicCtrl::Instance().SetCurrentGold(100000);
+             m.OpenSkinPanel();
+             m.skinPanel->OnSelectSkin(1); // not owned, coins enough: the buy button with its price
+             return m.skinPanel->GetObject(); }},
         {"settings", [](MainMenu& m) -> engine::SceneObject& { m.OpenSettingPanel(); return m.settingPanel->GetObject(); }},
         {"language", [](MainMenu& m) -> engine::SceneObject& {
              m.settingPanel->OnClickLanguage(); return m.settingPanel->languagePanel->GetObject(); }},
@@ -98,6 +108,38 @@ std::vector<std::string> TextsThatDoNotFit(engine::SceneObject& root)
     return bad;
 }
 
+/// Pairs of shown texts on one button whose boxes overlap (a caption running into a price).
+std::vector<std::string> TextsThatMeetOnAButton(engine::SceneObject& root)
+{
+    std::vector<std::string> bad;
+    for (engine::Button* button : root.GetComponentsInChildren<engine::Button>())
+    {
+        if (!button->GetObject().ActiveInHierarchy())
+            continue;
+        std::vector<engine::Text*> texts;
+        for (engine::Text* text : button->GetObject().GetComponentsInChildren<engine::Text>())
+            if (text->GetObject().ActiveInHierarchy() && !text->GetText().empty())
+                texts.push_back(text);
+        const auto box = [](const engine::Text& t)
+        {
+            const auto c = t.GetRectTransform().GetWorldCorners();
+            return std::pair{engine::Vec2{c[0].x, c[0].y}, engine::Vec2{c[2].x, c[2].y}};
+        };
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+            {
+                const auto [a0, a1] = box(*texts[i]);
+                const auto [b0, b1] = box(*texts[j]);
+                const float overlapX = std::min(a1.x, b1.x) - std::max(a0.x, b0.x);
+                const float overlapY = std::min(a1.y, b1.y) - std::max(a0.y, b0.y);
+                if (overlapX > 1.0f && overlapY > 1.0f)
+                    bad.push_back(button->GetObject().Name() + ": \"" + texts[i]->GetText() + "\" meets \"" +
+                                  texts[j]->GetText() + "\"");
+            }
+    }
+    return bad;
+}
+
 bool WantsPicture(int language, const std::string& panel)
 {
     return language == 0 || language == 5 || (language == 1 && (panel == "settings" || panel == "result"));
@@ -125,6 +167,7 @@ TEST(PanelPictures, EveryPanelFitsItsTextsInEveryLanguage)
             ASSERT_TRUE(root.ActiveInHierarchy()) << "the panel did not open";
             w.StepFrames(2);
             EXPECT_EQ(TextsThatDoNotFit(root), std::vector<std::string>{});
+            EXPECT_EQ(TextsThatMeetOnAButton(root), std::vector<std::string>{});
             if (pictures && WantsPicture(language, panel.name))
             {
                 w.StepSeconds(3.0); // the pop-ins and reveals are over
@@ -181,6 +224,48 @@ TEST(PanelPictures, EveryPanelFitsOnTallAndWideScreens)
             root.SetActive(false);
             if (std::string(panel.name) == "language")
                 MainMenu::sInstance->settingPanel->GetObject().SetActive(false);
+        }
+    }
+}
+
+// The HUD's score, pills and round buttons stay above the highest point of the launcher's
+// fruit (levels 0 to 3, aimed anywhere), on every screen: nothing hides the fruit waiting.
+TEST(HudLayout, NothingOfTheHudHangsIntoTheLaunchersLane)
+{
+    for (const auto& [width, height] :
+         {std::pair{1080, 1920}, std::pair{1080, 2400}, std::pair{1440, 1920}, std::pair{720, 1280}})
+    {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        game_test::WorldOptions options;
+        options.width = width;
+        options.height = height;
+        game_test::TestWorld w(options);
+        w.StartPlaying();
+        MainMenu& menu = *MainMenu::sInstance;
+        game::MoneyPanel& money = *game::MoneyPanel::s_Instance;
+        money.cashBtn->GetObject().SetActive(true); // a money user's cash pill too
+        w.StepFrames(1);
+        const engine::Vec3 launcher = w.RunningLevel().startPos->GetTransform().Position();
+        const float fruitTop = w.ScreenPoint(launcher.x, launcher.y + w.Radius(3)).y;
+        const engine::SceneObject* parts[] = {menu.scoreText->GetObject().Parent(), &menu.settingBtn->GetObject(),
+                                              &menu.skinBtn->GetObject(), &menu.priceInfoBtn->GetObject(),
+                                              &money.coinBtn->GetObject(), &money.cashBtn->GetObject()};
+        for (const engine::SceneObject* part : parts)
+        {
+            SCOPED_TRACE(part->Name());
+            const auto corners = engine::GetRectTransform(*part)->GetWorldCorners();
+            EXPECT_GT(std::min(corners[0].y, corners[3].y), fruitTop) << "it hangs over the launcher's fruit";
+            EXPECT_LE(std::max(corners[1].y, corners[2].y), static_cast<float>(height) + 1.0f) << "off the screen";
+            // And no two of them lie on each other (the coin and the cash pill share a place).
+            for (const engine::SceneObject* other : parts)
+            {
+                if (other == part)
+                    continue;
+                const auto o = engine::GetRectTransform(*other)->GetWorldCorners();
+                const float overlapX = std::min(corners[2].x, o[2].x) - std::max(corners[0].x, o[0].x);
+                const float overlapY = std::min(corners[2].y, o[2].y) - std::max(corners[0].y, o[0].y);
+                EXPECT_FALSE(overlapX > 0.5f && overlapY > 0.5f) << "it lies on " << other->Name();
+            }
         }
     }
 }

@@ -24,6 +24,7 @@
 #include "game/box_obj.h"
 #include "game/check_fail.h"
 #include "game/game_ctrl.h"
+#include "game/game_session.h"
 #include "game/game_obj_container.h"
 #include "game/level_ctrl.h"
 #include "game/logic_ctrl.h"
@@ -40,6 +41,7 @@
 #include "ui/language_ctrl.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -225,6 +227,36 @@ TEST(GameWinPanel, PaysTheBoardThenDoublesItByVideo)
     EXPECT_EQ(logic.CurrentScore(), 0);
 }
 
+// Coins near the largest 32-bit value: the result's payment and its doubling stop there
+// instead of wrapping to a negative balance (2147483640 once became -2147482726).
+TEST(GameWinPanel, PaymentsStopAtTheLargestBalance)
+{
+    ads_test::ScriptedAds s;
+    game_test::TestWorld& w = *s.world;
+    s.InitAndLoad();
+    w.StartPlaying();
+    w.SpawnFruit(4, 2.5f, w.RestingY(4));
+    LogicCtrl& logic = LogicCtrl::Instance();
+    logic.SetCurrentGold(2147483640);
+    ASSERT_TRUE(ReachGameOver(w));
+    w.StepSeconds(2.6);
+    w.TapOn(MainMenu::sInstance->respawnPanel->thanksBtn->GetObject());
+    game::GameWinPanel& result = *MainMenu::sInstance->gameWinPanel;
+    ASSERT_TRUE(result.GetObject().ActiveSelf());
+    ASSERT_GT(result.TotalGold(), 7);
+    EXPECT_EQ(logic.CurrentGold(), std::numeric_limits<int>::max());
+    ASSERT_TRUE(w.StepUntil([&] { return result.totalObj->ActiveSelf(); }, 180));
+    w.TapOn(result.adButton->GetObject());
+    PlayVideo(s, true);
+    EXPECT_EQ(logic.CurrentGold(), std::numeric_limits<int>::max());
+    EXPECT_EQ(engine::Prefs::GetInt(LogicCtrl::KEY_GOLD, 0), std::numeric_limits<int>::max());
+    // Spending still works from there, and never goes below nothing.
+    logic.AddGold(-5);
+    EXPECT_EQ(logic.CurrentGold(), std::numeric_limits<int>::max() - 5);
+    logic.AddGold(std::numeric_limits<int>::min());
+    EXPECT_EQ(logic.CurrentGold(), 0);
+}
+
 // The celebration waits for the interstitial pacing (180 s of a first play) and 45 s after
 // its last closing; its close button appears after 2.5 s and closing tries an interstitial.
 TEST(CongratulationPanel, ShowsOnlyWhenAnInterstitialMayFollow)
@@ -239,7 +271,7 @@ TEST(CongratulationPanel, ShowsOnlyWhenAnInterstitialMayFollow)
     menu.OpenLevelUpPanel(sprite);
     EXPECT_FALSE(panel.GetObject().ActiveSelf()) << "shown in the first 180 s of a first play";
 
-    game::AdCtrl::lastAdsShowTime -= 181; // the first-play wait is over
+    game::GameSession::Instance()->adPacing.lastAdsShowTime -= 181; // the first-play wait is over
     menu.OpenLevelUpPanel(sprite);
     ASSERT_TRUE(panel.GetObject().ActiveSelf());
     w.StepSeconds(2.4);
@@ -268,7 +300,7 @@ TEST(CongratulationPanel, ALevelSevenMergeOpensItAndARoundEndOffersTheRating)
     game_test::TestWorld& w = *s.world;
     s.InitAndLoad();
     w.StartPlaying();
-    game::AdCtrl::lastAdsShowTime -= 181;
+    game::GameSession::Instance()->adPacing.lastAdsShowTime -= 181;
     const float r = w.Radius(6) * 0.97f - 0.02f;
     w.SpawnFruit(6, -r, w.RestingY(6));
     w.SpawnFruit(6, r, w.RestingY(6));
@@ -280,15 +312,15 @@ TEST(CongratulationPanel, ALevelSevenMergeOpensItAndARoundEndOffersTheRating)
     w.StepSeconds(2.6);
     w.TapOn(menu.congratulationPanel->closeButton->GetObject());
 
-    game::PropCtrl::s_LoginDays = 3;
-    game::PropCtrl::s_RatingShowCount = 0;
+    game::PropCtrl::State().s_LoginDays = 3;
+    game::PropCtrl::State().s_RatingShowCount = 0;
     LogicCtrl::Instance().SetPlayedCount(0);
     ASSERT_TRUE(ReachGameOver(w));
     w.StepSeconds(2.6);
     w.TapOn(menu.respawnPanel->thanksBtn->GetObject());
     EXPECT_TRUE(menu.gameWinPanel->GetObject().ActiveSelf());
     EXPECT_TRUE(menu.ratingPanel->GetObject().ActiveSelf()) << "no rating prompt at the end of the round";
-    EXPECT_EQ(game::PropCtrl::s_RatingShowCount, 1);
+    EXPECT_EQ(game::PropCtrl::State().s_RatingShowCount, 1);
 }
 
 // The rating prompt by login day and rounds finished today, at most three a day, never after
@@ -315,13 +347,13 @@ TEST(RatingPanel, ShowsByLoginDayAndRoundsAndStoresTheGrade)
                                         << c.played << ", shown " << c.shownToday << ", grade " << c.grade);
         game_test::TestWorld w;
         w.StepFrames(2);
-        game::PropCtrl::s_LoginDays = c.loginDays;
-        game::PropCtrl::s_RatingShowCount = c.shownToday;
+        game::PropCtrl::State().s_LoginDays = c.loginDays;
+        game::PropCtrl::State().s_RatingShowCount = c.shownToday;
         LogicCtrl::Instance().SetPlayedCount(c.played);
         Prefs::SetInt(game::RatingPanel::KEY_COMMENT_GRADE, c.grade);
         MainMenu::sInstance->TryShowRating(c.newGame);
         EXPECT_EQ(MainMenu::sInstance->ratingPanel->GetObject().ActiveSelf(), c.shows);
-        EXPECT_EQ(game::PropCtrl::s_RatingShowCount, c.shownToday + (c.shows ? 1 : 0));
+        EXPECT_EQ(game::PropCtrl::State().s_RatingShowCount, c.shownToday + (c.shows ? 1 : 0));
     }
 
     for (const int grade : {4, 5})
@@ -334,7 +366,7 @@ TEST(RatingPanel, ShowsByLoginDayAndRoundsAndStoresTheGrade)
         w.StepFrames(2);
         game::RatingPanel& panel = *MainMenu::sInstance->ratingPanel;
         panel.GetObject().SetActive(true);
-        w.StepFrames(2);
+        StepPastOpening(w);
         EXPECT_FALSE(panel.okBtn->IsInteractable()) << "OK before a star is chosen";
         w.TapOn(*panel.starChanging->Stars[static_cast<std::size_t>(grade - 1)]->Parent());
         EXPECT_EQ(panel.starChanging->Grade, grade);
@@ -361,7 +393,7 @@ TEST(SkinPanel, BuysAtTheRisingPriceAndEquipsOnlyWhenAsked)
     w.TapOn(menu.skinBtn->GetObject());
     game::SkinPanel& shop = *menu.skinPanel;
     ASSERT_TRUE(shop.GetObject().ActiveSelf()) << "the skin button did not open the shop";
-    w.StepFrames(2);
+    StepPastOpening(w);
     EXPECT_EQ(shop.CurrentSkin(), 0);
     EXPECT_TRUE(shop.equipObj->ActiveSelf());
     EXPECT_FALSE(shop.equipButton->GetObject().ActiveSelf()) << "skin 0 is equipped already";
@@ -402,7 +434,7 @@ TEST(SettingPanel, SoundSwitchAndLinks)
     w.TapOn(menu.settingBtn->GetObject());
     game::SettingPanel& settings = *menu.settingPanel;
     ASSERT_TRUE(settings.GetObject().ActiveSelf());
-    w.StepFrames(2);
+    StepPastOpening(w);
     ASSERT_TRUE(settings.soundToggle->IsSelected());
     w.TapOn(settings.soundToggle->GetObject());
     EXPECT_EQ(Prefs::GetInt(game::SettingPanel::KEY_SOUND_STATE, 1), 0);
@@ -450,10 +482,10 @@ TEST(LanguagePanel, ChoosesStoresAndRefreshesEveryText)
     w.StartPlaying();
     MainMenu& menu = *MainMenu::sInstance;
     w.TapOn(menu.settingBtn->GetObject());
-    w.StepFrames(2);
+    StepPastOpening(w);
     EXPECT_EQ(TextOfWord(*menu.settingPanel->closeBtn->GetObject().Parent(), "Title"), "Settings");
     w.TapOn(menu.settingPanel->languageBtn->GetObject());
-    w.StepFrames(2);
+    StepPastOpening(w);
     game::LanguagePanel& languages = LanguagePanelOf(menu);
     ASSERT_TRUE(languages.GetObject().ActiveSelf());
     // Each language by its own name, with the name in the current language below it; a

@@ -77,7 +77,7 @@ TEST(WholeRound, TheBuiltInPlayerRevivesDeclinesDoublesAndRestarts)
     const int played = LogicCtrl::Instance().PlayedCount();
     w.StepFrames(2);
     game::LevelCtrl* level = &w.RunningLevel();
-    ASSERT_TRUE(until([&] { return game::GameStats::drops >= 8; }, 60 * 60)) << "the player does not drop";
+    ASSERT_TRUE(until([&] { return game::GameStats::Counters().drops >= 8; }, 60 * 60)) << "the player does not drop";
 
     // The first game over: the revive offer, a video watched to its end, the round goes on.
     auto blocker = HoldAboveTheLine(w);
@@ -88,8 +88,8 @@ TEST(WholeRound, TheBuiltInPlayerRevivesDeclinesDoublesAndRestarts)
     EXPECT_FALSE(MainMenu::sInstance->gameWinPanel->GetObject().ActiveSelf());
     EXPECT_FALSE(blocker.Get()) << "the revive kept a small fruit above the line";
     EXPECT_TRUE(w.StepUntilReported("merge_revive", 1));
-    const int dropsAfterRevive = game::GameStats::drops;
-    ASSERT_TRUE(until([&] { return game::GameStats::drops >= dropsAfterRevive + 3; }, 60 * 20)) << "no play after the revive";
+    const int dropsAfterRevive = game::GameStats::Counters().drops;
+    ASSERT_TRUE(until([&] { return game::GameStats::Counters().drops >= dropsAfterRevive + 3; }, 60 * 20)) << "no play after the revive";
 
     // The second game over: declined; the result pays, the video doubles it, restart.
     HoldAboveTheLine(w);
@@ -112,8 +112,8 @@ TEST(WholeRound, TheBuiltInPlayerRevivesDeclinesDoublesAndRestarts)
     EXPECT_EQ(LogicCtrl::Instance().PlayedCount(), played + 1);
     EXPECT_FALSE(MainMenu::sInstance->gameWinPanel->GetObject().ActiveSelf());
     level = &w.RunningLevel();
-    const int drops = game::GameStats::drops;
-    EXPECT_TRUE(until([&] { return game::GameStats::drops > drops; }, 60 * 5)) << "the new round is not played";
+    const int drops = game::GameStats::Counters().drops;
+    EXPECT_TRUE(until([&] { return game::GameStats::Counters().drops > drops; }, 60 * 5)) << "the new round is not played";
     EXPECT_EQ(engine::Prefs::GetInt("ad_play_counts"), 2);
 }
 

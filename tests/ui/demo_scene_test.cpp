@@ -18,7 +18,7 @@
 #include "engine/render/display.h"
 #include "engine/render/screen.h"
 #include "engine/resources/resources.h"
-#include "engine/runtime/runtime.h"
+#include "game/game_boot.h"
 #include "foundation/resource_manager.h"
 #include "tests/support/test_support.h"
 #include "ui/audio_manager.h"
@@ -54,53 +54,45 @@ class DemoSceneTest : public ::testing::TestWithParam<Aspect>
 protected:
     void SetUp() override
     {
-        _savedRoots = Resources::Roots();
-        Resources::ClearRoots();
-        Resources::AddDefaultRoots();
-        ResourceManager::Clear();
-        Platform::Reset();
         // The network time stays local: tests reach no server but their own.
         DateTimeManager::SERVER_ENABLE = false;
         DateTimeManager::ResetForNewRun();
         AsyncTaskScheduler::ResetForNewRun();
-        AdSimulationSettings ads;
-        ads.initSeconds = 0.0;
-        ads.fillRate = 1.0;
-        ads.latencyMinSeconds = ads.latencyMaxSeconds = 0.0;
-        auto network = std::make_unique<DesktopAdNetwork>(ads, 7u);
-        ads_ = network.get();
-        Platform::SetAds(std::move(network));
 
-        // The app's own assembly of the engine, headless, at the test's size.
-        engine_ = std::make_unique<Engine>();
-        RuntimeSettings runtime;
-        runtime.width = GetParam().width;
-        runtime.height = GetParam().height;
-        runtime.keepLastFrame = true;
-        const Runtime services = InstallRuntime(*engine_, runtime);
-        display_ = services.display;
-        input_ = services.input;
-        framework_demo::RegisterFrameworkDemoScene();
-        ASSERT_TRUE(SceneManager::LoadSceneNow(framework_demo::SCENE));
+        // The app's own start, headless, at the test's size, with an ad network that answers
+        // at once.
+        game::BootOptions boot;
+        boot.dataDir = _data.Path();
+        boot.seed = 7;
+        boot.width = GetParam().width;
+        boot.height = GetParam().height;
+        boot.keepLastFrame = true;
+        boot.scene = game::GameBoot::DEMO_SCENE;
+        boot.beforeLoad = [this](game::GameBoot&) {
+            AdSimulationSettings ads;
+            ads.initSeconds = 0.0;
+            ads.fillRate = 1.0;
+            ads.latencyMinSeconds = ads.latencyMaxSeconds = 0.0;
+            auto network = std::make_unique<DesktopAdNetwork>(ads, 7u);
+            ads_ = network.get();
+            Platform::SetAds(std::move(network));
+        };
+        boot_ = std::make_unique<game::GameBoot>(std::move(boot));
+        display_ = boot_->Runtime().display;
+        input_ = boot_->Runtime().input;
         stack_ = dynamic_cast<framework_demo::DemoMain*>(&LayerManager::Instance());
         ASSERT_NE(stack_, nullptr);
     }
     void TearDown() override
     {
         AudioManager::Clear();
-        engine_.reset();
+        boot_.reset();
         DateTimeManager::ResetForNewRun();
         AsyncTaskScheduler::ResetForNewRun();
         DateTimeManager::SERVER_ENABLE = true;
-        Platform::Reset();
-        ResourceManager::Clear();
-        Screen::Reset();
-        Resources::ClearRoots();
-        for (const auto& root : _savedRoots)
-            Resources::AddRoot(root);
     }
 
-    void Step(int frames = 1) { engine_->StepFrames(frames, 1.0f / 60.0f); }
+    void Step(int frames = 1) { boot_->Engine().StepFrames(frames, 1.0f / 60.0f); }
     /// Steps until `done`, letting the ad network's thread deliver what it owes (it answers
     /// at once: no latency); false after `limit` frames.
     template <class Fn>
@@ -164,14 +156,14 @@ protected:
         return -1;
     }
 
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<game::GameBoot> boot_;
     Display* display_ = nullptr;
     Input* input_ = nullptr;
     DesktopAdNetwork* ads_ = nullptr;
     framework_demo::DemoMain* stack_ = nullptr;
 
 private:
-    std::vector<std::filesystem::path> _savedRoots;
+    testing_support::TempDir _data;
     testing_support::TempDir _shots;
 };
 } // namespace
@@ -209,6 +201,45 @@ TEST_P(DemoSceneTest, LayersDialogBannerAndTheBackKeyThroughThePointerPath)
     ASSERT_TRUE(StepUntil([&] { return stack_->GetCurrentLayer() && stack_->GetCurrentLayer()->IsDialog() && Idle(); }));
     Step(5);
     Shot("dialog");
+    {
+        // The dim around the dialog reaches under its card's rounded corners: with the card
+        // lifted, a point 20 of its 840 units in from a corner of its rectangle (past its soft
+        // edge of 16, off its rounded corner) is darker than with the dim lifted too.
+        SceneObject& dialog = stack_->GetCurrentLayer()->GetObject();
+        SceneObject* panel = dialog.FindDeep("panel");
+        SceneObject* masks = dialog.FindDeep("mask");
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(masks, nullptr);
+        const auto corners = GetRectTransform(*panel)->GetWorldCorners();
+        panel->SetActive(false);
+        Step();
+        const FramePixels dimmed = display_->ReadPixels();
+        masks->SetActive(false);
+        Step();
+        const FramePixels bare = display_->ReadPixels();
+        masks->SetActive(true);
+        panel->SetActive(true);
+        Step();
+        const auto light = [](const FramePixels& frame, float x, float y)
+        {
+            const Color c = frame.At(static_cast<int>(x), static_cast<int>(y));
+            return (c.r + c.g + c.b) / 3.0f;
+        };
+        const float inset = 20.0f * (corners[2].x - corners[0].x) / 840.0f;
+        struct Corner
+        {
+            Vec3 at;
+            float dx, dy; // towards the card's inside
+        };
+        for (const Corner& c : {Corner{corners[0], 1, 1}, Corner{corners[1], 1, -1}, Corner{corners[2], -1, -1},
+                                Corner{corners[3], -1, 1}})
+        {
+            const float x = c.at.x + c.dx * inset;
+            const float y = c.at.y + c.dy * inset;
+            EXPECT_LT(light(dimmed, x, y), light(bare, x, y) * 0.75f + 0.01f)
+                << "an undimmed square corner at " << c.at.x << ", " << c.at.y;
+        }
+    }
     // The layer under a translucent dialog may still take clicks; two down may not.
     EXPECT_TRUE(stack_->CanClick(*stack_->Stack()[1]));
     EXPECT_FALSE(stack_->CanClick(*stack_->Stack()[0]));

@@ -192,7 +192,10 @@ void DemoDialog::Awake()
         if (RectTransform* rect = GetRectTransform(*panel))
         {
             rect->SyncChain();
-            AddMaskAround(*rect, {-16, -16}); // the panel picture has a soft edge of its own
+            // The masks lie behind the card; their hole sits 40 units inside its rectangle,
+            // within its rounded corners (a soft edge of 16, then the curve), so no square
+            // corner of the undimmed hole shows past the card.
+            AddMaskAround(*rect, {-40, -40});
         }
 }
 

@@ -14,6 +14,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -51,9 +52,9 @@ struct Seen
 class AdNetworkTest : public ::testing::Test
 {
 protected:
-    void Make(AdSimulationSettings settings = Instant())
+    void Make(AdSimulationSettings settings = Instant(), AdClock clock = AdClock::RealTime)
     {
-        ads = std::make_unique<DesktopAdNetwork>(std::move(settings));
+        ads = std::make_unique<DesktopAdNetwork>(std::move(settings), std::nullopt, clock);
         engine.AddSystem(FramePhase::Poll, "ads", [this](float) { ads->Poll(); });
         ads->AddListener([this](const AdEvent& e) { seen.push_back({e, std::this_thread::get_id()}); });
     }
@@ -367,6 +368,76 @@ TEST_F(AdNetworkTest, LoadsTakeTheirLatency)
     ads->LoadInterstitial(INTER);
     ASSERT_TRUE(RunUntilSeen(AdEventType::Loaded));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
+}
+
+// On engine time every answer comes in the first frame whose time has reached it, however
+// long the frames take on the wall clock: 12 s of latency pass in a few hundred quick frames,
+// and a show or close posted in a frame is answered in the next one, every time.
+TEST_F(AdNetworkTest, OnEngineTimeEveryAnswerComesInTheFrameItIsDue)
+{
+    auto settings = Instant();
+    settings.initSeconds = 0.5;
+    settings.latencyMinSeconds = settings.latencyMaxSeconds = 12.0;
+    Make(settings, AdClock::EngineTime);
+    EXPECT_EQ(ads->Clock(), AdClock::EngineTime);
+
+    // Frames until `done`, checking that it did not happen before `due` (engine seconds).
+    const auto framesUntil = [&](const std::function<bool()>& done, double due)
+    {
+        for (int frame = 1; frame <= 2000; ++frame)
+        {
+            engine.StepFrames(1);
+            if (done())
+            {
+                EXPECT_GE(Time::RealTime(), due - 1e-6) << "answered before it was due";
+                EXPECT_LT(Time::RealTime(), due + Time::FIXED_DELTA_TIME + 1e-6) << "answered late";
+                return frame;
+            }
+        }
+        ADD_FAILURE() << "no answer in 2000 frames";
+        return -1;
+    };
+
+    ads->SetSdkKey("test-key");
+    double asked = Time::RealTime();
+    ads->Initialize();
+    framesUntil([&] { return ads->IsInitialized(); }, asked + 0.5);
+
+    asked = Time::RealTime();
+    ads->LoadRewarded(REWARD);
+    EXPECT_GE(framesUntil([&] { return ads->IsRewardedReady(REWARD); }, asked + 12.0), 12 * 60);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen.back().event.raisedOn, ads->WorkerThreadId()) << "still raised on the network's thread";
+
+    settings.latencyMinSeconds = settings.latencyMaxSeconds = 0.0;
+    ads.reset();
+    seen.clear();
+    Make(settings, AdClock::EngineTime);
+    ads->SetSdkKey("test-key");
+    ads->Initialize();
+    ASSERT_GT(framesUntil([&] { return ads->IsInitialized(); }, Time::RealTime() + 0.5), 0);
+    // Between two polls the worker runs nothing, not even work already due: a load asked for
+    // now is drawn and answered only while the next frame's poll waits for it.
+    ads->LoadInterstitial(INTER);
+    EXPECT_FALSE(ads->WaitForEvents(50ms)) << "the worker ran a job outside a poll";
+    ASSERT_EQ(framesUntil([&] { return ads->IsInterstitialReady(INTER); }, Time::RealTime()), 1);
+    ads->ShowInterstitial(INTER);
+    ASSERT_EQ(framesUntil([&] { return ads->Showing().has_value(); }, Time::RealTime()), 1);
+    ASSERT_TRUE(ads->CloseShowing());
+    ASSERT_EQ(
+        framesUntil([&] { return !ads->Showing() && Count(AdEventType::Hidden) == 1; }, Time::RealTime()), 1);
+    for (int round = 0; round < 20; ++round)
+    {
+        ads->LoadInterstitial(INTER);
+        ASSERT_EQ(framesUntil([&] { return ads->IsInterstitialReady(INTER); }, Time::RealTime()), 1);
+        const int displayed = Count(AdEventType::Displayed);
+        ads->ShowInterstitial(INTER);
+        ASSERT_EQ(framesUntil([&] { return Count(AdEventType::Displayed) > displayed; }, Time::RealTime()),
+                  1);
+        const int hidden = Count(AdEventType::Hidden);
+        ASSERT_TRUE(ads->CloseShowing());
+        ASSERT_EQ(framesUntil([&] { return Count(AdEventType::Hidden) > hidden; }, Time::RealTime()), 1);
+    }
 }
 
 TEST_F(AdNetworkTest, LoadingAReadyAdSaysLoadedAgain)

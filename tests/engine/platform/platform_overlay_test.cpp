@@ -181,6 +181,51 @@ TEST_F(OverlayTest, TheCloseButtonClosesAndTheRestOfTheAdClicks)
     EXPECT_TRUE(PixelIs(display->ReadPixels(), Centre(l.card), Color::Black())) << "gone from the frame";
 }
 
+// The longest countdown text, in each language of the game, keeps left of the close button:
+// the columns between the text's place and the button stay the background.
+TEST_F(OverlayTest, TheCountdownSpeaksTheLanguageAndKeepsClearOfTheCloseButton)
+{
+    struct Case
+    {
+        const char* code;
+        const char* earned;
+    };
+    const Case cases[] = {{"en", "Reward earned: close to collect"},
+                          {"de_DE", "Belohnung verdient: schließen zum Einsammeln"},
+                          {"fr", "Récompense gagnée : fermez pour la recevoir"},
+                          {"es", "Recompensa ganada: cierra para cobrarla"},
+                          {"pt_BR", "Prêmio ganho: feche para receber"},
+                          {"th", "ได้รับรางวัลแล้ว: ปิดเพื่อรับ"},
+                          {"ja", "Reward earned: close to collect"}};
+    Show(AdFormat::Rewarded, REWARD);
+    engine.StepFrames(600); // the whole countdown: its longest text
+    const auto l = AdPlaceholderLayout::For(W, H);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        Platform::SetOverlayLanguage(c.code);
+        EXPECT_EQ(AdPlaceholder::CountdownText(*ads, Time::RealTime()), c.earned);
+        engine.StepFrames(1);
+        const FramePixels frame = display->ReadPixels();
+        int touched = 0;
+        // The margin's width left of the button.
+        for (float x = l.closeButton.x - 14 * AdPlaceholderLayout::Unit(W, H); x < l.closeButton.x; x += 1.0f)
+            for (float y = l.closeButton.y; y < l.closeButton.y + l.closeButton.height; y += 1.0f)
+                touched += PixelIs(frame, {x, y}, AdPlaceholder::BACKGROUND) ? 0 : 1;
+        EXPECT_EQ(touched, 0) << "the text runs towards the close button";
+        // And the text is there, left of it.
+        int lit = 0;
+        for (float x = l.countdownAnchor.x - 20; x < l.countdownAnchor.x + 20; x += 1.0f)
+            lit += PixelIs(frame, {x, l.countdownAnchor.y}, AdPlaceholder::BACKGROUND) ? 0 : 1;
+        EXPECT_GT(lit, 0) << "no countdown text";
+    }
+    Platform::SetOverlayLanguage("fr");
+    Platform::SetOverlayLanguage("xx");
+    EXPECT_EQ(AdPlaceholder::Language(), "en") << "a language it does not speak";
+    Platform::SetOverlayLanguage("es");
+    EXPECT_EQ(AdPlaceholder::Language(), "es");
+}
+
 TEST_F(OverlayTest, TheBackKeyClosesAFullScreenAd)
 {
     EXPECT_FALSE(Platform::HandleBack()) << "nothing to close";

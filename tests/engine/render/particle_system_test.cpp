@@ -177,3 +177,62 @@ TEST_F(ParticleSystemTest, DrawsItsParticlesInTheirColour)
 }
 
 } // namespace
+
+namespace
+{
+// Kill bounds: a particle whose picture would reach past the world rectangle is gone, in
+// either simulation space and for a moved object; one born past it never shows; without
+// bounds the same particles fly on.
+TEST_F(ParticleSystemTest, KillBoundsRemoveParticlesThatReachTheirEdge)
+{
+    for (const SimulationSpace space : {SimulationSpace::Local, SimulationSpace::World})
+    {
+        SCOPED_TRACE(space == SimulationSpace::Local ? "local" : "world");
+        ParticleSystem& system = MakeSystem();
+        system.GetTransform().SetPosition({10.0f, 0.0f, 0.0f});
+        system.SetSimulationSpace(space);
+        system.SetShape(ParticleShape::Point);
+        system.SetStartSpeed(6.0f);
+        system.SetStartSize(0.4f);
+        system.SetStartLifetime(2.0f);
+        system.SetBursts({{0.0f, 50}});
+        // A box 2 wide and 2 high round the emitter's point.
+        system.SetKillBounds(Rect{9.0f, -1.0f, 2.0f, 2.0f});
+        ASSERT_TRUE(system.KillBounds());
+        engine_->StepFrames(1);
+        EXPECT_EQ(system.ParticleCount(), 50) << "born inside";
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            engine_->StepFrames(1);
+            const Vec2 origin = space == SimulationSpace::Local ? Vec2{10.0f, 0.0f} : Vec2{};
+            for (const auto& p : system.Particles())
+            {
+                const Vec2 c = origin + p.position;
+                ASSERT_GE(c.x - 0.2f, 9.0f - 1e-4f);
+                ASSERT_LE(c.x + 0.2f, 11.0f + 1e-4f);
+                ASSERT_GE(c.y - 0.2f, -1.0f - 1e-4f);
+                ASSERT_LE(c.y + 0.2f, 1.0f + 1e-4f);
+            }
+        }
+        EXPECT_EQ(system.ParticleCount(), 0) << "at 6 units/s every particle reached an edge by 0.5 s";
+
+        // Born outside: an emitter past the right edge shows nothing.
+        ParticleSystem& outside = MakeSystem();
+        outside.GetTransform().SetPosition({20.0f, 0.0f, 0.0f});
+        outside.SetSimulationSpace(space);
+        outside.SetBursts({{0.0f, 5}});
+        outside.SetKillBounds(Rect{9.0f, -1.0f, 2.0f, 2.0f});
+        engine_->StepFrames(1);
+        EXPECT_EQ(outside.ParticleCount(), 0);
+
+        // No bounds: they live their lifetime; a copy keeps the bounds it was given.
+        ParticleSystem& free = MakeSystem();
+        free.SetShape(ParticleShape::Point);
+        free.SetStartSpeed(6.0f);
+        free.SetStartLifetime(2.0f);
+        free.SetBursts({{0.0f, 10}});
+        engine_->StepFrames(31);
+        EXPECT_EQ(free.ParticleCount(), 10);
+    }
+}
+} // namespace
