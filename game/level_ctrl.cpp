@@ -7,20 +7,13 @@
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
-#include "engine/render/sprite_renderer.h"
 #include "foundation/random_generator.h"
-#include "game/audio_mgr.h"
-#include "game/boom_effect.h"
 #include "game/box_click_area.h"
 #include "game/box_obj.h"
 #include "game/check_fail.h"
-#include "game/game_main.h"
-#include "game/game_stats.h"
-#include "game/logic_ctrl.h"
 #include "game/move_config.h"
 #include "game/normal_res_ctrl.h"
 #include "game/scene_layout.h"
-#include "screens/main_menu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,8 +160,9 @@ void LevelCtrl::DropNewBox()
     // enter the board that game over has just cleared and come back at the next start.
     if (!box || !box->GetObject().ActiveSelf() || _levelState != LevelState::InGame)
         return;
-    GameMain::Upload103("merge_move", "", "", "");
-    ++GameStats::Counters().drops;
+    // The report ("merge_move") and the drop count go out when the drop is complete.
+    const LevelEvents::Step step(levelEvents.Get());
+    Announce(LevelEventKind::Dropped, box);
     _isBallDropped = true;
     box->OnDropBoxBoj();
     box->EnablePhysics();
@@ -234,44 +228,38 @@ void LevelCtrl::AddBoomForce(Vec3 boomPos, int comboCount, const BoxObj* createO
     }
 }
 
-void LevelCtrl::PlayMergeNewBoxEffect(BoxObj& boxObj, int level)
+BoxObj* LevelCtrl::MergerNewBox(Vec3 initPos, int level)
 {
-    engine::Color color = engine::Color::White();
-    if (NormalResCtrl* res = NormalResCtrl::sInstance.Get())
-        color = res->GetSkinColor(LogicCtrl::Instance().EquippedSkin(), level - 1);
-    AudioMgr::PlaySoundStatic("hecheng");
-    const LogicCtrl& logic = LogicCtrl::Instance();
-    const float size = logic.GetFruitScale(level + 1) / logic.GetFruitScale(6);
-    PlayBoomEffect(boxObj.GetTransform().LocalPosition(), size, color);
+    // The merge sound and effect, the score and the congratulation panel follow the new fruit
+    // once it is in play.
+    const LevelEvents::Step step(levelEvents.Get());
+    BoxObj* box = InstantiateNewBoxObj(level);
+    if (!box)
+        return nullptr;
+    box->GetTransform().SetLocalPosition({initPos.x, initPos.y, 0.0f});
+    box->SetCurrentLevel(level);
+    box->SetCurrentState(BoxState::Rotation);
+    box->StartRoutine(box->IRotation());
+    box->AddSaveData();
+    AddNewBox(*box);
+    Announce(LevelEventKind::Merged, box);
+    return box;
 }
 
-void LevelCtrl::PlayBoomEffect(Vec3 pos, float size, engine::Color colorType)
+void LevelCtrl::Announce(LevelEventKind kind, BoxObj* box)
 {
-    NormalResCtrl* res = NormalResCtrl::sInstance.Get();
-    SceneObject* root = boxRoot.Get();
-    if (!res || !root || !res->fruitBoomEffect)
+    LevelEvents* events = levelEvents.Get();
+    if (!events)
         return;
-    BoomEffect& effect = engine::Instantiate(*res->fruitBoomEffect, root);
-    SceneObject& obj = effect.GetObject();
-    obj.SetName("boomEffect");
-    obj.GetTransform().SetLocalPosition({pos.x, pos.y, -1.0f});
-    obj.SetActive(true);
-    effect.UpdateEffect(size, colorType);
-    engine::Destroy(&obj, 2.0f);
-}
-
-void LevelCtrl::OnMergeNewBox(BoxObj& newBoxObj)
-{
-    const int level = newBoxObj.CurrentLevel();
-    GameSession::RunCounters& counters = GameStats::Counters();
-    ++counters.merges;
-    counters.maxLevel = std::max(counters.maxLevel, level);
-    LogicCtrl& logic = LogicCtrl::Instance();
-    logic.AddCurrentScore(level + 1);
-    if (level >= 7)
-        if (MainMenu* menu = MainMenu::sInstance.Get())
-            if (engine::SpriteRenderer* sprite = newBoxObj.SpriteRenderer())
-                menu->OpenLevelUpPanel(sprite->GetSprite());
+    LevelEvent event;
+    event.kind = kind;
+    if (box)
+    {
+        event.box = box;
+        event.level = box->CurrentLevel();
+        event.place = box->GetTransform().LocalPosition();
+    }
+    events->Publish(event);
 }
 
 void LevelCtrl::LoadSaveBoxData() { Invoke("ActiveSaveBox", 0.1); }
@@ -307,6 +295,9 @@ void LevelCtrl::ActiveSaveBox()
 
 void LevelCtrl::GameOver()
 {
+    // The revive offer opens once the board is set aside.
+    const LevelEvents::Step step(levelEvents.Get());
+    Announce(LevelEventKind::GameOver);
     _levelState = LevelState::GameOver;
     if (SaveManager* save = SaveManager::sInstance.Get())
     {
@@ -317,6 +308,8 @@ void LevelCtrl::GameOver()
 
 void LevelCtrl::ReviveGame()
 {
+    const LevelEvents::Step step(levelEvents.Get());
+    Announce(LevelEventKind::Revived);
     SaveManager* save = SaveManager::sInstance.Get();
     if (_tempBoxData && save)
         save->SavedBoxDict = std::move(*_tempBoxData);
@@ -376,7 +369,7 @@ engine::Routine LevelCtrl::IMergerAni(Handle<BoxObj> moving, Handle<BoxObj> stay
 
     if (BoxObj* ss = staying.Get())
         target = ss->GetTransform().LocalPosition();
-    BoxObj::MergerNewBox(*this, target, nextLevel);
+    MergerNewBox(target, nextLevel);
 
     if (BoxObj* ss = staying.Get())
     {
@@ -405,6 +398,7 @@ void LevelCtrl::RemapReferences(engine::ReferenceMap& map)
     map.Remap(startPos);
     map.Remap(clickArea);
     map.Remap(checkFailCtrl);
+    map.Remap(levelEvents);
     for (auto& h : LevelBoxList)
         map.Remap(h);
     map.Remap(_currentThrowBoxObj);

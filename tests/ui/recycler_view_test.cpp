@@ -305,6 +305,25 @@ TEST_F(RecyclerViewTest, ScrollBeforeTheFirstLayoutIsCarriedOutAtItsEndAndSmooth
     EXPECT_NE(list.view->GetActiveView(10), nullptr);
 }
 
+// A smooth scroll stops when its view is switched off, and says so.
+TEST_F(RecyclerViewTest, SmoothScrollStoppedBySwitchingTheViewOffIsOver)
+{
+    canvas_ = &CreateCanvas("Canvas");
+    RecyclerSetup list =
+        CreateRecyclerScroll(*canvas_, "List", {1080, 1000}, true, &AddLayoutManager<LinearLayoutManager>);
+    static_cast<LinearLayoutManager*>(list.layoutManager)->SetChildControlHeight(false);
+    MakeRow("Row", 100);
+    adapter_ = std::make_shared<RowAdapter>();
+    adapter_->SetPrefabs(&_prefabs);
+    adapter_->SetDatas(std::vector<int>(100));
+    list.view->SetAdapter(adapter_);
+    Step(4);
+    list.view->ScrollToItem(60, true);
+    ASSERT_TRUE(list.view->IsSmoothScrolling());
+    list.view->GetObject().SetActive(false);
+    EXPECT_FALSE(list.view->IsSmoothScrolling());
+}
+
 TEST_F(RecyclerViewTest, GridPlacementFollowsCornerAxisAndZigZag)
 {
     canvas_ = &CreateCanvas("Canvas");
