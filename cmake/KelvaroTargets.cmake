@@ -15,6 +15,14 @@ set(KELVARO_SHIPPING_CONFIG "$<CONFIG:Release,MinSizeRel>")
 add_compile_options("$<$<NOT:${KELVARO_SHIPPING_CONFIG}>:-UNDEBUG>")
 add_compile_definitions("$<${KELVARO_SHIPPING_CONFIG}:KELVARO_RELEASE_BUILD>")
 
+# Back-ends of one platform (KELVARO_PLATFORM): the browser's are engine/platform/web_*.cpp and
+# the fetch-based web requests; the desktop's libcurl requests are left out of the browser build.
+if(KELVARO_PLATFORM STREQUAL web)
+  set(KELVARO_OTHER_PLATFORM_SOURCES "/engine/net/web_request\\.cpp$")
+else()
+  set(KELVARO_OTHER_PLATFORM_SOURCES "/engine/platform/web_[^/]*\\.cpp$|/engine/net/web_request_fetch\\.cpp$")
+endif()
+
 # kelvaro_library(NAME DIR [EXTRA_DIRS ...] [DEPS ...] [PRIVATE_DEPS ...]): a static library of
 # every .cpp below DIR (and the extra folders). Headers are included by their path from the
 # repository root ("engine/core/scene_object.h").
@@ -25,6 +33,7 @@ function(kelvaro_library name dir)
   foreach(d ${dir} ${ARG_EXTRA_DIRS})
     file(GLOB_RECURSE s CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${d}/*.cpp")
     file(GLOB_RECURSE h CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${d}/*.h")
+    list(FILTER s EXCLUDE REGEX "${KELVARO_OTHER_PLATFORM_SOURCES}")
     list(APPEND sources ${s})
     list(APPEND headers ${h})
   endforeach()

@@ -3,6 +3,7 @@
 #include "engine/core/debug_log.h"
 #include "engine/sched/routine.h"
 #include "engine/sched/routine_scheduler.h"
+#include "engine/sched/worker_threads.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,12 @@ AsyncFileSaver::AsyncFileSaver(std::string filePath, std::vector<std::uint8_t> d
     const auto folder = std::filesystem::path(_filePath).parent_path();
     if (!folder.empty())
         std::filesystem::create_directories(folder, ec);
-    _thread = std::thread([this] { Run(); });
+    // Without threads (the browser) the write happens here; the waiting routine still sees it
+    // done on its next step, as it would a fast thread.
+    if (engine::WorkerThreadsAvailable())
+        _thread = std::thread([this] { Run(); });
+    else
+        Run();
 }
 
 AsyncFileSaver::~AsyncFileSaver()

@@ -84,7 +84,10 @@ void GameBoot::Start()
     _platformInstalled = true;
     try
     {
-        engine::Platform::InstallDesktop(platform);
+        if (_options.installPlatform)
+            _options.installPlatform(platform);
+        else
+            engine::Platform::InstallDesktop(platform);
     }
     catch (const std::exception& e)
     {
@@ -109,6 +112,7 @@ void GameBoot::Start()
     runtime.width = _options.width;
     runtime.height = _options.height;
     runtime.keepLastFrame = _options.keepLastFrame;
+    runtime.highDpi = _options.highDpi;
     _runtime = engine::InstallRuntime(*_engine, runtime);
     // Waits measured on a wall clock then last the same frames in every run.
     engine::Clock::FollowEngineTime(_options.engineTime);

@@ -32,6 +32,11 @@
 #include <string>
 #include <vector>
 
+namespace engine
+{
+struct PlatformOptions;
+}
+
 namespace game
 {
 
@@ -56,6 +61,8 @@ struct BootOptions
     int height = 1920;
     /// Keep a CPU copy of the last presented frame (screenshots).
     bool keepLastFrame = false;
+    /// Draw at the screen's own pixels (the browser's device pixel ratio).
+    bool highDpi = false;
     /// The device's language ("th"); empty: the machine's locale.
     std::string language;
     /// Replaces the analytics SDK configuration resource; empty: the shipped one.
@@ -74,6 +81,9 @@ struct BootOptions
     std::string scene = "MyScene";
     /// Runs after the engine's services are in and before the scene loads.
     std::function<void(GameBoot&)> beforeLoad;
+    /// Installs the platform's stand-ins (the browser's back-ends); empty: the desktop's
+    /// (`Platform::InstallDesktop`). Throws as that does on a bad settings file.
+    std::function<void(const engine::PlatformOptions&)> installPlatform;
 };
 
 /// A start that could not be made; the message is one line for the player.

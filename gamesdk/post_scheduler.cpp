@@ -3,6 +3,7 @@
 #include "engine/core/file_io.h"
 #include "engine/resources/resources.h"
 #include "engine/store/prefs.h"
+#include "engine/sched/worker_threads.h"
 #include "foundation/utf8_text.h"
 #include "gamesdk/cipher.h"
 #include "gamesdk/key.h"
@@ -95,7 +96,15 @@ PostScheduler::PostScheduler(PostTransport& transport, StartOfRunProtocols proto
                    " mPostedCount=" + std::to_string(mPostedCount);
         });
     mFilePath = engine::AppPaths::PersistentDataPath() / DataFileName;
-    mWorker = std::thread([this] { RunFileWorker(); });
+    // Without threads (the browser) the file is read here and each write is done when it is
+    // handed over: the same jobs in the same order, one at a time, on the main thread.
+    if (engine::WorkerThreadsAvailable())
+        mWorker = std::thread([this] { RunFileWorker(); });
+    else
+    {
+        ReadFile();
+        mRead.store(true, std::memory_order_release);
+    }
 }
 
 PostScheduler::~PostScheduler()
@@ -502,6 +511,11 @@ void PostScheduler::WriteLines(std::string lines, int lastSeq, bool sync)
     }
     else if (job.text.empty())
         return;
+    if (!engine::WorkerThreadsAvailable())
+    {
+        SaveFile(job);
+        return;
+    }
     mSaving.store(true, std::memory_order_release);
     {
         std::lock_guard lock(mMutex);

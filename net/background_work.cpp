@@ -1,5 +1,6 @@
 #include "net/background_work.h"
 
+#include "engine/sched/worker_threads.h"
 #include "foundation/file_utils.h"
 
 #include <atomic>
@@ -24,6 +25,12 @@ engine::Routine BackgroundWork::IRun(std::function<void()> work)
 {
     // The main thread only polls a flag (a zero wait on a future is not reliable in every
     // standard library).
+    // Without threads (the browser) the work runs here, before the routine's first wait.
+    if (!engine::WorkerThreadsAvailable())
+    {
+        work();
+        co_return;
+    }
     auto done = std::make_shared<std::atomic<bool>>(false);
     {
         std::lock_guard lock(g_mutex);

@@ -447,7 +447,7 @@ void PhysicsWorld::CreateBody(RigidBody2D& body)
     def.fixedRotation = s.freezeRotation;
     def.allowSleep = s.sleepingAllowed;
     def.enabled = s.simulated && body.IsEnabled();
-    def.userData.pointer = static_cast<uintptr_t>(body.Id().Key());
+    def.userData.pointer = body.Id().Key(); // 64 bits on every target (see the browser build's Box2D settings)
     body._sync.body = _world->CreateBody(&def);
     NoteBodyPose(body._sync);
     body._pendingVelocity = {};
@@ -621,7 +621,7 @@ void PhysicsWorld::BuildFixtures(Collider2D& collider)
     def.filter.categoryBits = static_cast<uint16>(collider._layer);
     def.filter.maskBits = 0xFFFF;
     def.filter.groupIndex = 0;
-    def.userData.pointer = static_cast<uintptr_t>(collider.Id().Key());
+    def.userData.pointer = collider.Id().Key();
     collider.CreateFixtures(*body, def, collider._frame, collider._fixtures);
 }
 

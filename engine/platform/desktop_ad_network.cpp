@@ -2,6 +2,7 @@
 
 #include "engine/core/debug_log.h"
 #include "engine/sched/time.h"
+#include "engine/sched/worker_threads.h"
 
 #include <algorithm>
 
@@ -44,7 +45,9 @@ DesktopAdNetwork::DesktopAdNetwork(AdSimulationSettings settings, std::optional<
     _random.seed(_seed);
     if (_settings.failureCodes.empty())
         _settings.failureCodes.push_back(AdError::NO_FILL);
-    _worker = std::thread([this] { Run(); });
+    // Without threads (the browser) the main thread plays the network's side in `Poll`.
+    if (WorkerThreadsAvailable())
+        _worker = std::thread([this] { Run(); });
 }
 
 DesktopAdNetwork::~DesktopAdNetwork()
@@ -54,7 +57,8 @@ DesktopAdNetwork::~DesktopAdNetwork()
         _stop = true;
     }
     _jobCv.notify_all();
-    _worker.join();
+    if (_worker.joinable())
+        _worker.join();
 }
 
 // --- Main thread: requests -------------------------------------------------------------------
@@ -216,7 +220,9 @@ void DesktopAdNetwork::RemoveListener(int id)
 
 void DesktopAdNetwork::Poll()
 {
-    if (_clock == AdClock::EngineTime)
+    if (!_worker.joinable())
+        RunDueJobs();
+    else if (_clock == AdClock::EngineTime)
     {
         // Let the worker run everything due by this frame's time, and wait until it has:
         // what it raises is then delivered below, in this frame, on every machine.
@@ -370,6 +376,27 @@ void DesktopAdNetwork::Run()
     _caughtUpCv.notify_all();
 }
 
+void DesktopAdNetwork::RunDueJobs()
+{
+    // The worker's loop without its waits: every job due by now (on engine time, by this
+    // frame's time) in the order the worker takes them; a job may post one that is due at once.
+    std::unique_lock lock(_jobMutex);
+    _engineNow = Time::RealTime();
+    _polling = true;
+    for (;;)
+    {
+        auto next = NextJob();
+        if (next == _jobs.end() || !IsDue(*next))
+            break;
+        Job job = std::move(*next);
+        _jobs.erase(next);
+        lock.unlock();
+        Execute(job);
+        lock.lock();
+    }
+    _polling = false;
+}
+
 double DesktopAdNetwork::Uniform(double lo, double hi)
 {
     return lo >= hi ? lo : std::uniform_real_distribution<double>(lo, hi)(_random);
@@ -447,6 +474,18 @@ void DesktopAdNetwork::Raise(AdEvent event, Raised::Note note)
 
 bool DesktopAdNetwork::WaitForEvents(std::chrono::milliseconds timeout)
 {
+    if (!_worker.joinable())
+    {
+        // No worker: the jobs due within the wait are run by this thread.
+        const auto until = SteadyClock::now() + timeout;
+        for (;;)
+        {
+            RunDueJobs();
+            std::lock_guard lock(_eventMutex);
+            if (!_events.empty() || SteadyClock::now() >= until)
+                return !_events.empty();
+        }
+    }
     std::unique_lock lock(_eventMutex);
     return _eventCv.wait_for(lock, timeout, [this] { return !_events.empty(); });
 }

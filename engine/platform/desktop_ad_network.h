@@ -180,6 +180,8 @@ private:
     std::vector<Job>::iterator NextJob();
     bool IsDue(const Job& job) const;
     void Run();
+    /// The main thread's path without threads: runs every job that is due.
+    void RunDueJobs();
     void Execute(Job& job);
     void Raise(AdEvent event, Raised::Note note = Raised::Note::None);
     double Uniform(double lo, double hi);

@@ -213,6 +213,8 @@ bool DesktopHostApplication::SendMail(std::string_view address, std::string_view
 bool DesktopHostApplication::SetClipboardText(std::string text)
 {
     _clipboard = std::move(text);
+    if (_settings.clipboardWriter)
+        return _settings.clipboardWriter(_clipboard);
     if (!SDL_WasInit(SDL_INIT_VIDEO))
     {
         DebugLog::LogWarning(
@@ -247,8 +249,22 @@ void DesktopHostApplication::ShowToast(std::string text, double seconds)
 
 void DesktopHostApplication::Vibrate(std::int64_t milliseconds)
 {
+    if (_settings.vibrator)
+    {
+        DebugLog::Log("host: vibration of " + std::to_string(milliseconds) + " ms");
+        _settings.vibrator(milliseconds);
+        return;
+    }
     DebugLog::Log("host: vibration of " + std::to_string(milliseconds) +
                   " ms not felt: the desktop has no vibrator");
+}
+
+bool DesktopHostApplication::ShareImage(const std::string& picture, const std::string& title)
+{
+    if (!_settings.sharer)
+        return false;
+    DebugLog::Log("host: sharing " + picture);
+    return _settings.sharer(picture, title);
 }
 
 void DesktopHostApplication::OpenStorePage()

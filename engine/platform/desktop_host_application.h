@@ -10,10 +10,12 @@
 #include "engine/platform/host_application.h"
 #include "engine/platform/object_messages.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace engine
@@ -40,6 +42,13 @@ struct HostSettings
     /// Answers whether the device is online (tests of offline play); empty: a network
     /// interface other than loopback is up.
     std::function<bool()> networkReachable;
+    /// Another platform's vibrator (the browser's); empty: none, the request is logged.
+    std::function<void(std::int64_t milliseconds)> vibrator;
+    /// Another platform's clipboard (the browser's); empty: SDL's. True when it took the text.
+    std::function<bool(const std::string& text)> clipboardWriter;
+    /// Another platform's share sheet (the browser's): a picture file and a title; true when
+    /// it took them. Empty: the desktop has none, the request is recorded.
+    std::function<bool(const std::string& picture, const std::string& title)> sharer;
 
     /// The package id and version this build carries.
     static AppInfo DefaultApp();
@@ -69,6 +78,8 @@ public:
     void ShowToast(std::string text, double seconds = 2.0) override;
     void Vibrate(std::int64_t milliseconds) override;
     void OpenStorePage() override;
+    /// Shares a picture through the settings' share sheet; false when there is none.
+    bool ShareImage(const std::string& picture, const std::string& title) override;
 
     void SendMessageToObject(std::string objectName, std::string method, std::string argument) override;
 

@@ -305,8 +305,12 @@ void DesktopJavaBridge::DefineAll()
     DefineStatic(U, "saveImageToGallery", {A, S, I, I, Z, S, S, S},
                  [this](const JavaArgs& a) { return SaveImageToGallery(a); });
     DefineStatic(U, "shareImage", {A, S, I, I, Z, S},
-                 [](const JavaArgs& a)
-                 { return Record("shareImage " + Quote(Str(a, 1)) + ": the desktop has no share sheet"); });
+                 [&host](const JavaArgs& a) -> JavaValue
+                 {
+                     if (host.ShareImage(Str(a, 1), Str(a, 5)))
+                         return {};
+                     return Record("shareImage " + Quote(Str(a, 1)) + ": the desktop has no share sheet");
+                 });
     DefineStatic(U, "CopyToClipboard", {A, S, S},
                  [&host](const JavaArgs& a) -> JavaValue
                  {

@@ -65,6 +65,9 @@ public:
     virtual void Vibrate(std::int64_t milliseconds) = 0;
     /// The app's page in the store (the rating prompt's five stars).
     virtual void OpenStorePage() = 0;
+    /// Shares a picture file with a title through the system's share sheet; false (the
+    /// default) where there is none.
+    virtual bool ShareImage(const std::string& /*picture*/, const std::string& /*title*/) { return false; }
 
     // --- Talking back ---
     /// Calls `method(argument)` on the object named `objectName` on a later frame.

@@ -211,7 +211,7 @@ void Display::CreateWindowed()
         std::tie(ww, wh) = WindowSizeFor(_settings.width, _settings.height, desktopW, desktopH);
     }
     _window = SDL_CreateWindow(_settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
-                               wh, SDL_WINDOW_RESIZABLE);
+                               wh, SDL_WINDOW_RESIZABLE | (_settings.highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
     if (!_window)
         throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");

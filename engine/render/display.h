@@ -58,6 +58,9 @@ struct RenderSettings
     bool vsync = true;
     /// Keep a CPU copy of every presented frame so `Screenshot` shows exactly the last one.
     bool keepLastFrame = false;
+    /// Draw at the screen's own pixels where the window's size is in larger units (the
+    /// browser's CSS pixels times its device pixel ratio).
+    bool highDpi = false;
 
     /// Parses "WxH" (e.g. "720x1280"); false (and no change) for anything else or sizes
     /// outside 16..8192.

@@ -1,5 +1,7 @@
 #include "engine/render/software_rasterizer.h"
 
+#include "engine/sched/worker_threads.h"
+
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
@@ -350,8 +352,9 @@ void SoftwareRasterizer::StartWorkers()
         threads = s_referencePath
                       ? static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())))
                       : std::min(8, UsableCores());
-    // Bands of fewer than 64 rows are not worth a thread.
-    _bands = std::clamp(threads, 1, std::max(1, _height / 64));
+    // Bands of fewer than 64 rows are not worth a thread; without threads (the browser) the
+    // caller's thread draws the one band.
+    _bands = WorkerThreadsAvailable() ? std::clamp(threads, 1, std::max(1, _height / 64)) : 1;
     _stop = false;
     for (int band = 1; band < _bands; ++band)
         _workers.emplace_back([this, seen = _generation] { Worker(seen); });

@@ -181,7 +181,7 @@ private:
     void StartWorkers();
     void StopWorkers();
 
-    SDL_Surface* _target;
+    [[maybe_unused]] SDL_Surface* _target; ///< the surface `_pixels` points into
     std::uint32_t* _pixels;
     int _pitch; ///< in pixels
     int _width;

@@ -24,6 +24,7 @@ Runtime InstallRuntime(Engine& engine, const RuntimeSettings& settings)
         render.width = settings.width;
         render.height = settings.height;
         render.keepLastFrame = settings.keepLastFrame;
+        render.highDpi = settings.highDpi;
         runtime.display = &Display::Install(engine, render);
     }
     else

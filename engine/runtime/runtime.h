@@ -37,6 +37,8 @@ struct RuntimeSettings
     int height = 1920;
     /// Keep a CPU copy of the last presented frame (screenshots of exactly that frame).
     bool keepLastFrame = false;
+    /// Draw at the screen's own pixels (see `RenderSettings::highDpi`).
+    bool highDpi = false;
 };
 
 /// The services `InstallRuntime` installed (owned by the engine).

@@ -20,7 +20,7 @@
  */
 #pragma once
 
-#include <coroutine>
+#include "engine/sched/coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <functional>

@@ -5,6 +5,7 @@
  */
 #include "engine/core/debug_log.h"
 #include "engine/resources/resources.h"
+#include "engine/sched/worker_threads.h"
 #include "engine/store/prefs.h"
 #include "foundation/log.h"
 #include "gamesdk/cipher.h"
@@ -114,6 +115,32 @@ TEST(PostScheduler, PendingLinesGoFirstInOrderAndTheRewrittenFileHoldsOnlyThem)
         EXPECT_EQ(lines.at(2).substr(0, 2), "8>");
         EXPECT_EQ(world.Queue().PostedCount(), world.Queue().ScheduledCount());
     }
+}
+
+TEST(PostScheduler, WithoutThreadsTheMainThreadKeepsTheSameOrderAndLosesNoReport)
+{
+    // The browser build has no threads: the file is read and written on the main thread.
+    engine::SetWorkerThreadsAvailable(false);
+    {
+        SdkWorld world;
+        Leave(world, 7, 5, "5>" + Report("five") + "\n6>" + Report("six") + "\n7>" + Report("seven") + "\n");
+        const auto threads = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}); };
+        const auto before = threads();
+        world.Sdk().Protocol103(Protocol103Params().SetOpCode("queued").SetStatisticsObject("new"));
+        EXPECT_EQ(threads(), before) << "the queue started no thread of its own";
+        world.Frames(1);
+        EXPECT_EQ(world.QueueLines(), (std::vector<std::string>{"6>" + Report("six"), "7>" + Report("seven")}));
+        for (int i = 0; i < 25; ++i) // more than a frame's write limit
+            world.Sdk().Protocol103(Protocol103Params().SetOpCode("queued").SetStatisticsObject("n" + std::to_string(i)));
+        ASSERT_TRUE(world.FramesUntil([&] { return StoredMarks(world).size() == 28; }));
+        std::vector<std::string> expected{"six", "seven", "new"};
+        for (int i = 0; i < 25; ++i)
+            expected.push_back("n" + std::to_string(i));
+        EXPECT_EQ(StoredMarks(world), expected);
+        ASSERT_TRUE(world.FramesUntil([&] { return world.Queue().PendingPostCount() == 0; }));
+        EXPECT_EQ(world.Queue().PostedCount(), world.Queue().ScheduledCount());
+    }
+    engine::SetWorkerThreadsAvailable(true);
 }
 
 TEST(PostScheduler, PostedBrokenAndUnnumberedLinesAreDropped)

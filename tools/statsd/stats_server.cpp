@@ -2,6 +2,7 @@
 
 #include "gamesdk/cipher.h"
 #include "tools/statsd/connection_workers.h"
+#include "tools/statsd/cors.h"
 #include "tools/statsd/live_page.h"
 
 #include <algorithm>
@@ -197,6 +198,8 @@ void StatsServer::Start()
               res.set_content(reply.body, reply.contentType);
           });
     _page->AddRoutes(s);
+    // The browser build of the game posts from a page on this machine.
+    AddCorsRoutes(s);
 
     if (_options.port == 0)
         _port = s.bind_to_any_port(_options.host);

@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/platform/desktop_ad_network.h"
 #include "engine/sched/time.h"
+#include "engine/sched/worker_threads.h"
 
 #include <chrono>
 #include <functional>
@@ -318,6 +319,43 @@ TEST_F(AdNetworkTest, OneSeedGivesOneSequenceOfOutcomes)
         filled += c == 0;
     EXPECT_GT(filled, 0);
     EXPECT_LT(filled, 16) << "a fill rate of one half both fills and fails";
+}
+
+TEST_F(AdNetworkTest, WithoutThreadsTheMainThreadPlaysTheNetworkInTheSameOrder)
+{
+    // The browser build has no threads: the frame's poll runs the network's side itself.
+    auto settings = Instant();
+    settings.fillRate = 0.5;
+    settings.failureCodes = {1, 2, 3};
+    const auto run = [&](bool threads)
+    {
+        SetWorkerThreadsAvailable(threads);
+        ads.reset();
+        seen.clear();
+        Make(settings);
+        Initialised();
+        for (int i = 0; i < 8; ++i)
+        {
+            ads->LoadInterstitial(INTER);
+            ads->LoadRewarded(REWARD);
+            EXPECT_TRUE(RunUntil([&] { return static_cast<int>(seen.size()) >= 2 * (i + 1); }));
+        }
+        std::vector<std::pair<AdEventType, int>> outcomes;
+        for (const Seen& s : seen)
+        {
+            outcomes.emplace_back(s.event.type, s.event.errorCode);
+            EXPECT_EQ(s.deliveredOn, std::this_thread::get_id());
+            if (!threads)
+            {
+                EXPECT_EQ(s.event.raisedOn, std::this_thread::get_id()) << "no thread of its own";
+            }
+        }
+        SetWorkerThreadsAvailable(true);
+        return outcomes;
+    };
+    const auto withoutThreads = run(false);
+    EXPECT_EQ(withoutThreads.size(), 16u);
+    EXPECT_EQ(run(true), withoutThreads) << "one seed, one sequence, threads or not";
 }
 
 TEST_F(AdNetworkTest, LoadsTakeTheirLatency)
