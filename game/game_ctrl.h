@@ -1,7 +1,8 @@
 /** @file
  * `GameCtrl`: runs the game inside one load of the scene. It clones the level template into
  * the running level, restores the saved board, and carries out game over, the end of a game,
- * revive and restart (a restart reloads the scene).
+ * revive and restart (a restart reloads the scene). It holds the game session the boot made
+ * (set by the scene's builder) and hands it to the running level.
  */
 #pragma once
 
@@ -10,6 +11,7 @@
 namespace game
 {
 
+class GameSession;
 class LevelCtrl;
 class LevelEvents;
 class SaveManager;
@@ -28,6 +30,10 @@ public:
 
     LevelCtrl* CurLevelCtrl() const { return _curLevelCtrl.Get(); }
 
+    /// The running game's session (owned by the boot; it outlives the scene).
+    void SetSession(GameSession& session) { _session = &session; }
+    GameSession* Session() const { return _session; }
+
     void GameOver();
     void ReviveGame();
     void GameWin();
@@ -42,6 +48,7 @@ protected:
 
 private:
     engine::Handle<LevelCtrl> _curLevelCtrl;
+    GameSession* _session = nullptr;
 };
 
 } // namespace game
