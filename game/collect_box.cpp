@@ -16,7 +16,7 @@ void CollectBox::OnTriggerEnter2D(engine::Collider2D& other)
     if (entering.IsDestroyed())
         return;
     if (BoxObj* box = entering.GetComponent<BoxObj>())
-        if (GameCtrl* ctrl = GameCtrl::sInstance.Get())
+        if (GameCtrl* ctrl = GameCtrl::InstanceIfAny())
             if (LevelCtrl* level = ctrl->CurLevelCtrl())
                 level->RemoveBox(*box);
     engine::Destroy(&entering);

@@ -8,6 +8,8 @@
 
 #include "engine/core/component.h"
 
+#include <stdexcept>
+
 namespace game
 {
 
@@ -21,6 +23,16 @@ class GameCtrl : public engine::Component
 public:
     static constexpr const char* SCENE_NAME = "MyScene";
     static inline engine::Handle<GameCtrl> sInstance;
+    /// The running scene's `GameCtrl` (the one other code reaches it through); throws
+    /// std::logic_error when the scene has none.
+    static GameCtrl& Instance()
+    {
+        if (GameCtrl* found = sInstance.Get())
+            return *found;
+        throw std::logic_error("GameCtrl: the running scene has none");
+    }
+    /// The running scene's `GameCtrl`, or nullptr when the scene has none.
+    static GameCtrl* InstanceIfAny() { return sInstance.Get(); }
 
     /// The level template placed in the scene; switched off at creation, never run itself.
     engine::Handle<LevelCtrl> cloneLevelObj;

@@ -141,7 +141,7 @@ engine::Routine GameMain::IUpdateChannel()
         Log::printc("money user", Session().IsMoneyUser);
         if (Session().IsMoneyUser)
         {
-            if (MoneyPanel* panel = MoneyPanel::s_Instance.Get())
+            if (MoneyPanel* panel = MoneyPanel::InstanceIfAny())
                 panel->UpdateUserType();
             co_return;
         }

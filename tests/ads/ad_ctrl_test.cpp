@@ -45,7 +45,7 @@ public:
 
 AdCtrl& Ctrl()
 {
-    AdCtrl* ctrl = AdCtrl::instance.Get();
+    AdCtrl* ctrl = AdCtrl::InstanceIfAny();
     if (!ctrl)
         throw std::logic_error("the ad pacing object has not started");
     return *ctrl;
@@ -209,7 +209,7 @@ TEST(AdCtrlOnTheSimulatedNetwork, ARewardedVideoWatchedToItsEndFinishesClosedEar
     {
         SCOPED_TRACE(watched ? "watched" : "closed early");
         SimulatedAds s(QuickNetwork(), watched);
-        ASSERT_TRUE(s.Until([] { return AdCtrl::instance && Ctrl().IsLoadedContinueAd(); }));
+        ASSERT_TRUE(s.Until([] { return AdCtrl::InstanceIfAny() && Ctrl().IsLoadedContinueAd(); }));
         int finished = 0, failed = 0;
         Ctrl().ShowContinueAds([&] { ++finished; }, [&] { ++failed; });
         ASSERT_TRUE(s.Until([&] { return s.net->Showing().has_value(); }));

@@ -53,9 +53,9 @@ protected:
         };
         world = std::make_unique<game_test::TestWorld>(path, options);
         world->StepFrames(2);
-        ASSERT_NE(MoneyPanel::s_Instance.Get(), nullptr);
+        ASSERT_NE(MoneyPanel::InstanceIfAny(), nullptr);
     }
-    MoneyPanel& Panel() { return *MoneyPanel::s_Instance.Get(); }
+    MoneyPanel& Panel() { return *MoneyPanel::InstanceIfAny(); }
     static bool Shown(const engine::Handle<engine::Button>& b) { return b->GetObject().ActiveInHierarchy(); }
 
     testing_support::TempDir dir;
