@@ -356,7 +356,7 @@ void BuildMoneyPanel(SceneObject& parent, MainMenu& menu)
 {
     SceneObject& panelObj = MakeUI("MoneyPanel", &parent, {0, 1}, {0, 1}, {0, 0}, {0, 0});
     auto& panel = panelObj.AddComponent<MoneyPanel>();
-    const LocalBonanza* ledger = LocalBonanza::Instance();
+    const LocalBonanza* ledger = LocalBonanza::InstanceIfAny();
 
     // The pills' place: between the score and the round buttons, clear of the launcher's lane.
     const Vec2 slotPosition{427, -110};

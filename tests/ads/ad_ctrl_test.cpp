@@ -122,12 +122,12 @@ TEST(AdCtrl, AnInterstitialAttemptCountsWhetherOrNotAnAdWasThere)
     s.Ads();
     s.net->initialized = true;
     s.world->StepFrames(1); // nothing loaded
-    const std::int64_t created = game::GameSession::Instance()->adPacing.lastAdsShowTime;
+    const std::int64_t created = game::GameSession::InstanceIfAny()->adPacing.lastAdsShowTime;
     clock.By(30);
     EXPECT_TRUE(Ctrl().TryShowInsertAd());
     EXPECT_EQ(s.net->Count("ShowInterstitial"), 0);
     EXPECT_EQ(Prefs::GetInt("first_watch_ad"), 1);
-    EXPECT_GE(game::GameSession::Instance()->adPacing.lastAdsShowTime, created + 30);
+    EXPECT_GE(game::GameSession::InstanceIfAny()->adPacing.lastAdsShowTime, created + 30);
     EXPECT_TRUE(Ctrl().IsCanShowInsertAd());
 }
 

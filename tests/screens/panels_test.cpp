@@ -271,7 +271,7 @@ TEST(CongratulationPanel, ShowsOnlyWhenAnInterstitialMayFollow)
     menu.OpenLevelUpPanel(sprite);
     EXPECT_FALSE(panel.GetObject().ActiveSelf()) << "shown in the first 180 s of a first play";
 
-    game::GameSession::Instance()->adPacing.lastAdsShowTime -= 181; // the first-play wait is over
+    game::GameSession::InstanceIfAny()->adPacing.lastAdsShowTime -= 181; // the first-play wait is over
     menu.OpenLevelUpPanel(sprite);
     ASSERT_TRUE(panel.GetObject().ActiveSelf());
     w.StepSeconds(2.4);
@@ -300,7 +300,7 @@ TEST(CongratulationPanel, ALevelSevenMergeOpensItAndARoundEndOffersTheRating)
     game_test::TestWorld& w = *s.world;
     s.InitAndLoad();
     w.StartPlaying();
-    game::GameSession::Instance()->adPacing.lastAdsShowTime -= 181;
+    game::GameSession::InstanceIfAny()->adPacing.lastAdsShowTime -= 181;
     const float r = w.Radius(6) * 0.97f - 0.02f;
     w.SpawnFruit(6, -r, w.RestingY(6));
     w.SpawnFruit(6, r, w.RestingY(6));
