@@ -26,7 +26,7 @@ GameSession::AdPacing& Pacing()
 
 bool AdCtrl::IsStarted()
 {
-    const GameSession* session = GameSession::Instance();
+    const GameSession* session = GameSession::InstanceIfAny();
     return session && session->adPacing.m_isInited && instance.Get() != nullptr;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 
 namespace game
 {
@@ -27,6 +28,16 @@ public:
     static constexpr std::int64_t FIRST_AD_WAIT_SECONDS = 180;
 
     static inline engine::Handle<AdCtrl> instance;
+    /// The running scene's `AdCtrl` (the one other code reaches it through); throws
+    /// std::logic_error when the scene has none.
+    static AdCtrl& Instance()
+    {
+        if (AdCtrl* found = instance.Get())
+            return *found;
+        throw std::logic_error("AdCtrl: the running scene has none");
+    }
+    /// The running scene's `AdCtrl`, or nullptr when the scene has none.
+    static AdCtrl* InstanceIfAny() { return instance.Get(); }
     // The pacing (`lastAdsShowTime`, `m_isInited`, `cdTime`) lives in the game session.
 
     /// Runs without ads: rewarded requests succeed at once, interstitials are skipped.

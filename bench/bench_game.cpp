@@ -54,7 +54,7 @@ public:
         _boot = std::make_unique<game::GameBoot>(std::move(boot));
         _boot->Engine().StepFrames(70);
 
-        game::LevelCtrl* level = game::GameCtrl::sInstance->CurLevelCtrl();
+        game::LevelCtrl* level = game::GameCtrl::Instance().CurLevelCtrl();
         for (int i = 0; i < count; ++i)
         {
             game::BoxObj* box = level->InstantiateNewBoxObj(i % 5);
@@ -83,7 +83,7 @@ public:
     /// Puts every fruit body to sleep, or wakes them all.
     void SetAsleep(bool asleep)
     {
-        for (const auto& handle : game::GameCtrl::sInstance->CurLevelCtrl()->LevelBoxList)
+        for (const auto& handle : game::GameCtrl::Instance().CurLevelCtrl()->LevelBoxList)
             if (game::BoxObj* box = handle.Get())
                 if (auto* body = box->GetObject().GetComponent<RigidBody2D>())
                     asleep ? body->Sleep() : body->WakeUp();

@@ -26,7 +26,7 @@ const CRewardPool& PoolAt(int position)
 
 float BonanzaHelper::GetCash()
 {
-    LocalBonanza* ledger = LocalBonanza::Instance();
+    LocalBonanza* ledger = LocalBonanza::InstanceIfAny();
     return ledger ? ledger->GetCash() : 0.0f;
 }
 
@@ -61,7 +61,7 @@ BonanzaHelper::PendingAsk& BonanzaHelper::Pending()
 
 void BonanzaHelper::GetMoneyReward(BonanzaGetResult result, int type, float value, float cash)
 {
-    GameSession* session = GameSession::Instance();
+    GameSession* session = GameSession::InstanceIfAny();
     if (!session)
         return;
     RewardCallback callback = std::move(session->bonanzaAsk.OnRewardGet);

@@ -34,9 +34,9 @@ void LocalBonanza::Init()
     Log::printc("LocalBonanza Init");
 }
 
-LocalBonanza* LocalBonanza::Instance()
+LocalBonanza* LocalBonanza::InstanceIfAny()
 {
-    GameSession* session = GameSession::Instance();
+    GameSession* session = GameSession::InstanceIfAny();
     return session ? session->bonanza.get() : nullptr;
 }
 

@@ -55,7 +55,7 @@ public:
     /// Throws std::logic_error outside a started game.
     static void Init();
     /// The running game's ledger, or nullptr.
-    static LocalBonanza* Instance();
+    static LocalBonanza* InstanceIfAny();
 
     LocalBonanza();
 

@@ -68,7 +68,7 @@ void MoneyPanel::OnDestroy()
 
 void MoneyPanel::ListenToLedger()
 {
-    LocalBonanza* ledger = LocalBonanza::Instance();
+    LocalBonanza* ledger = LocalBonanza::InstanceIfAny();
     if (!ledger)
         return;
     // The ledger outlives every scene load; once this panel is gone the listener says so and

@@ -14,6 +14,7 @@
 
 #include <string>
 #include <vector>
+#include <stdexcept>
 
 namespace engine
 {
@@ -35,6 +36,16 @@ public:
     static constexpr int TYPE_COIN = 2;
 
     static inline engine::Handle<MoneyPanel> s_Instance;
+    /// The running scene's `MoneyPanel` (the one other code reaches it through); throws
+    /// std::logic_error when the scene has none.
+    static MoneyPanel& Instance()
+    {
+        if (MoneyPanel* found = s_Instance.Get())
+            return *found;
+        throw std::logic_error("MoneyPanel: the running scene has none");
+    }
+    /// The running scene's `MoneyPanel`, or nullptr when the scene has none.
+    static MoneyPanel* InstanceIfAny() { return s_Instance.Get(); }
     /// Flights under way, from their start (before the delay) to their arrival.
     static inline int effectObjCount = 0;
     static inline int effectObjMaxCount = 20;

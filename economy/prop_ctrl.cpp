@@ -68,7 +68,8 @@ void PropCtrl::InitLogin()
     DayClock::Start(ReadTicks(KEY_LAST_LOGIN_TIME));
     if (!DayClock::IsNetworkTime())
     {
-        engine::SceneObject* owner = GameMain::s_Instance ? &GameMain::s_Instance->GetObject() : nullptr;
+        GameMain* main = GameMain::InstanceIfAny();
+        engine::SceneObject* owner = main ? &main->GetObject() : nullptr;
         DateTimeManager::Instance().AddOnTimeFetchedListener(owner, [](std::int64_t) {
             if (!DayClock::IsNetworkTime() && DayClock::TakeNetworkTime())
                 CheckRefreshDay();
@@ -109,7 +110,7 @@ void PropCtrl::CheckRefreshDay()
             Prefs::SetInt(KEY_FIRST_DAY_OF_YEAR, DayOfYear(now));
         else if (State().s_LoginDays == 2)
             State().s_SecondDay = DayOfYear(now) - Prefs::GetInt(KEY_FIRST_DAY_OF_YEAR, 0) <= 1;
-        if (GameMain* main = GameMain::s_Instance.Get())
+        if (GameMain* main = GameMain::InstanceIfAny())
             main->LogSecondDay();
         if (LogicCtrl* logic = LogicCtrl::InstanceIfAny())
             logic->RefreshDay();

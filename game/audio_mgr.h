@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <stdexcept>
 
 namespace engine
 {
@@ -35,6 +36,16 @@ public:
 
     /// The live component, or none.
     static inline engine::Handle<AudioMgr> instance;
+    /// The running scene's `AudioMgr` (the one other code reaches it through); throws
+    /// std::logic_error when the scene has none.
+    static AudioMgr& Instance()
+    {
+        if (AudioMgr* found = instance.Get())
+            return *found;
+        throw std::logic_error("AudioMgr: the running scene has none");
+    }
+    /// The running scene's `AudioMgr`, or nullptr when the scene has none.
+    static AudioMgr* InstanceIfAny() { return instance.Get(); }
     // `otherSoundState` (whether the extra source may play) lives in the game session.
 
     AudioMgr() { m_frameCalls = false; }

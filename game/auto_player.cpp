@@ -85,7 +85,7 @@ bool AutoPlayer::PlayScreens(float dt)
         }
         return true;
     }
-    MainMenu* menu = MainMenu::sInstance.Get();
+    MainMenu* menu = MainMenu::InstanceIfAny();
     if (!menu)
         return false;
     if (_round.Get() != menu)
@@ -129,7 +129,7 @@ bool AutoPlayer::PlayScreens(float dt)
         target = shown(menu->newSkinPanel->closeButton) ? &menu->newSkinPanel->closeButton->GetObject() : nullptr;
     else if (open(menu->ratingPanel))
         target = &menu->ratingPanel->closeBtn->GetObject();
-    else if (NetErrorPanel* notice = NetErrorPanel::sInstance.Get();
+    else if (NetErrorPanel* notice = NetErrorPanel::InstanceIfAny();
              notice && notice->mainObj && notice->mainObj->ActiveInHierarchy())
         target = &notice->okBtn->GetObject();
     else
@@ -158,7 +158,7 @@ void AutoPlayer::Update(float dt)
         _waited = 0.0f;
         return;
     }
-    GameCtrl* ctrl = GameCtrl::sInstance.Get();
+    GameCtrl* ctrl = GameCtrl::InstanceIfAny();
     LevelCtrl* level = ctrl ? ctrl->CurLevelCtrl() : nullptr;
     BoxObj* next = level ? level->CurrentThrowBoxObj() : nullptr;
     BoxClickArea* area = level ? level->clickArea.Get() : nullptr;

@@ -28,7 +28,7 @@ void BoomEffect::UpdateEffect(int size, int colorType)
         if (engine::ParticleSystem* ps = h.Get())
             ps->GetTransform().SetLocalScale(engine::Vec3::One() * scale);
     engine::Color color = engine::Color::White();
-    if (NormalResCtrl* res = NormalResCtrl::sInstance.Get(); res && !res->boxColorList.empty())
+    if (NormalResCtrl* res = NormalResCtrl::InstanceIfAny(); res && !res->boxColorList.empty())
     {
         const auto count = static_cast<int>(res->boxColorList.size());
         // A colour type beyond the list, or of 0 or less, falls back to the first colour.

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <stdexcept>
 
 using namespace foundation;
 
@@ -115,8 +116,9 @@ void BoxObj::SetCurrentLevel(int level)
     // it smaller), so a fruit keeps its size in world units: on a 720-pixel screen it is
     // 720 / 1080 of its pixels at 1080, as the walls are, and plays the same game.
     GetTransform().SetLocalScale(engine::Vec3::One() * (GetScale() / 15.0f));
-    if (NormalResCtrl* res = NormalResCtrl::sInstance.Get())
-        res->ChangeBox(*this, level);
+    if (LevelCtrl* owner = Level())
+        if (NormalResCtrl* res = owner->resCtrl.Get())
+            res->ChangeBox(*this, level);
 }
 
 void BoxObj::SetCurrentState(BoxState state)
@@ -136,7 +138,16 @@ void BoxObj::UpdateState()
         body->SetBodyType(engine::RigidBodyType2D::Kinematic);
 }
 
-float BoxObj::GetScale() const { return LogicCtrl::Instance().GetFruitScale(_currentLevel); }
+LogicCtrl& BoxObj::Tables() const
+{
+    const LevelCtrl* level = Level();
+    LogicCtrl* logic = level ? level->Logic() : nullptr;
+    if (!logic)
+        throw std::logic_error("BoxObj: a fruit outside a started level has no fruit tables");
+    return *logic;
+}
+
+float BoxObj::GetScale() const { return Tables().GetFruitScale(_currentLevel); }
 
 void BoxObj::CreateBox()
 {
@@ -154,7 +165,11 @@ void BoxObj::OnDropBoxBoj()
     GetObject().SetName("boxObj_" + std::to_string(_currentLevel));
     UpdateTrail();
     _isNewObj = true;
-    AudioMgr::PlaySoundStatic("fuse");
+    const LevelCtrl* level = Level();
+    if (AudioMgr* audio = level ? level->audioMgr.Get() : nullptr)
+        audio->PlaySound("fuse");
+    else
+        Log::printc("no sound");
     Invoke("CloseDropBall", 1.0);
     Invoke("AddSaveData", 0.5);
     Invoke("CloseNewObj", 3.0);
@@ -169,8 +184,9 @@ void BoxObj::UpdateTrail()
     trail->Clear();
     trail->SetEmitting(true);
     engine::Color c = engine::Color::White();
-    if (NormalResCtrl* res = NormalResCtrl::sInstance.Get())
-        c = res->GetDegreeColor(_currentLevel);
+    if (const LevelCtrl* level = Level())
+        if (NormalResCtrl* res = level->resCtrl.Get())
+            c = res->GetDegreeColor(_currentLevel);
     trail->SetStartColor({c.r, c.g, c.b, 1.0f});
     trail->SetEndColor({c.r, c.g, c.b, 0.0f});
     const float width = GetTransform().LocalScale().x;
@@ -191,7 +207,8 @@ void BoxObj::AddSaveData()
 {
     _saveData->id = NewGuid();
     UpdateSaveData();
-    if (SaveManager* save = SaveManager::sInstance.Get())
+    const LevelCtrl* level = Level();
+    if (SaveManager* save = level ? level->saveManager.Get() : nullptr)
         save->AddBoxData(_saveData);
 }
 
@@ -212,7 +229,8 @@ void BoxObj::UpdateSaveData()
 
 void BoxObj::RemoveSaveData()
 {
-    if (SaveManager* save = SaveManager::sInstance.Get())
+    const LevelCtrl* level = Level();
+    if (SaveManager* save = level ? level->saveManager.Get() : nullptr)
         save->RemoveBoxData(_saveData);
 }
 
@@ -230,10 +248,11 @@ float BoxObj::GetHalfHeightY()
 
 bool BoxObj::IsCanMerger() const
 {
-    if (IsForceEnd() || _currentLevel > MAX_LEVEL - 1 || _currentState != BoxState::Normal)
-        return false;
     const LevelCtrl* level = Level();
-    return level && level->IsInGame();
+    const GameSession* session = level ? level->Session() : nullptr;
+    if (!session || session->IsForceEnd || _currentLevel > MAX_LEVEL - 1 || _currentState != BoxState::Normal)
+        return false;
+    return level->IsInGame();
 }
 
 void BoxObj::SetLevel(LevelCtrl& level) { _level = &level; }
@@ -287,7 +306,8 @@ void BoxObj::OnBeginMerger(BoxObj& otherBox)
 
 engine::Routine BoxObj::IRotation()
 {
-    MoveConfig* config = MoveConfig::sInstance.Get();
+    const LevelCtrl* level = Level();
+    MoveConfig* config = level ? level->moveConfig.Get() : nullptr;
     const ScaleCurve curve = config ? config->scaleCurves : ScaleCurve{};
     const float T = config && config->rotationT > 0.0f ? config->rotationT : 0.2f;
     _isNewObj = true;

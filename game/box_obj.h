@@ -2,6 +2,7 @@
  * `BoxObj`: one fruit. A scene object with a 2D rigid body, a circle collider on a child, a
  * sprite showing the equipped skin's picture for its level, a falling trail and a model child
  * that the pop animation scales. Two touching fruits of one level merge into the next level.
+ * A fruit reaches the game's session and the scene's services through the level that made it.
  */
 #pragma once
 
@@ -27,12 +28,13 @@ namespace game
 {
 
 class LevelCtrl;
+class LogicCtrl;
 
 class BoxObj : public engine::Component, public engine::ContactListener2D
 {
 public:
     /// While the running game's switch is set, no fruit merges (a test control of the menu
-    /// flips it); the switch lives in the game session.
+    /// flips it); the switch lives in the game session, and a fruit reads it through its level.
     static bool& IsForceEnd();
 
     BoxObj();
@@ -105,6 +107,9 @@ private:
     void CloseDropBall() { _isDropBoxObj = false; }
     void CloseNewObj() { _isNewObj = false; }
     void FindParts();
+    /// The progress tables of the session of this fruit's level; throws std::logic_error for a
+    /// fruit outside a started level.
+    LogicCtrl& Tables() const;
 
     bool _playSound = false;
     int _currentLevel = 0;

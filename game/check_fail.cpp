@@ -92,7 +92,7 @@ void CheckFail::Update(float dt)
         if (overTime >= overMaxTime)
         {
             CloseCheck();
-            if (GameCtrl* ctrl = GameCtrl::sInstance.Get())
+            if (GameCtrl* ctrl = GameCtrl::InstanceIfAny())
                 ctrl->GameOver();
         }
     }

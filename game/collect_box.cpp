@@ -3,7 +3,6 @@
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider_2d.h"
 #include "game/box_obj.h"
-#include "game/game_ctrl.h"
 #include "game/level_ctrl.h"
 
 namespace game
@@ -15,10 +14,10 @@ void CollectBox::OnTriggerEnter2D(engine::Collider2D& other)
     engine::SceneObject& entering = other.BodyObject();
     if (entering.IsDestroyed())
         return;
+    // A fruit leaves the level that holds it (the one that made it).
     if (BoxObj* box = entering.GetComponent<BoxObj>())
-        if (GameCtrl* ctrl = GameCtrl::sInstance.Get())
-            if (LevelCtrl* level = ctrl->CurLevelCtrl())
-                level->RemoveBox(*box);
+        if (LevelCtrl* level = box->Level())
+            level->RemoveBox(*box);
     engine::Destroy(&entering);
 }
 

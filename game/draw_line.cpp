@@ -46,7 +46,7 @@ void DrawLine::SetMulColor()
 {
     if (pointImage.empty())
         Init();
-    NormalResCtrl* res = NormalResCtrl::sInstance.Get();
+    NormalResCtrl* res = NormalResCtrl::InstanceIfAny();
     if (!res || res->boxColorList.empty())
         return;
     for (std::size_t i = 0; i < pointImage.size(); ++i)
@@ -95,7 +95,7 @@ void GuideLineFollower::LateUpdate(float)
     DrawLine* drawLine = line.Get();
     if (!drawLine)
         return;
-    GameCtrl* ctrl = GameCtrl::sInstance.Get();
+    GameCtrl* ctrl = GameCtrl::InstanceIfAny();
     LevelCtrl* level = ctrl ? ctrl->CurLevelCtrl() : nullptr;
     BoxObj* next = level ? level->CurrentThrowBoxObj() : nullptr;
     engine::SceneObject& obj = drawLine->GetObject();

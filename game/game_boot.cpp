@@ -122,7 +122,7 @@ void GameBoot::Start()
         _options.beforeLoad(*this);
 
     // 8. The scenes, and the one the game starts with.
-    RegisterMyScene();
+    RegisterMyScene(*_session);
     framework_demo::RegisterFrameworkDemoScene();
     if (_options.scene.empty())
         return;

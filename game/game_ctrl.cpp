@@ -3,10 +3,13 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "game/game_session.h"
 #include "game/level_ctrl.h"
 #include "game/level_events.h"
 #include "game/logic_ctrl.h"
 #include "game/save_manager.h"
+
+#include <stdexcept>
 
 namespace game
 {
@@ -29,6 +32,8 @@ void GameCtrl::Start()
     obj.GetTransform().SetLocalScale(engine::Vec3::One());
     obj.SetActive(true);
     _curLevelCtrl = level;
+    if (_session)
+        level.SetSession(*_session);
     level.BeginGame();
     LoadSaveData();
 }
@@ -73,7 +78,9 @@ void GameCtrl::ReviveGame()
 
 void GameCtrl::GameWin()
 {
-    LogicCtrl& logic = LogicCtrl::Instance();
+    if (!_session || !_session->logic)
+        throw std::logic_error("GameCtrl.GameWin: the game has no session with LogicCtrl");
+    LogicCtrl& logic = *_session->logic;
     // Heard at once, before the board and the score are cleared: the result panel shows the
     // round's score and the rating offer counts the games played before this one.
     if (LevelEvents* events = levelEvents.Get())

@@ -36,7 +36,7 @@ GameSession& Session()
 
 bool GameMain::IsMoneyModel()
 {
-    const GameSession* session = GameSession::Instance();
+    const GameSession* session = GameSession::InstanceIfAny();
     return session && session->IsMoneyUser;
 }
 
@@ -129,7 +129,7 @@ int GameMain::CashInTenths(float cash)
 
 void GameMain::LogicLog()
 {
-    const LocalBonanza* ledger = LocalBonanza::Instance();
+    const LocalBonanza* ledger = LocalBonanza::InstanceIfAny();
     Upload103("merge_enter", std::to_string(CashInTenths(ledger ? ledger->GetCash() : 0.0f)), "", "");
 }
 
@@ -141,7 +141,7 @@ engine::Routine GameMain::IUpdateChannel()
         Log::printc("money user", Session().IsMoneyUser);
         if (Session().IsMoneyUser)
         {
-            if (MoneyPanel* panel = MoneyPanel::s_Instance.Get())
+            if (MoneyPanel* panel = MoneyPanel::InstanceIfAny())
                 panel->UpdateUserType();
             co_return;
         }

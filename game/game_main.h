@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <stdexcept>
 
 namespace game
 {
@@ -21,6 +22,16 @@ public:
     static constexpr bool bOpenLog = false;
     static constexpr const char* KEY_AB_PLAN = "ABPlan";
     static inline engine::Handle<GameMain> s_Instance;
+    /// The running scene's `GameMain` (the one other code reaches it through); throws
+    /// std::logic_error when the scene has none.
+    static GameMain& Instance()
+    {
+        if (GameMain* found = s_Instance.Get())
+            return *found;
+        throw std::logic_error("GameMain: the running scene has none");
+    }
+    /// The running scene's `GameMain`, or nullptr when the scene has none.
+    static GameMain* InstanceIfAny() { return s_Instance.Get(); }
     // `IsMoneyUser` and `dLastExitTime` live in the game session (`GameSession`).
 
     GameMain();

@@ -29,7 +29,7 @@ GameSession::~GameSession()
         g_running = nullptr;
 }
 
-GameSession* GameSession::Instance()
+GameSession* GameSession::InstanceIfAny()
 {
     return g_running;
 }

@@ -8,8 +8,10 @@
  * A new boot starts with a fresh session, as a new process starts with fresh state; nothing of
  * it is reset by hand.
  *
- * The classes that own these values keep their static entry points and field names; they
- * read them here, through `GameSession::Instance()`, the one way to the running session.
+ * The session is handed down: the boot gives it to the scene's `GameCtrl`, which gives it to
+ * the running level, and a fruit reaches it through its level. The classes that own these
+ * values keep their static entry points and field names; those read them here, through
+ * `GameSession::InstanceIfAny()` (or `Require`, which names the caller when there is none).
  * At most one session exists at a time.
  */
 #pragma once
@@ -58,7 +60,7 @@ public:
     GameSession& operator=(const GameSession&) = delete;
 
     /// The running session, or nullptr outside a started game.
-    static GameSession* Instance();
+    static GameSession* InstanceIfAny();
     /// The running session; throws std::logic_error naming `who` outside a started game.
     static GameSession& Require(const char* who);
 

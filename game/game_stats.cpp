@@ -22,7 +22,7 @@ GameSession::RunCounters& GameStats::Counters()
 
 bool GameStats::IsGameOver()
 {
-    GameCtrl* ctrl = GameCtrl::sInstance.Get();
+    GameCtrl* ctrl = GameCtrl::InstanceIfAny();
     LevelCtrl* level = ctrl ? ctrl->CurLevelCtrl() : nullptr;
     return level && level->LevelState() == LevelState::GameOver;
 }
@@ -31,7 +31,7 @@ bool GameStats::WriteSummary(const std::filesystem::path& file)
 {
     int fruits = 0;
     const bool gameOver = IsGameOver();
-    if (GameCtrl* ctrl = GameCtrl::sInstance.Get())
+    if (GameCtrl* ctrl = GameCtrl::InstanceIfAny())
         if (LevelCtrl* level = ctrl->CurLevelCtrl())
             for (const auto& h : level->LevelBoxList)
                 fruits += h ? 1 : 0;

@@ -8,9 +8,12 @@
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "foundation/random_generator.h"
+#include "game/audio_mgr.h"
 #include "game/box_click_area.h"
 #include "game/box_obj.h"
 #include "game/check_fail.h"
+#include "game/game_session.h"
+#include "game/logic_ctrl.h"
 #include "game/move_config.h"
 #include "game/normal_res_ctrl.h"
 #include "game/scene_layout.h"
@@ -66,6 +69,8 @@ LevelCtrl::LevelCtrl()
     RegisterMethod("ActiveSaveBox", &LevelCtrl::ActiveSaveBox);
 }
 
+LogicCtrl* LevelCtrl::Logic() const { return _session ? _session->logic.get() : nullptr; }
+
 BoxObj* LevelCtrl::CurrentThrowBoxObj() const { return _currentThrowBoxObj.Get(); }
 
 void LevelCtrl::BeginGame()
@@ -103,7 +108,7 @@ engine::Routine LevelCtrl::ICheckWorking()
 
 BoxObj* LevelCtrl::InstantiateNewBoxObj(int level)
 {
-    NormalResCtrl* res = NormalResCtrl::sInstance.Get();
+    NormalResCtrl* res = resCtrl.Get();
     SceneObject* root = boxRoot.Get();
     if (!res || !root)
     {
@@ -196,7 +201,7 @@ bool LevelCtrl::IsHasBoxWork() const
 
 void LevelCtrl::AddBoomForce(Vec3 boomPos, int comboCount, const BoxObj* createObj)
 {
-    MoveConfig* config = MoveConfig::sInstance.Get();
+    MoveConfig* config = moveConfig.Get();
     if (!config || !config->isOpenBoom || config->boomForce.empty() || config->boomRadiu.empty())
         return;
     // Both lists are indexed with the same step; a step past either list does nothing.
@@ -299,7 +304,7 @@ void LevelCtrl::GameOver()
     const LevelEvents::Step step(levelEvents.Get());
     Announce(LevelEventKind::GameOver);
     _levelState = LevelState::GameOver;
-    if (SaveManager* save = SaveManager::sInstance.Get())
+    if (SaveManager* save = saveManager.Get())
     {
         _tempBoxData = save->CloneBoxData();
         save->ClearAllBoxData();
@@ -310,7 +315,7 @@ void LevelCtrl::ReviveGame()
 {
     const LevelEvents::Step step(levelEvents.Get());
     Announce(LevelEventKind::Revived);
-    SaveManager* save = SaveManager::sInstance.Get();
+    SaveManager* save = saveManager.Get();
     if (_tempBoxData && save)
         save->SavedBoxDict = std::move(*_tempBoxData);
     _tempBoxData.reset();
@@ -399,6 +404,10 @@ void LevelCtrl::RemapReferences(engine::ReferenceMap& map)
     map.Remap(clickArea);
     map.Remap(checkFailCtrl);
     map.Remap(levelEvents);
+    map.Remap(resCtrl);
+    map.Remap(moveConfig);
+    map.Remap(audioMgr);
+    map.Remap(saveManager);
     for (auto& h : LevelBoxList)
         map.Remap(h);
     map.Remap(_currentThrowBoxObj);

@@ -5,6 +5,11 @@
  * what it did (drops, merges, game over, revive) through `LevelEvents` at the end of each of
  * these steps; the score, reports, merge effects and panels follow from their listeners. The
  * running level is a clone of the level template, made at every scene load.
+ *
+ * A level hands down what its fruits need: the game session it was given by `GameCtrl`
+ * (progress tables, the fast-fail switch) and the scene's services set in the template
+ * (fruit pictures, tuning, sounds, the saved board). A fruit reaches them through the level
+ * it holds a handle to, not through a process-wide instance.
  */
 #pragma once
 
@@ -23,9 +28,14 @@
 namespace game
 {
 
+class AudioMgr;
 class BoxObj;
 class BoxClickArea;
 class CheckFail;
+class GameSession;
+class LogicCtrl;
+class MoveConfig;
+class NormalResCtrl;
 
 class LevelCtrl : public engine::Component
 {
@@ -39,6 +49,19 @@ public:
     engine::Handle<CheckFail> checkFailCtrl;
     /// Where this level announces what happened (outside the template: every clone uses it).
     engine::Handle<LevelEvents> levelEvents;
+    // The scene's services this level and its fruits use (outside the template, as the
+    // announcements are; empty in a scene without them).
+    engine::Handle<NormalResCtrl> resCtrl;
+    engine::Handle<MoveConfig> moveConfig;
+    engine::Handle<AudioMgr> audioMgr;
+    engine::Handle<SaveManager> saveManager;
+
+    /// The running game's session, handed down by `GameCtrl` when it starts this level; it
+    /// outlives every scene of its game.
+    void SetSession(GameSession& session) { _session = &session; }
+    GameSession* Session() const { return _session; }
+    /// The progress and tables of the session; nullptr before `SetSession` or `LogicCtrl::Init`.
+    LogicCtrl* Logic() const;
 
     /// The fruits in play, in the order they entered play (not the launcher fruit).
     std::vector<engine::Handle<BoxObj>> LevelBoxList;
@@ -92,6 +115,7 @@ private:
     std::optional<BoxDataDict> _tempBoxData;
     engine::Handle<BoxObj> _currentThrowBoxObj;
     game::LevelState _levelState = LevelState::InGame;
+    GameSession* _session = nullptr;
 };
 
 } // namespace game

@@ -49,7 +49,7 @@ void LogicCtrl::Init()
 
 LogicCtrl* LogicCtrl::InstanceIfAny()
 {
-    GameSession* session = GameSession::Instance();
+    GameSession* session = GameSession::InstanceIfAny();
     return session ? session->logic.get() : nullptr;
 }
 

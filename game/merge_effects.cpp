@@ -33,7 +33,7 @@ void MergeEffects::Awake()
 void MergeEffects::PlayMergeNewBoxEffect(BoxObj& boxObj, int level)
 {
     engine::Color color = engine::Color::White();
-    if (NormalResCtrl* res = NormalResCtrl::sInstance.Get())
+    if (NormalResCtrl* res = NormalResCtrl::InstanceIfAny())
         color = res->GetSkinColor(LogicCtrl::Instance().EquippedSkin(), level - 1);
     AudioMgr::PlaySoundStatic("hecheng");
     const LogicCtrl& logic = LogicCtrl::Instance();
@@ -45,7 +45,7 @@ void MergeEffects::PlayMergeNewBoxEffect(BoxObj& boxObj, int level)
 void MergeEffects::PlayBoomEffect(engine::SceneObject& root, engine::Vec3 pos, float size,
                                   engine::Color colorType)
 {
-    NormalResCtrl* res = NormalResCtrl::sInstance.Get();
+    NormalResCtrl* res = NormalResCtrl::InstanceIfAny();
     if (!res || !res->fruitBoomEffect)
         return;
     BoomEffect& effect = engine::Instantiate(*res->fruitBoomEffect, &root);

@@ -8,6 +8,7 @@
 
 #include <utility>
 #include <vector>
+#include <stdexcept>
 
 namespace game
 {
@@ -23,6 +24,16 @@ class MoveConfig : public engine::Component
 {
 public:
     static inline engine::Handle<MoveConfig> sInstance;
+    /// The running scene's `MoveConfig` (the one other code reaches it through); throws
+    /// std::logic_error when the scene has none.
+    static MoveConfig& Instance()
+    {
+        if (MoveConfig* found = sInstance.Get())
+            return *found;
+        throw std::logic_error("MoveConfig: the running scene has none");
+    }
+    /// The running scene's `MoveConfig`, or nullptr when the scene has none.
+    static MoveConfig* InstanceIfAny() { return sInstance.Get(); }
 
     bool isOpenBoom = true;
     /// Blast force (N·s at full strength) by combo step.

@@ -286,7 +286,7 @@ BoomEffect& BuildBoomEffect(const SceneLayout& l, float viewHalfHeight)
     return effect;
 }
 
-void BuildResources(const SceneLayout& l, float viewHalfHeight)
+NormalResCtrl& BuildResources(const SceneLayout& l, float viewHalfHeight)
 {
     SceneObject& obj = SceneObject::Create("NormalResCtrl");
     auto& res = obj.AddComponent<NormalResCtrl>();
@@ -308,6 +308,7 @@ void BuildResources(const SceneLayout& l, float viewHalfHeight)
     for (int level = 0; level < LEVEL_COUNT; ++level)
         res.block3DList.emplace_back(BuildFruitTemplate(level, radii[static_cast<std::size_t>(level)], l, appear));
     res.fruitBoomEffect = BuildBoomEffect(l, viewHalfHeight);
+    return res;
 }
 
 LevelCtrl& BuildLevelTemplate(const SceneLayout& l, BoxClickArea& clickArea)
@@ -355,7 +356,7 @@ void BuildMoneyPanel(SceneObject& parent, MainMenu& menu)
 {
     SceneObject& panelObj = MakeUI("MoneyPanel", &parent, {0, 1}, {0, 1}, {0, 0}, {0, 0});
     auto& panel = panelObj.AddComponent<MoneyPanel>();
-    const LocalBonanza* ledger = LocalBonanza::Instance();
+    const LocalBonanza* ledger = LocalBonanza::InstanceIfAny();
 
     // The pills' place: between the score and the round buttons, clear of the launcher's lane.
     const Vec2 slotPosition{427, -110};
@@ -542,7 +543,7 @@ void BuildHud(Camera& camera, const SceneLayout& l, LevelEvents& events, BoxClic
     BuildMoneyPanel(menuObj, menu);
 }
 
-void BuildScene()
+void BuildScene(GameSession& session)
 {
     const SceneLayout layout = SceneLayout::Load();
     if (PhysicsWorld* physics = PhysicsWorld::Instance())
@@ -579,7 +580,8 @@ void BuildScene()
     audio.bgmSources = music;
     audio.audioSources = {Handle<AudioSource>(effects)};
 
-    BuildResources(layout, CameraAdapt::OrthographicSizeFor(layout.cameraHalfHeight, viewHalfWidth));
+    NormalResCtrl& res =
+        BuildResources(layout, CameraAdapt::OrthographicSizeFor(layout.cameraHalfHeight, viewHalfWidth));
 
     SceneObject& saveObj = SceneObject::Create("SaveManager");
     auto& save = saveObj.AddComponent<SaveManager>();
@@ -596,15 +598,20 @@ void BuildScene()
 
     LevelCtrl& level = BuildLevelTemplate(layout, *clickArea);
     level.levelEvents = events;
+    level.resCtrl = res;
+    level.moveConfig = move;
+    level.audioMgr = audio;
+    level.saveManager = save;
     SceneObject& ctrlObj = SceneObject::Create("GameCtrl");
     auto& ctrl = ctrlObj.AddComponent<GameCtrl>();
     ctrl.cloneLevelObj = level;
     ctrl.saveManager = save;
     ctrl.levelEvents = events;
+    ctrl.SetSession(session);
 }
 } // namespace
 
-void RegisterMyScene()
+void RegisterMyScene(GameSession& session)
 {
     Layers::Define(LAYER_BOX, "BoxLayer");
     Layers::Define(LAYER_THROW, "Throw");
@@ -617,7 +624,7 @@ void RegisterMyScene()
             physics->SetLayerCollision(LAYER_THROW, layer, false);
         physics->SetLayerCollision(LAYER_WALL, LAYER_COLLECTOR, false);
     }
-    SceneManager::Register(GameCtrl::SCENE_NAME, BuildScene);
+    SceneManager::Register(GameCtrl::SCENE_NAME, [&session] { BuildScene(session); });
 }
 
 } // namespace game

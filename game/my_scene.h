@@ -9,13 +9,17 @@
 namespace game
 {
 
+class GameSession;
+
 /// Physics layers of the game, named at registration.
 inline constexpr int LAYER_BOX = 8;
 inline constexpr int LAYER_THROW = 9;
 inline constexpr int LAYER_WALL = 10;
 inline constexpr int LAYER_COLLECTOR = 11;
 
-/// Registers the scene builder and names the physics layers (once per engine).
-void RegisterMyScene();
+/// Registers the scene builder and names the physics layers (once per engine). Every load
+/// of the scene hands `session` (owned by the boot, alive while the engine runs) to its
+/// `GameCtrl`, which hands it on to the running level.
+void RegisterMyScene(GameSession& session);
 
 } // namespace game

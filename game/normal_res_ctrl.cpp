@@ -89,7 +89,7 @@ void NormalResCtrl::ChangeBox(BoxObj& boxObj, int level) const
 void NormalResCtrl::RefreshAllActiveBoxes()
 {
     NormalResCtrl* res = sInstance.Get();
-    GameCtrl* gameCtrl = GameCtrl::sInstance.Get();
+    GameCtrl* gameCtrl = GameCtrl::InstanceIfAny();
     LevelCtrl* level = gameCtrl ? gameCtrl->CurLevelCtrl() : nullptr;
     if (!res || !level)
         return;

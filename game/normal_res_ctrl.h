@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <vector>
+#include <stdexcept>
 
 namespace engine
 {
@@ -32,6 +33,16 @@ class NormalResCtrl : public engine::Component
 public:
     /// The live component of the scene, set at its creation.
     static inline engine::Handle<NormalResCtrl> sInstance;
+    /// The running scene's `NormalResCtrl` (the one other code reaches it through); throws
+    /// std::logic_error when the scene has none.
+    static NormalResCtrl& Instance()
+    {
+        if (NormalResCtrl* found = sInstance.Get())
+            return *found;
+        throw std::logic_error("NormalResCtrl: the running scene has none");
+    }
+    /// The running scene's `NormalResCtrl`, or nullptr when the scene has none.
+    static NormalResCtrl* InstanceIfAny() { return sInstance.Get(); }
 
     NormalResCtrl() { m_frameCalls = false; }
     NormalResCtrl(const NormalResCtrl&) = default;

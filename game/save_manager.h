@@ -21,6 +21,7 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+#include <stdexcept>
 
 namespace game
 {
@@ -69,6 +70,16 @@ public:
 
     /// The live component of the scene, set at its creation.
     static inline engine::Handle<SaveManager> sInstance;
+    /// The running scene's `SaveManager` (the one other code reaches it through); throws
+    /// std::logic_error when the scene has none.
+    static SaveManager& Instance()
+    {
+        if (SaveManager* found = sInstance.Get())
+            return *found;
+        throw std::logic_error("SaveManager: the running scene has none");
+    }
+    /// The running scene's `SaveManager`, or nullptr when the scene has none.
+    static SaveManager* InstanceIfAny() { return sInstance.Get(); }
 
     /// Reads the stored board into `SavedBoxDict` and calls `loadSaveBox` for each record in
     /// the map's order; true when at least one fruit was rebuilt. A record the level refuses

@@ -54,7 +54,7 @@ void UIEffectCtrl::RemapReferences(engine::ReferenceMap& map)
 
 void Bom::TestBoom()
 {
-    if (GameCtrl* ctrl = GameCtrl::sInstance.Get())
+    if (GameCtrl* ctrl = GameCtrl::InstanceIfAny())
         if (LevelCtrl* level = ctrl->CurLevelCtrl())
             level->AddBoomForce(GetTransform().LocalPosition(), comboBoom, nullptr);
 }

@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 
 #include <vector>
+#include <stdexcept>
 
 namespace engine
 {
@@ -21,6 +22,16 @@ class UIEffectCtrl : public engine::Component
 {
 public:
     static inline engine::Handle<UIEffectCtrl> sInstance;
+    /// The running scene's `UIEffectCtrl` (the one other code reaches it through); throws
+    /// std::logic_error when the scene has none.
+    static UIEffectCtrl& Instance()
+    {
+        if (UIEffectCtrl* found = sInstance.Get())
+            return *found;
+        throw std::logic_error("UIEffectCtrl: the running scene has none");
+    }
+    /// The running scene's `UIEffectCtrl`, or nullptr when the scene has none.
+    static UIEffectCtrl* InstanceIfAny() { return sInstance.Get(); }
 
     /// The combo word objects, each with an animator that has the state "Word".
     std::vector<engine::Handle<engine::Animator>> comboTextEffectList;

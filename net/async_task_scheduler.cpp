@@ -42,7 +42,7 @@ AsyncTaskScheduler::~AsyncTaskScheduler()
         item->task.reset();
 }
 
-AsyncTaskScheduler* AsyncTaskScheduler::Instance()
+AsyncTaskScheduler* AsyncTaskScheduler::InstanceIfAny()
 {
     if (sApplicationIsQuitting)
         return nullptr;
@@ -94,13 +94,13 @@ void AsyncTaskScheduler::OnDestroy()
 
 void AsyncTaskScheduler::AddTask(const std::shared_ptr<AsyncTask>& task, bool unique)
 {
-    if (auto* scheduler = Instance(); scheduler && task)
+    if (auto* scheduler = InstanceIfAny(); scheduler && task)
         scheduler->AddTaskInternal(task, unique);
 }
 
 void AsyncTaskScheduler::CancelTask(const std::string& url)
 {
-    auto* scheduler = Instance();
+    auto* scheduler = InstanceIfAny();
     if (!scheduler)
         return;
     auto it = scheduler->mTaskDic.find(url);
@@ -120,7 +120,7 @@ void AsyncTaskScheduler::Post(Action action)
 
 void AsyncTaskScheduler::PostDelayed(Action action, float delaySeconds)
 {
-    auto* scheduler = Instance();
+    auto* scheduler = InstanceIfAny();
     if (!scheduler || !action)
         return;
     scheduler->StartRoutine(engine::RunAfter(std::move(action), delaySeconds));
@@ -128,7 +128,7 @@ void AsyncTaskScheduler::PostDelayed(Action action, float delaySeconds)
 
 void AsyncTaskScheduler::StartCoroutineStatic(engine::Routine routine, Action action)
 {
-    auto* scheduler = Instance();
+    auto* scheduler = InstanceIfAny();
     if (!scheduler || !routine.IsValid())
         return;
     scheduler->StartRoutine(IWithCallback(std::move(routine), std::move(action)));

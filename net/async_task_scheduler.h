@@ -58,7 +58,7 @@ public:
     ~AsyncTaskScheduler() override;
 
     /// The scheduler, made on first use; nullptr once the app is quitting.
-    static AsyncTaskScheduler* Instance();
+    static AsyncTaskScheduler* InstanceIfAny();
     static void NotifyApplicationIsLaunching();
     static void NotifyApplicationIsQuitting();
     static bool IsApplicationQuitting() { return sApplicationIsQuitting; }

@@ -44,7 +44,7 @@ bool CongratulationPanel::CanShow() const
         engine::DebugLog::Log("insert ad time < 45");
         return false;
     }
-    AdCtrl* ads = AdCtrl::instance.Get();
+    AdCtrl* ads = AdCtrl::InstanceIfAny();
     if (!ads || !ads->IsCanShowInsertAd())
     {
         engine::DebugLog::Log("insert ad first < 180");
@@ -71,7 +71,7 @@ void CongratulationPanel::OnClosePanel()
 {
     GetObject().SetActive(false);
     _lastShowTime = static_cast<float>(engine::Time::RealTime());
-    if (AdCtrl* ads = AdCtrl::instance.Get())
+    if (AdCtrl* ads = AdCtrl::InstanceIfAny())
         ads->TryShowInsertAd();
 }
 
@@ -101,7 +101,7 @@ void NewSkinPanel::UpdateUI(int skinType)
     Invoke("PlayFireSound", 1.0);
     Invoke("EnableCloseButton", 2.5);
     if (engine::Image* image = fruitImage.Get())
-        if (NormalResCtrl* res = NormalResCtrl::sInstance.Get())
+        if (NormalResCtrl* res = NormalResCtrl::InstanceIfAny())
             image->SetSprite(res->GetSkinSprite(skinType, 0));
 }
 

@@ -34,7 +34,7 @@ void GameWinPanel::Start()
 std::map<int, int> GameWinPanel::GetLevelBoxDic()
 {
     std::map<int, int> counts;
-    GameCtrl* ctrl = GameCtrl::sInstance.Get();
+    GameCtrl* ctrl = GameCtrl::InstanceIfAny();
     LevelCtrl* level = ctrl ? ctrl->CurLevelCtrl() : nullptr;
     if (!level)
         return counts;
@@ -102,7 +102,7 @@ engine::Routine GameWinPanel::IShowFruits()
         {
             if (engine::SceneObject* picture = slot->GetGameObj(0))
                 if (auto* image = picture->GetComponent<engine::Image>())
-                    if (NormalResCtrl* res = NormalResCtrl::sInstance.Get())
+                    if (NormalResCtrl* res = NormalResCtrl::InstanceIfAny())
                         image->SetSprite(res->GetEquippedSkinSprite(lowest->first));
             if (engine::SceneObject* label = slot->GetGameObj(1))
                 if (auto* text = label->GetComponent<engine::Text>())
@@ -126,7 +126,7 @@ void GameWinPanel::ShowTotal()
 
 void GameWinPanel::OnClickAd()
 {
-    AdCtrl* ads = AdCtrl::instance.Get();
+    AdCtrl* ads = AdCtrl::InstanceIfAny();
     if (_doubled || _adPending || !ads || !ads->IsLoadedContinueAd())
         return;
     _adPending = true;
@@ -165,7 +165,7 @@ void GameWinPanel::RestartGame()
 {
     GetObject().SetActive(false);
     GameMain::Upload103("merge_restart", "", "", "");
-    if (GameCtrl* ctrl = GameCtrl::sInstance.Get())
+    if (GameCtrl* ctrl = GameCtrl::InstanceIfAny())
         ctrl->RestartGame();
 }
 

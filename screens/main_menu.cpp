@@ -100,7 +100,7 @@ void MainMenu::Start()
 
 bool MainMenu::CanClick() const
 {
-    GameCtrl* ctrl = GameCtrl::sInstance.Get();
+    GameCtrl* ctrl = GameCtrl::InstanceIfAny();
     LevelCtrl* level = ctrl ? ctrl->CurLevelCtrl() : nullptr;
     BoxClickArea* area = level ? level->clickArea.Get() : nullptr;
     return !(area && area->IsMoving());
@@ -257,7 +257,7 @@ void MainMenu::AddGold()
 
 void MainMenu::FastCompose()
 {
-    if (GameCtrl* ctrl = GameCtrl::sInstance.Get())
+    if (GameCtrl* ctrl = GameCtrl::InstanceIfAny())
         if (LevelCtrl* level = ctrl->CurLevelCtrl())
             level->ThrowMaxBox();
 }

@@ -12,6 +12,7 @@
 #include "game/level_events.h"
 
 #include <memory>
+#include <stdexcept>
 
 namespace engine
 {
@@ -38,6 +39,16 @@ class MainMenu : public engine::Component
 {
 public:
     static inline engine::Handle<MainMenu> sInstance;
+    /// The running scene's `MainMenu` (the one other code reaches it through); throws
+    /// std::logic_error when the scene has none.
+    static MainMenu& Instance()
+    {
+        if (MainMenu* found = sInstance.Get())
+            return *found;
+        throw std::logic_error("MainMenu: the running scene has none");
+    }
+    /// The running scene's `MainMenu`, or nullptr when the scene has none.
+    static MainMenu* InstanceIfAny() { return sInstance.Get(); }
 
     engine::Handle<engine::Camera> uiCamera;
     engine::Handle<SettingPanel> settingPanel;

@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 
 #include <string>
+#include <stdexcept>
 
 namespace engine
 {
@@ -25,6 +26,16 @@ class MessageBox : public engine::Component
 {
 public:
     static inline engine::Handle<MessageBox> sInstance;
+    /// The running scene's `MessageBox` (the one other code reaches it through); throws
+    /// std::logic_error when the scene has none.
+    static MessageBox& Instance()
+    {
+        if (MessageBox* found = sInstance.Get())
+            return *found;
+        throw std::logic_error("MessageBox: the running scene has none");
+    }
+    /// The running scene's `MessageBox`, or nullptr when the scene has none.
+    static MessageBox* InstanceIfAny() { return sInstance.Get(); }
 
     engine::Handle<engine::Button> closeBtn;
     engine::Handle<engine::SceneObject> mainObj;

@@ -9,6 +9,8 @@
 
 #include "engine/core/component.h"
 
+#include <stdexcept>
+
 namespace engine
 {
 class Button;
@@ -22,6 +24,16 @@ class NetErrorPanel : public engine::Component
 public:
     static constexpr const char* MESSAGE = "Network unavailable, please try again later";
     static inline engine::Handle<NetErrorPanel> sInstance;
+    /// The running scene's `NetErrorPanel` (the one other code reaches it through); throws
+    /// std::logic_error when the scene has none.
+    static NetErrorPanel& Instance()
+    {
+        if (NetErrorPanel* found = sInstance.Get())
+            return *found;
+        throw std::logic_error("NetErrorPanel: the running scene has none");
+    }
+    /// The running scene's `NetErrorPanel`, or nullptr when the scene has none.
+    static NetErrorPanel* InstanceIfAny() { return sInstance.Get(); }
 
     engine::Handle<engine::SceneObject> mainObj;
     engine::Handle<engine::Button> okBtn;

@@ -22,7 +22,7 @@ void PriceInfoPanel::Start()
 
 void PriceInfoPanel::UpdateUI()
 {
-    NormalResCtrl* res = NormalResCtrl::sInstance.Get();
+    NormalResCtrl* res = NormalResCtrl::InstanceIfAny();
     LogicCtrl& logic = LogicCtrl::Instance();
     for (std::size_t level = 0; level < fruitList.size(); ++level)
     {

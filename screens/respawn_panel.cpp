@@ -66,7 +66,7 @@ engine::Routine RespawnPanel::ICountDown()
 
 void RespawnPanel::OnClickAd()
 {
-    AdCtrl* ads = AdCtrl::instance.Get();
+    AdCtrl* ads = AdCtrl::InstanceIfAny();
     if (_adPending || !ads || !ads->IsLoadedContinueAd())
         return;
     isPauseTime = true;
@@ -98,7 +98,7 @@ void RespawnPanel::OnWatchAdSuccess()
     GetObject().SetActive(false);
     GameMain::Upload103("merge_revive", "", "", "");
     isPauseTime = false;
-    if (GameCtrl* ctrl = GameCtrl::sInstance.Get())
+    if (GameCtrl* ctrl = GameCtrl::InstanceIfAny())
         ctrl->ReviveGame();
 }
 
@@ -106,7 +106,7 @@ void RespawnPanel::OnThanks()
 {
     countDownCor.Stop();
     GetObject().SetActive(false);
-    if (GameCtrl* ctrl = GameCtrl::sInstance.Get())
+    if (GameCtrl* ctrl = GameCtrl::InstanceIfAny())
         ctrl->GameWin();
 }
 

@@ -77,7 +77,7 @@ void SkinPanel::OnSelectSkin(int index)
 
 void SkinPanel::UpdateUI()
 {
-    NormalResCtrl* res = NormalResCtrl::sInstance.Get();
+    NormalResCtrl* res = NormalResCtrl::InstanceIfAny();
     for (std::size_t i = 0; i < skinList.size(); ++i)
     {
         GameObjContainer* slot = skinList[i].Get();
@@ -123,7 +123,7 @@ void SkinPanel::BuyCurrentGoods()
     UnlockSkin(_currentSkin);
     logic.AddGold(-price);
     UpdateUI();
-    if (MainMenu* menu = MainMenu::sInstance.Get())
+    if (MainMenu* menu = MainMenu::InstanceIfAny())
         menu->OpenNewSkin(_currentSkin);
 }
 

@@ -35,9 +35,9 @@ GameMainBase::GameMainBase()
     RegisterMethod("HideSplashImage", &GameMainBase::HideSplashImage);
 }
 
-GameMainBase* GameMainBase::Instance()
+GameMainBase* GameMainBase::InstanceIfAny()
 {
-    return dynamic_cast<GameMainBase*>(LayerManager::TryInstance());
+    return dynamic_cast<GameMainBase*>(LayerManager::InstanceIfAny());
 }
 
 void GameMainBase::Awake()

@@ -30,7 +30,7 @@ public:
     static constexpr int DEFAULT_BANNER_HEIGHT = 156;
 
     /// The stack's instance if it is a `GameMainBase`, else none.
-    static GameMainBase* Instance();
+    static GameMainBase* InstanceIfAny();
 
     void OnBannerShow(int heightInScreenPixel);
     void OnBannerHide();

@@ -43,7 +43,7 @@ LayerManager& LayerManager::Instance()
     return *manager;
 }
 
-LayerManager* LayerManager::TryInstance()
+LayerManager* LayerManager::InstanceIfAny()
 {
     if (LayerManager* manager = sInstance.Get())
         return manager;

@@ -59,7 +59,7 @@ public:
     /// The registered stack; throws std::logic_error when the scene has no "/Main" with one.
     static LayerManager& Instance();
     /// The registered stack, or none.
-    static LayerManager* TryInstance();
+    static LayerManager* InstanceIfAny();
     /// The root object "Main"; made empty when the scene has none.
     static engine::SceneObject& MainObject();
 

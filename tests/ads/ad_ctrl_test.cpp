@@ -45,7 +45,7 @@ public:
 
 AdCtrl& Ctrl()
 {
-    AdCtrl* ctrl = AdCtrl::instance.Get();
+    AdCtrl* ctrl = AdCtrl::InstanceIfAny();
     if (!ctrl)
         throw std::logic_error("the ad pacing object has not started");
     return *ctrl;
@@ -122,12 +122,12 @@ TEST(AdCtrl, AnInterstitialAttemptCountsWhetherOrNotAnAdWasThere)
     s.Ads();
     s.net->initialized = true;
     s.world->StepFrames(1); // nothing loaded
-    const std::int64_t created = game::GameSession::Instance()->adPacing.lastAdsShowTime;
+    const std::int64_t created = game::GameSession::InstanceIfAny()->adPacing.lastAdsShowTime;
     clock.By(30);
     EXPECT_TRUE(Ctrl().TryShowInsertAd());
     EXPECT_EQ(s.net->Count("ShowInterstitial"), 0);
     EXPECT_EQ(Prefs::GetInt("first_watch_ad"), 1);
-    EXPECT_GE(game::GameSession::Instance()->adPacing.lastAdsShowTime, created + 30);
+    EXPECT_GE(game::GameSession::InstanceIfAny()->adPacing.lastAdsShowTime, created + 30);
     EXPECT_TRUE(Ctrl().IsCanShowInsertAd());
 }
 
@@ -209,7 +209,7 @@ TEST(AdCtrlOnTheSimulatedNetwork, ARewardedVideoWatchedToItsEndFinishesClosedEar
     {
         SCOPED_TRACE(watched ? "watched" : "closed early");
         SimulatedAds s(QuickNetwork(), watched);
-        ASSERT_TRUE(s.Until([] { return AdCtrl::instance && Ctrl().IsLoadedContinueAd(); }));
+        ASSERT_TRUE(s.Until([] { return AdCtrl::InstanceIfAny() && Ctrl().IsLoadedContinueAd(); }));
         int finished = 0, failed = 0;
         Ctrl().ShowContinueAds([&] { ++finished; }, [&] { ++failed; });
         ASSERT_TRUE(s.Until([&] { return s.net->Showing().has_value(); }));

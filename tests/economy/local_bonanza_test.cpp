@@ -33,14 +33,14 @@ protected:
         TestTime::Reset();
         game::NetErrorPanel::Reset();
         world = Launch(dir.Path());
-        ASSERT_NE(LocalBonanza::Instance(), nullptr);
+        ASSERT_NE(LocalBonanza::InstanceIfAny(), nullptr);
     }
     void TearDown() override
     {
         world.reset();
         TestTime::Reset();
     }
-    LocalBonanza& L() { return *LocalBonanza::Instance(); }
+    LocalBonanza& L() { return *LocalBonanza::InstanceIfAny(); }
 
     testing_support::TempDir dir;
     std::unique_ptr<game_test::TestWorld> world;

@@ -53,9 +53,9 @@ protected:
         };
         world = std::make_unique<game_test::TestWorld>(path, options);
         world->StepFrames(2);
-        ASSERT_NE(MoneyPanel::s_Instance.Get(), nullptr);
+        ASSERT_NE(MoneyPanel::InstanceIfAny(), nullptr);
     }
-    MoneyPanel& Panel() { return *MoneyPanel::s_Instance.Get(); }
+    MoneyPanel& Panel() { return *MoneyPanel::InstanceIfAny(); }
     static bool Shown(const engine::Handle<engine::Button>& b) { return b->GetObject().ActiveInHierarchy(); }
 
     testing_support::TempDir dir;
@@ -94,7 +94,7 @@ TEST_F(MoneyPanelOnHud, TheCashButtonShowsToMoneyUsersOnly)
 TEST_F(MoneyPanelOnHud, ABalanceChangeLeavesTheTextsAndAGonePanelStopsListening)
 {
     Start(true);
-    game::LocalBonanza& ledger = *game::LocalBonanza::Instance();
+    game::LocalBonanza& ledger = *game::LocalBonanza::InstanceIfAny();
     const std::string coins = Panel().coinText->GetText();
     const std::string cash = Panel().cashText->GetText();
     EXPECT_EQ(coins, "0");
@@ -165,8 +165,8 @@ TEST(MoneyPanelText, AmountsReadAsThePlayerExpects)
 TEST_F(MoneyPanelOnHud, PictureOfTheHudWithTheMoneyPanel)
 {
     Start(true, true);
-    game::LocalBonanza::Instance()->AddCoin(1250);
-    game::LocalBonanza::Instance()->AddCash(3.5f);
+    game::LocalBonanza::InstanceIfAny()->AddCoin(1250);
+    game::LocalBonanza::InstanceIfAny()->AddCash(3.5f);
     world->ReloadScene();
     Panel().FlyEffect(MoneyPanel::TYPE_COIN, 0.0f);
     Panel().FlyEffect(1, 0.0f);

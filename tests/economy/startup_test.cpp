@@ -119,7 +119,7 @@ TEST(StartUp, AttributionArrivingDuringTheWatchTurnsTheCashButtonOn)
     TestTime::Reset();
     testing_support::TempDir dir;
     auto world = Launch(dir.Path());
-    game::MoneyPanel* panel = game::MoneyPanel::s_Instance.Get();
+    game::MoneyPanel* panel = game::MoneyPanel::InstanceIfAny();
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->cashBtn->GetObject().ActiveSelf());
     world->StepSeconds(10.0);
@@ -148,7 +148,7 @@ TEST(StartUp, AttributionArrivingDuringTheWatchTurnsTheCashButtonOn)
     Prefs::SetString("appsflyer_data", PAID_INSTALL);
     world->StepSeconds(2.0);
     EXPECT_FALSE(GameMain::IsMoneyModel());
-    EXPECT_FALSE(game::MoneyPanel::s_Instance->cashBtn->GetObject().ActiveSelf());
+    EXPECT_FALSE(game::MoneyPanel::Instance().cashBtn->GetObject().ActiveSelf());
     world.reset();
 }
 
@@ -159,7 +159,7 @@ TEST(StartUp, TheDayTestControlStartsANewDayAtOnce)
     auto world = Launch(dir.Path());
     game::PropCtrl::GetRewardID(2);
     const std::string dayStart = Prefs::GetString("last_reward_Time");
-    game::MainMenu::sInstance->RefreshDays();
+    game::MainMenu::Instance().RefreshDays();
     EXPECT_EQ(game::PropCtrl::State().s_LoginDays, 2);
     EXPECT_EQ(game::PropCtrl::TodayCount(2), 0);
     EXPECT_EQ(game::PropCtrl::LifeCount(2), 1);

@@ -59,7 +59,7 @@ struct AudioMgrTest : ::testing::Test
 TEST_F(AudioMgrTest, TheStoredSwitchSilencesEffectsEvenOnAnUnmutedSource)
 {
     AudioMgr& mgr = Create();
-    EXPECT_EQ(AudioMgr::instance.Get(), &mgr);
+    EXPECT_EQ(AudioMgr::InstanceIfAny(), &mgr);
     Prefs::SetInt(AudioMgr::SOUND_STATE_KEY, 0);
     AudioMgr::PlaySoundStatic("click");
     EXPECT_FALSE(effects->Mute());
@@ -161,7 +161,7 @@ TEST_F(AudioMgrTest, WithoutTheComponentEffectsAreSkipped)
     AudioMgr& mgr = Create();
     engine::Destroy(&mgr.GetObject());
     engine.StepFrames(1, DT);
-    EXPECT_EQ(AudioMgr::instance.Get(), nullptr);
+    EXPECT_EQ(AudioMgr::InstanceIfAny(), nullptr);
     AudioMgr::PlaySoundStatic("click");
     AudioMgr::PlaySoundStatic(engine::AudioClip::Silence(0.1));
     AudioMgr::PlayOtherSoundStatic("click");

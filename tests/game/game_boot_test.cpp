@@ -48,7 +48,7 @@ TEST(GameBoot, StartsTheGameFromItsOptionsAndStopsItInReverse)
         EXPECT_EQ(AdSeed(), 1234u) << "the platform stand-ins are made from the run's options";
         EXPECT_FALSE(engine::Platform::Host().OpenUrl("https://kelvaro.invalid/privacy.html"))
             << "a headless run opens no link";
-        EXPECT_NE(game::GameCtrl::sInstance.Get(), nullptr) << "the start scene is loaded";
+        EXPECT_NE(game::GameCtrl::InstanceIfAny(), nullptr) << "the start scene is loaded";
         EXPECT_EQ(engine::Engine::Instance(), &boot.Engine());
         Prefs::SetInt("boot_test", 5);
     }
@@ -64,7 +64,7 @@ TEST(GameBoot, StartsTheGameFromItsOptionsAndStopsItInReverse)
     again.scene.clear();
     game::GameBoot boot(again);
     EXPECT_EQ(Prefs::GetInt("boot_test"), 5);
-    EXPECT_EQ(game::GameCtrl::sInstance.Get(), nullptr) << "no scene was asked for";
+    EXPECT_EQ(game::GameCtrl::InstanceIfAny(), nullptr) << "no scene was asked for";
 }
 
 TEST(GameBoot, ABadSettingsFileIsRefusedWithNothingLeftOpen)

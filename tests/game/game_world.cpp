@@ -114,7 +114,7 @@ double TestWorld::Now()
 
 LevelCtrl& TestWorld::RunningLevel() const
 {
-    game::GameCtrl* ctrl = game::GameCtrl::sInstance.Get();
+    game::GameCtrl* ctrl = game::GameCtrl::InstanceIfAny();
     LevelCtrl* level = ctrl ? ctrl->CurLevelCtrl() : nullptr;
     if (!level)
         throw std::logic_error("the scene has no running level (step a frame after loading it)");
@@ -131,7 +131,7 @@ game::CheckFail& TestWorld::FailLine() const
 
 game::SaveManager& TestWorld::Board() const
 {
-    game::SaveManager* save = game::SaveManager::sInstance.Get();
+    game::SaveManager* save = game::SaveManager::InstanceIfAny();
     if (!save)
         throw std::logic_error("the scene has no board store");
     return *save;
@@ -201,7 +201,7 @@ BoxObj* TestWorld::OnlyFruitOfLevel(int level) const
 
 bool TestWorld::WarningShown() const
 {
-    game::MainMenu* menu = game::MainMenu::sInstance.Get();
+    game::MainMenu* menu = game::MainMenu::InstanceIfAny();
     engine::Animator* line = menu ? menu->deadLine.Get() : nullptr;
     return line && line->GetObject().ActiveSelf();
 }

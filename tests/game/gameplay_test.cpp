@@ -347,7 +347,7 @@ TEST(GameplayMerge, MergedFruitPopsAlongTheScaleCurve)
 {
     TestWorld w;
     w.StartPlaying();
-    const game::MoveConfig* config = game::MoveConfig::sInstance.Get();
+    const game::MoveConfig* config = game::MoveConfig::InstanceIfAny();
     ASSERT_NE(config, nullptr);
     SpawnTouchingPair(w, 3);
     ASSERT_TRUE(w.StepUntil([&] { return w.CountOfLevel(4) > 0; }, 60));
@@ -397,7 +397,7 @@ TEST(GameplayMerge, MergedFruitMergesAgainFromTwoThirdsOfItsPop)
 
     const auto frames = w.StepUntil([&] { return merged->CurrentState() == BoxState::Merge; }, Frames(1.0));
     ASSERT_TRUE(frames) << "the merged fruit never merged with its neighbour";
-    const game::MoveConfig& config = *game::MoveConfig::sInstance;
+    const game::MoveConfig& config = game::MoveConfig::Instance();
     // Activated on the pass where elapsed / T reaches 0.66: frame 2 × ceil(0.66 T / dt) - 1.
     const int activation = 2 * static_cast<int>(std::ceil(0.66f * config.rotationT / DT)) - 1;
     EXPECT_GE(*frames, activation) << "the merged fruit merged before 66 % of its pop";
@@ -492,7 +492,7 @@ TEST(GameplayMerge, BlastPushesFruitsAwayByDistanceAndComboStep)
         SCOPED_TRACE(c.name);
         TestWorld w;
         w.StartPlaying();
-        const game::MoveConfig& config = *game::MoveConfig::sInstance;
+        const game::MoveConfig& config = game::MoveConfig::Instance();
         ASSERT_TRUE(config.isOpenBoom);
         const Vec3 point{0.0f, -2.0f, 0.0f};
         BoxObj& fruit = w.SpawnFruit(0, point.x + c.offset.x, point.y + c.offset.y);
@@ -564,7 +564,7 @@ TEST(GameplayScore, MergeAddsNewLevelPlusOneAndRaisesTheBest)
         w.StepFrames(1);
         EXPECT_EQ(engine::Prefs::GetInt(LogicCtrl::KEY_CURRENT_SCORE), c.score);
         EXPECT_EQ(engine::Prefs::GetInt(LogicCtrl::KEY_BEST_SCORE), c.best);
-        game::MainMenu* menu = game::MainMenu::sInstance.Get();
+        game::MainMenu* menu = game::MainMenu::InstanceIfAny();
         ASSERT_TRUE(menu && menu->scoreText.Get());
         EXPECT_EQ(menu->scoreText->GetText(), std::to_string(c.score));
     }
@@ -754,7 +754,7 @@ TEST(GameplayLauncher, FastComposePutsALevelSevenFruitIntoTheLauncher)
     w.StartPlaying();
     game::LevelCtrl& level = w.RunningLevel();
     const engine::Handle<BoxObj> old(level.CurrentThrowBoxObj());
-    game::MainMenu::sInstance->FastCompose();
+    game::MainMenu::Instance().FastCompose();
     BoxObj* fruit = level.CurrentThrowBoxObj();
     ASSERT_NE(fruit, nullptr);
     EXPECT_EQ(fruit->CurrentLevel(), 7);
@@ -923,7 +923,7 @@ TEST(GameplayFailLine, WarningAfterOneSecondWithinTheWarningDistance)
     // The warning graphic lies across the screen at the fail line's height.
     const engine::Camera* camera = engine::Camera::Main();
     ASSERT_NE(camera, nullptr);
-    auto* rect = dynamic_cast<engine::RectTransform*>(&game::MainMenu::sInstance->deadLine->GetTransform());
+    auto* rect = dynamic_cast<engine::RectTransform*>(&game::MainMenu::Instance().deadLine->GetTransform());
     ASSERT_NE(rect, nullptr);
     const engine::Vec2 lineOnScreen = engine::RectTransformUtility::WorldToScreenPoint(
         engine::RectTransformUtility::CameraFor(*rect, camera), rect->TransformPoint({0.0f, 0.0f, 0.0f}));
@@ -988,7 +988,7 @@ TEST(GameplayRevive, KeepsOnlyLowFruitsOfLevelThreeOrMore)
     fruits.emplace_back(&late, true);
     w.StepSeconds(1.0);
 
-    game::GameCtrl::sInstance->ReviveGame();
+    game::GameCtrl::Instance().ReviveGame();
     w.StepFrames(1);
     std::set<std::string> expectedIds;
     for (std::size_t i = 0; i < fruits.size(); ++i)
@@ -1194,15 +1194,15 @@ TEST(GameplayBoard, DecliningTheReviveEndsTheGame)
     PlayABoard(w);
     const int best = LogicCtrl::Instance().BestScore();
     ASSERT_GT(best, 0);
-    game::GameCtrl::sInstance->GameOver();
-    game::GameCtrl::sInstance->GameWin();
+    game::GameCtrl::Instance().GameOver();
+    game::GameCtrl::Instance().GameWin();
     w.StepFrames(1);
     EXPECT_EQ(StoredIds(), std::set<std::string>{});
     EXPECT_EQ(LogicCtrl::Instance().CurrentScore(), 0);
     EXPECT_EQ(LogicCtrl::Instance().BestScore(), best);
     EXPECT_EQ(LogicCtrl::Instance().PlayedCount(), 1);
 
-    game::GameCtrl::sInstance->RestartGame();
+    game::GameCtrl::Instance().RestartGame();
     w.StepFrames(2);
     EXPECT_TRUE(w.Fruits().empty());
     EXPECT_EQ(w.RunningLevel().LevelState(), LevelState::InGame);
@@ -1222,7 +1222,7 @@ TEST(GameplayWholeGame, AutoplayedGameKeepsTheRules)
     TestWorld w;
     engine::SceneObject::Create("AutoPlayer").AddComponent<game::AutoPlayer>();
     w.StepFrames(1);
-    game::AdCtrl::instance->bEditor = true;
+    game::AdCtrl::Instance().bEditor = true;
     const double levelStart = TestWorld::Now() - DT;
     game::LevelCtrl& level = w.RunningLevel();
     const game::SceneLayout& layout = w.Layout();

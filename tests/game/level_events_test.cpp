@@ -144,8 +144,8 @@ TEST(LevelEvents, OneRoundIsHeardStepByStepWithTheLevelsWorkDone)
             h.score = game::LogicCtrl::Instance().CurrentScore();
             h.drops = game::GameStats::Counters().drops;
             h.boardSetAside = level.TempBoxData().has_value();
-            h.respawnOpen = game::MainMenu::sInstance->respawnPanel->GetObject().ActiveSelf();
-            h.resultOpen = game::MainMenu::sInstance->gameWinPanel->GetObject().ActiveSelf();
+            h.respawnOpen = game::MainMenu::Instance().respawnPanel->GetObject().ActiveSelf();
+            h.resultOpen = game::MainMenu::Instance().gameWinPanel->GetObject().ActiveSelf();
             h.eventScore = e.score;
             heard.push_back(h);
         });
@@ -191,7 +191,7 @@ TEST(LevelEvents, OneRoundIsHeardStepByStepWithTheLevelsWorkDone)
     EXPECT_TRUE(heard[2].respawnOpen) << "the menu hears game over before the outside listener";
     EXPECT_EQ(warnings, (std::vector<bool>{true})) << "the warning came on once before the game ended";
 
-    game::GameCtrl::sInstance->ReviveGame();
+    game::GameCtrl::Instance().ReviveGame();
     ASSERT_EQ(heard.size(), 4u);
     EXPECT_EQ(heard[3].kind, LevelEventKind::Revived);
     EXPECT_FALSE(heard[3].boardSetAside);
@@ -229,7 +229,7 @@ TEST(LevelEvents, ANewGameOffersTheRatingOnlyWithoutASavedBoard)
         game::PropCtrl::State().s_RatingShowCount = 0;
         game::LogicCtrl::Instance().SetPlayedCount(2);
         w.ReloadScene();
-        EXPECT_EQ(game::MainMenu::sInstance->ratingPanel->GetObject().ActiveSelf(), !withBoard);
+        EXPECT_EQ(game::MainMenu::Instance().ratingPanel->GetObject().ActiveSelf(), !withBoard);
     }
 }
 

@@ -84,7 +84,7 @@ struct NormalResCtrlTest : ::testing::Test
 
 TEST_F(NormalResCtrlTest, SkinPicturesAndColoursByLevelWrapRoundTheirLists)
 {
-    ASSERT_EQ(NormalResCtrl::sInstance.Get(), res);
+    ASSERT_EQ(NormalResCtrl::InstanceIfAny(), res);
     struct Case
     {
         int skin;
@@ -201,8 +201,8 @@ TEST_F(NormalResCtrlTest, AnEmptyListIsAPlainError)
 TEST_F(NormalResCtrlTest, TheInstanceGoesWithItsObject)
 {
     engine::Destroy(&res->GetObject());
-    EXPECT_EQ(NormalResCtrl::sInstance.Get(), nullptr);
+    EXPECT_EQ(NormalResCtrl::InstanceIfAny(), nullptr);
     engine.StepFrames(1);
-    EXPECT_EQ(NormalResCtrl::sInstance.Get(), nullptr);
+    EXPECT_EQ(NormalResCtrl::InstanceIfAny(), nullptr);
 }
 } // namespace

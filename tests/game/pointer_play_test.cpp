@@ -115,7 +115,7 @@ TEST(PointerPlay, GesturesMoveAndDropTheLauncherFruitAtEveryScreenSize)
             const auto [lo, hi] = TravelOf(level, *fruit);
             ASSERT_TRUE(w.StepUntilReported("merge_move", 0));
             int clicks = 0;
-            game::MainMenu::sInstance->settingBtn->onClick.AddListener([&clicks] { ++clicks; });
+            game::MainMenu::Instance().settingBtn->onClick.AddListener([&clicks] { ++clicks; });
 
             // Halfway down the screen: inside the box, below the launcher.
             const float y = static_cast<float>(size.height) * 0.5f;
@@ -134,7 +134,7 @@ TEST(PointerPlay, GesturesMoveAndDropTheLauncherFruitAtEveryScreenSize)
                 expectedX = std::clamp(startX + worldX(c.to) - worldX(c.from), lo, hi);
                 break;
             case Gesture::HudButton:
-                w.Tap(CentreOf(*game::MainMenu::sInstance->settingBtn));
+                w.Tap(CentreOf(*game::MainMenu::Instance().settingBtn));
                 break;
             }
 

@@ -97,7 +97,7 @@ TEST_F(SaveManagerTest, AFreshInstallRebuildsNothingAndStoresNothing)
     EXPECT_FALSE(any);
     EXPECT_TRUE(store.SavedBoxDict.Empty());
     EXPECT_FALSE(Prefs::HasKey(SaveManager::SAVE_NAME));
-    EXPECT_EQ(SaveManager::sInstance.Get(), &store);
+    EXPECT_EQ(SaveManager::InstanceIfAny(), &store);
 }
 
 TEST_F(SaveManagerTest, TheBoardComesBackInOrderAfterARestart)
@@ -111,7 +111,7 @@ TEST_F(SaveManagerTest, TheBoardComesBackInOrderAfterARestart)
 
     engine::Destroy(&store.GetObject());
     engine.StepFrames(1, DT);
-    EXPECT_EQ(SaveManager::sInstance.Get(), nullptr) << "the destroyed store is no longer announced";
+    EXPECT_EQ(SaveManager::InstanceIfAny(), nullptr) << "the destroyed store is no longer announced";
     SaveManager& next = NewStore();
     bool any = false;
     const auto loaded = Load(next, &any);

@@ -67,7 +67,7 @@ TEST(AsyncTaskSchedulerTest, TagLimitHoldsTheThirdTaskUntilASlotFreesAndTheIdleT
         EXPECT_TRUE(*a.started);
         EXPECT_TRUE(*b.started);
         EXPECT_FALSE(*third.started);
-        EXPECT_EQ(AsyncTaskScheduler::Instance()->TaskState("task://c"),
+        EXPECT_EQ(AsyncTaskScheduler::InstanceIfAny()->TaskState("task://c"),
                   AsyncTaskScheduler::TASK_STATE_PENDING);
 
         *a.finish = true;
@@ -81,7 +81,7 @@ TEST(AsyncTaskSchedulerTest, TagLimitHoldsTheThirdTaskUntilASlotFreesAndTheIdleT
         }
         // Within a frame of the idle time (0.5 s = 30 frames of 1/60 s).
         EXPECT_NEAR(frames, c.framesBeforeStart, c.idle > 0.0f ? 1 : 0);
-        EXPECT_EQ(AsyncTaskScheduler::Instance()->RunningCountWithTag("T"), 2);
+        EXPECT_EQ(AsyncTaskScheduler::InstanceIfAny()->RunningCountWithTag("T"), 2);
     }
 }
 
@@ -120,7 +120,7 @@ TEST(AsyncTaskSchedulerTest, ChainedTasksHearTheWorkingTaskNewestFirstAndUniqueO
     *finish = true;
     world.Frames(2);
     EXPECT_EQ(heard, (std::vector<std::string>{"first", "third dup", "second dup"}));
-    EXPECT_FALSE(AsyncTaskScheduler::Instance()->HasTask("task://same"));
+    EXPECT_FALSE(AsyncTaskScheduler::InstanceIfAny()->HasTask("task://same"));
 }
 
 TEST(AsyncTaskSchedulerTest, TwoDownloadsOfOneUrlMakeOneRequestAndBothHearTheResult)
@@ -223,7 +223,7 @@ TEST(AsyncTaskSchedulerTest, CancelTellsTheChainAndCallsNoResult)
         ->StartDownload(true);
     world.FramesUntil([&] { return server.Hits("/slow.bin") == 1; }, 200);
     AsyncTaskScheduler::CancelTask(url);
-    EXPECT_FALSE(AsyncTaskScheduler::Instance()->HasTask(url));
+    EXPECT_FALSE(AsyncTaskScheduler::InstanceIfAny()->HasTask(url));
     EXPECT_FALSE(FileDownloadTask::IsUrlDowndloading(url));
 
     // The record goes back to the pool and serves the next task; the cancelled routine
@@ -234,7 +234,7 @@ TEST(AsyncTaskSchedulerTest, CancelTellsTheChainAndCallsNoResult)
     world.Frames(10);
     EXPECT_EQ(results, 0);
     EXPECT_FALSE(std::filesystem::exists(save));
-    EXPECT_TRUE(AsyncTaskScheduler::Instance()->HasTask("task://after-cancel"));
+    EXPECT_TRUE(AsyncTaskScheduler::InstanceIfAny()->HasTask("task://after-cancel"));
     *next.finish = true;
     world.Frames(2);
     EXPECT_EQ(next.endings, 1);
@@ -267,7 +267,7 @@ TEST(AsyncTaskSchedulerTest, DelayedActionsAndTheEndOfTheScheduler)
     EXPECT_TRUE(go->IsKeptAcrossLoads());
     engine::Destroy(go);
     world.Frame();
-    EXPECT_EQ(AsyncTaskScheduler::Instance(), nullptr);
+    EXPECT_EQ(AsyncTaskScheduler::InstanceIfAny(), nullptr);
     Gate gate;
     gate.Task("task://late", "", 0, 0)->StartCoroutine();
     AsyncTaskScheduler::Post([&] { ran.push_back("after the end"); });

@@ -83,8 +83,8 @@ bool IsUnder(const SceneObject* obj, const SceneObject& ancestor)
 
 std::string CoinText()
 {
-    MainMenu* menu = MainMenu::sInstance.Get();
-    const game::MoneyPanel* money = game::MoneyPanel::s_Instance.Get();
+    MainMenu* menu = MainMenu::InstanceIfAny();
+    const game::MoneyPanel* money = game::MoneyPanel::InstanceIfAny();
     return money && money->coinText ? money->coinText->GetText() : (menu ? "<no coin text>" : "<no menu>");
 }
 } // namespace
@@ -95,7 +95,7 @@ TEST(BackKey, ClosesTheTopmostPanelAsItsCloseButtonWould)
 {
     game_test::TestWorld w;
     w.StartPlaying();
-    MainMenu& menu = *MainMenu::sInstance;
+    MainMenu& menu = MainMenu::Instance();
 
     PressBack(w);
     EXPECT_EQ(w.RunningLevel().LevelState(), game::LevelState::InGame) << "the back key without a panel";
@@ -141,11 +141,11 @@ TEST(BackKey, TheNoticeOverAPanelClosesFirst)
     ads_test::ScriptedAds s; // no video ever loads
     game_test::TestWorld& w = *s.world;
     w.StartPlaying();
-    MainMenu& menu = *MainMenu::sInstance;
+    MainMenu& menu = MainMenu::Instance();
     w.TapOn(menu.skinBtn->GetObject());
     StepPastOpening(w);
     game::NetErrorPanel::ShowPanel();
-    game::NetErrorPanel& notice = *game::NetErrorPanel::sInstance;
+    game::NetErrorPanel& notice = game::NetErrorPanel::Instance();
     ASSERT_TRUE(notice.mainObj->ActiveInHierarchy());
     EXPECT_TRUE(IsUnder(HitAt(notice.okBtn->GetObject()), *notice.mainObj))
         << "the notice is behind the shop";
@@ -163,7 +163,7 @@ TEST(BackKey, APressFromBeforeThePanelOrItsFirstHalfSecondDoesNothing)
 {
     game_test::TestWorld w;
     w.StartPlaying();
-    MainMenu& menu = *MainMenu::sInstance;
+    MainMenu& menu = MainMenu::Instance();
     engine::Input& input = *engine::Input::Instance();
 
     input.InjectKey(Key::Escape, true);
@@ -192,7 +192,7 @@ TEST(BackKey, DeclinesAndPlaysAgainButNeverStartsAVideo)
     game_test::TestWorld& w = *s.world;
     s.InitAndLoad();
     w.StartPlaying();
-    MainMenu& menu = *MainMenu::sInstance;
+    MainMenu& menu = MainMenu::Instance();
     ASSERT_TRUE(ReachGameOver(w));
     game::RespawnPanel& revive = *menu.respawnPanel;
     w.StepSeconds(1.0);
@@ -214,7 +214,7 @@ TEST(BackKey, NeverBuysAndWaitsForTheCelebrationsButton)
 {
     game_test::TestWorld w;
     w.StartPlaying();
-    MainMenu& menu = *MainMenu::sInstance;
+    MainMenu& menu = MainMenu::Instance();
     LogicCtrl& logic = LogicCtrl::Instance();
     logic.SetCurrentGold(logic.GetSkinPrice(0) * 3);
     const int gold = logic.CurrentGold();
@@ -265,11 +265,11 @@ TEST(BackKey, AFullScreenAdTakesIt)
         return done();
     };
     w.StartPlaying();
-    MainMenu& menu = *MainMenu::sInstance;
+    MainMenu& menu = MainMenu::Instance();
     game::RespawnPanel& revive = *menu.respawnPanel;
     ASSERT_TRUE(until(
         [&]
-        { return revive.adBtn && game::AdCtrl::instance && game::AdCtrl::instance->IsLoadedContinueAd(); },
+        { return revive.adBtn && game::AdCtrl::InstanceIfAny() && game::AdCtrl::Instance().IsLoadedContinueAd(); },
         600))
         << "no video loaded";
     ASSERT_TRUE(ReachGameOver(w));
@@ -284,7 +284,7 @@ TEST(BackKey, AFullScreenAdTakesIt)
 
     // The key goes down over the video, the video is closed by its button, the key comes up:
     // still the ad's.
-    ASSERT_TRUE(until([&] { return game::AdCtrl::instance->IsLoadedContinueAd(); }, 120)) << "no video";
+    ASSERT_TRUE(until([&] { return game::AdCtrl::Instance().IsLoadedContinueAd(); }, 120)) << "no video";
     w.TapOn(revive.adBtn->GetObject());
     ASSERT_TRUE(until([&] { return net->Showing().has_value(); }, 120)) << "no video";
     engine::Input::Instance()->InjectKey(Key::Escape, true);
@@ -298,7 +298,7 @@ TEST(BackKey, AFullScreenAdTakesIt)
     ASSERT_TRUE(until([&] { return !revive.IsPauseTime(); }, 120)) << "the countdown did not resume";
 
     // The key goes down as the video starts and comes up over it: the ad's too.
-    ASSERT_TRUE(until([&] { return game::AdCtrl::instance->IsLoadedContinueAd(); }, 120))
+    ASSERT_TRUE(until([&] { return game::AdCtrl::Instance().IsLoadedContinueAd(); }, 120))
         << "no second video";
     engine::Input::Instance()->InjectKey(Key::Escape, true);
     w.TapOn(revive.adBtn->GetObject());
@@ -318,7 +318,7 @@ TEST(PanelGuard, APressFromBeforeOrInTheFirstHalfSecondDoesNotReachTheButtons)
     game_test::TestWorld& w = *s.world;
     s.InitAndLoad();
     w.StartPlaying();
-    MainMenu& menu = *MainMenu::sInstance;
+    MainMenu& menu = MainMenu::Instance();
     ASSERT_TRUE(ReachGameOver(w));
     game::GameWinPanel& result = *menu.gameWinPanel;
     // Where the result's video button will be (laid out while hidden).
@@ -350,7 +350,7 @@ TEST(PanelGuard, APanelOpenedFromAnotherShowsOnTop)
 {
     game_test::TestWorld w;
     w.StartPlaying();
-    MainMenu& menu = *MainMenu::sInstance;
+    MainMenu& menu = MainMenu::Instance();
     LogicCtrl& logic = LogicCtrl::Instance();
     logic.SetCurrentGold(logic.GetSkinPrice(0));
     w.TapOn(menu.skinBtn->GetObject());
@@ -396,9 +396,9 @@ TEST(GoldCounter, TheCoinPillShowsThePlayersGoldAsItChanges)
     w.ReloadScene();
     w.StartPlaying();
     EXPECT_EQ(CoinText(), "2000");
-    MainMenu& menu = *MainMenu::sInstance;
+    MainMenu& menu = MainMenu::Instance();
 
-    game::MoneyPanel& money = *game::MoneyPanel::s_Instance;
+    game::MoneyPanel& money = game::MoneyPanel::Instance();
     w.TapOn(money.coinBtn->GetObject());
     game::SkinPanel& shop = *menu.skinPanel;
     ASSERT_TRUE(Open(&shop)) << "the coin pill does not open the shop";
@@ -450,11 +450,11 @@ TEST(PanelWords, APanelHasItsWordsInTheFrameItOpens)
     game_test::TestWorld& w = *s.world;
     w.StartPlaying();
     ASSERT_TRUE(ReachGameOver(w));
-    SceneObject& revive = MainMenu::sInstance->respawnPanel->GetObject();
+    SceneObject& revive = MainMenu::Instance().respawnPanel->GetObject();
     ASSERT_TRUE(revive.ActiveInHierarchy());
     EXPECT_EQ(TextOfWord(revive, "Hint"), LanguageCtrl::GetWordByKey(11));
     EXPECT_NE(TextOfWord(revive, "Title"), "");
-    EXPECT_NE(TextOfWord(MainMenu::sInstance->respawnPanel->adBtn->GetObject(), "Caption"), "");
+    EXPECT_NE(TextOfWord(MainMenu::Instance().respawnPanel->adBtn->GetObject(), "Caption"), "");
 }
 
 // The simulated ad speaks the game's language: the device's at the first start, then the one
@@ -466,7 +466,7 @@ TEST(PanelWords, TheSimulatedAdSpeaksTheGamesLanguage)
     game_test::TestWorld w(options);
     w.StartPlaying();
     EXPECT_EQ(engine::AdPlaceholder::Language(), "de");
-    MainMenu& menu = *MainMenu::sInstance;
+    MainMenu& menu = MainMenu::Instance();
     w.TapOn(menu.settingBtn->GetObject());
     StepPastOpening(w);
     w.TapOn(menu.settingPanel->languageBtn->GetObject());

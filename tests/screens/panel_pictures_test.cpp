@@ -66,7 +66,7 @@ std::vector<PanelCase> Panels()
         {"result", [](MainMenu& m) -> engine::SceneObject& { m.OpenGameWinPanel(1234); return m.gameWinPanel->GetObject(); }},
         {"congratulation", [](MainMenu& m) -> engine::SceneObject& {
              m.congratulationPanel->GetObject().SetActive(true);
-             m.congratulationPanel->UpdateUI(game::NormalResCtrl::sInstance->GetEquippedSkinSprite(8));
+             m.congratulationPanel->UpdateUI(game::NormalResCtrl::Instance().GetEquippedSkinSprite(8));
              return m.congratulationPanel->GetObject(); }},
         {"new_skin", [](MainMenu& m) -> engine::SceneObject& { m.OpenNewSkin(2); return m.newSkinPanel->GetObject(); }},
         {"price", [](MainMenu& m) -> engine::SceneObject& { m.OpenPriceInfoPanel(); return m.priceInfoPanel->GetObject(); }},
@@ -82,9 +82,9 @@ std::vector<PanelCase> Panels()
         {"rating", [](MainMenu& m) -> engine::SceneObject& {
              m.ratingPanel->GetObject().SetActive(true); return m.ratingPanel->GetObject(); }},
         {"network", [](MainMenu&) -> engine::SceneObject& {
-             game::NetErrorPanel::ShowPanel(); return *game::NetErrorPanel::sInstance->mainObj; }},
+             game::NetErrorPanel::ShowPanel(); return *game::NetErrorPanel::Instance().mainObj; }},
         {"message", [](MainMenu&) -> engine::SceneObject& {
-             game::MessageBox::ShowMessage(LanguageCtrl::GetWordByKey(91)); return *game::MessageBox::sInstance->mainObj; }},
+             game::MessageBox::ShowMessage(LanguageCtrl::GetWordByKey(91)); return *game::MessageBox::Instance().mainObj; }},
     };
 }
 
@@ -162,7 +162,7 @@ TEST(PanelPictures, EveryPanelFitsItsTextsInEveryLanguage)
         for (const PanelCase& panel : Panels())
         {
             SCOPED_TRACE(panel.name);
-            MainMenu& menu = *MainMenu::sInstance;
+            MainMenu& menu = MainMenu::Instance();
             engine::SceneObject& root = panel.open(menu);
             ASSERT_TRUE(root.ActiveInHierarchy()) << "the panel did not open";
             w.StepFrames(2);
@@ -200,7 +200,7 @@ TEST(PanelPictures, EveryPanelFitsOnTallAndWideScreens)
         for (const PanelCase& panel : Panels())
         {
             SCOPED_TRACE(panel.name);
-            engine::SceneObject& root = panel.open(*MainMenu::sInstance);
+            engine::SceneObject& root = panel.open(MainMenu::Instance());
             w.StepFrames(2);
             EXPECT_EQ(TextsThatDoNotFit(root), std::vector<std::string>{});
             engine::SceneObject* card = root.FindDeep("Card");
@@ -223,7 +223,7 @@ TEST(PanelPictures, EveryPanelFitsOnTallAndWideScreens)
             }
             root.SetActive(false);
             if (std::string(panel.name) == "language")
-                MainMenu::sInstance->settingPanel->GetObject().SetActive(false);
+                MainMenu::Instance().settingPanel->GetObject().SetActive(false);
         }
     }
 }
@@ -241,8 +241,8 @@ TEST(HudLayout, NothingOfTheHudHangsIntoTheLaunchersLane)
         options.height = height;
         game_test::TestWorld w(options);
         w.StartPlaying();
-        MainMenu& menu = *MainMenu::sInstance;
-        game::MoneyPanel& money = *game::MoneyPanel::s_Instance;
+        MainMenu& menu = MainMenu::Instance();
+        game::MoneyPanel& money = game::MoneyPanel::Instance();
         money.cashBtn->GetObject().SetActive(true); // a money user's cash pill too
         w.StepFrames(1);
         const engine::Vec3 launcher = w.RunningLevel().startPos->GetTransform().Position();

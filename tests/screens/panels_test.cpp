@@ -85,7 +85,7 @@ TEST(RespawnPanel, CountsDownThenTheRoundEnds)
     LogicCtrl::Instance().SetCurrentScore(42);
     const int played = LogicCtrl::Instance().PlayedCount();
     ASSERT_TRUE(ReachGameOver(w));
-    game::RespawnPanel& panel = *MainMenu::sInstance->respawnPanel;
+    game::RespawnPanel& panel = *MainMenu::Instance().respawnPanel;
     ASSERT_TRUE(panel.GetObject().ActiveSelf());
 
     std::vector<std::string> shown;
@@ -108,10 +108,10 @@ TEST(RespawnPanel, CountsDownThenTheRoundEnds)
     EXPECT_NEAR(thanksAt, 2.5, 0.1);
     EXPECT_FALSE(panel.GetObject().ActiveSelf());
     EXPECT_NEAR(game_test::TestWorld::Now() - openedAt, 5.0, 0.1);
-    EXPECT_TRUE(MainMenu::sInstance->gameWinPanel->GetObject().ActiveSelf()) << "the result did not open";
+    EXPECT_TRUE(MainMenu::Instance().gameWinPanel->GetObject().ActiveSelf()) << "the result did not open";
     EXPECT_EQ(LogicCtrl::Instance().CurrentScore(), 0);
     EXPECT_EQ(LogicCtrl::Instance().PlayedCount(), played + 1);
-    EXPECT_EQ(TextOf(MainMenu::sInstance->gameWinPanel->currentScoreText), "42");
+    EXPECT_EQ(TextOf(MainMenu::Instance().gameWinPanel->currentScoreText), "42");
 }
 
 // A video asked for at 4 s freezes the countdown at 1; a video closed early lets it run out
@@ -126,7 +126,7 @@ TEST(RespawnPanel, RewardedVideoPausesTheCountdownAndRevives)
         s.InitAndLoad();
         w.StartPlaying();
         ASSERT_TRUE(ReachGameOver(w));
-        game::RespawnPanel& panel = *MainMenu::sInstance->respawnPanel;
+        game::RespawnPanel& panel = *MainMenu::Instance().respawnPanel;
         w.StepSeconds(4.0);
         w.TapOn(panel.adBtn->GetObject());
         w.TapOn(panel.adBtn->GetObject()); // a second tap while the video is asked for
@@ -141,15 +141,15 @@ TEST(RespawnPanel, RewardedVideoPausesTheCountdownAndRevives)
             EXPECT_FALSE(panel.IsPauseTime());
             EXPECT_TRUE(panel.GetObject().ActiveSelf());
             ASSERT_TRUE(w.StepUntil([&] { return !panel.GetObject().ActiveSelf(); }, 90));
-            EXPECT_TRUE(MainMenu::sInstance->gameWinPanel->GetObject().ActiveSelf());
+            EXPECT_TRUE(MainMenu::Instance().gameWinPanel->GetObject().ActiveSelf());
             continue;
         }
         EXPECT_FALSE(panel.GetObject().ActiveSelf());
-        EXPECT_FALSE(MainMenu::sInstance->gameWinPanel->GetObject().ActiveSelf());
+        EXPECT_FALSE(MainMenu::Instance().gameWinPanel->GetObject().ActiveSelf());
         EXPECT_EQ(w.RunningLevel().LevelState(), game::LevelState::InGame);
         EXPECT_EQ(CountQueued(w, "merge_revive"), 1);
         w.StepSeconds(6.0);
-        EXPECT_FALSE(MainMenu::sInstance->gameWinPanel->GetObject().ActiveSelf()) << "no second countdown ran on";
+        EXPECT_FALSE(MainMenu::Instance().gameWinPanel->GetObject().ActiveSelf()) << "no second countdown ran on";
     }
 }
 
@@ -170,11 +170,11 @@ TEST(GameWinPanel, PaysTheBoardThenDoublesItByVideo)
     const int b = logic.GetFruitScore(4);
     const int goldBefore = logic.CurrentGold();
     ASSERT_TRUE(ReachGameOver(w));
-    game::RespawnPanel& revive = *MainMenu::sInstance->respawnPanel;
+    game::RespawnPanel& revive = *MainMenu::Instance().respawnPanel;
     w.StepSeconds(2.6);
     w.TapOn(revive.thanksBtn->GetObject());
 
-    game::GameWinPanel& result = *MainMenu::sInstance->gameWinPanel;
+    game::GameWinPanel& result = *MainMenu::Instance().gameWinPanel;
     ASSERT_TRUE(result.GetObject().ActiveSelf());
     // Each slot shows how many fruits of its level the board held, lowest level first.
     std::vector<std::string> counts;
@@ -221,8 +221,8 @@ TEST(GameWinPanel, PaysTheBoardThenDoublesItByVideo)
     w.TapOn(result.restartButton->GetObject());
     w.StepFrames(2);
     EXPECT_EQ(CountQueued(w, "merge_restart"), 1);
-    EXPECT_NE(MainMenu::sInstance.Get(), nullptr);
-    EXPECT_FALSE(MainMenu::sInstance->gameWinPanel->GetObject().ActiveSelf()) << "a new scene, panels closed";
+    EXPECT_NE(MainMenu::InstanceIfAny(), nullptr);
+    EXPECT_FALSE(MainMenu::Instance().gameWinPanel->GetObject().ActiveSelf()) << "a new scene, panels closed";
     EXPECT_TRUE(w.Fruits().empty()) << "the new round starts with an empty box";
     EXPECT_EQ(logic.CurrentScore(), 0);
 }
@@ -240,8 +240,8 @@ TEST(GameWinPanel, PaymentsStopAtTheLargestBalance)
     logic.SetCurrentGold(2147483640);
     ASSERT_TRUE(ReachGameOver(w));
     w.StepSeconds(2.6);
-    w.TapOn(MainMenu::sInstance->respawnPanel->thanksBtn->GetObject());
-    game::GameWinPanel& result = *MainMenu::sInstance->gameWinPanel;
+    w.TapOn(MainMenu::Instance().respawnPanel->thanksBtn->GetObject());
+    game::GameWinPanel& result = *MainMenu::Instance().gameWinPanel;
     ASSERT_TRUE(result.GetObject().ActiveSelf());
     ASSERT_GT(result.TotalGold(), 7);
     EXPECT_EQ(logic.CurrentGold(), std::numeric_limits<int>::max());
@@ -265,13 +265,13 @@ TEST(CongratulationPanel, ShowsOnlyWhenAnInterstitialMayFollow)
     game_test::TestWorld& w = *s.world;
     s.InitAndLoad();
     w.StartPlaying();
-    MainMenu& menu = *MainMenu::sInstance;
+    MainMenu& menu = MainMenu::Instance();
     game::CongratulationPanel& panel = *menu.congratulationPanel;
-    const auto sprite = game::NormalResCtrl::sInstance->GetEquippedSkinSprite(7);
+    const auto sprite = game::NormalResCtrl::Instance().GetEquippedSkinSprite(7);
     menu.OpenLevelUpPanel(sprite);
     EXPECT_FALSE(panel.GetObject().ActiveSelf()) << "shown in the first 180 s of a first play";
 
-    game::GameSession::Instance()->adPacing.lastAdsShowTime -= 181; // the first-play wait is over
+    game::GameSession::InstanceIfAny()->adPacing.lastAdsShowTime -= 181; // the first-play wait is over
     menu.OpenLevelUpPanel(sprite);
     ASSERT_TRUE(panel.GetObject().ActiveSelf());
     w.StepSeconds(2.4);
@@ -300,15 +300,15 @@ TEST(CongratulationPanel, ALevelSevenMergeOpensItAndARoundEndOffersTheRating)
     game_test::TestWorld& w = *s.world;
     s.InitAndLoad();
     w.StartPlaying();
-    game::GameSession::Instance()->adPacing.lastAdsShowTime -= 181;
+    game::GameSession::InstanceIfAny()->adPacing.lastAdsShowTime -= 181;
     const float r = w.Radius(6) * 0.97f - 0.02f;
     w.SpawnFruit(6, -r, w.RestingY(6));
     w.SpawnFruit(6, r, w.RestingY(6));
-    MainMenu& menu = *MainMenu::sInstance;
+    MainMenu& menu = MainMenu::Instance();
     ASSERT_TRUE(w.StepUntil([&] { return menu.congratulationPanel->GetObject().ActiveSelf(); }, 120))
         << "no celebration of the level-7 fruit";
     EXPECT_EQ(menu.congratulationPanel->fruitImage->GetSprite(),
-              game::NormalResCtrl::sInstance->GetEquippedSkinSprite(7));
+              game::NormalResCtrl::Instance().GetEquippedSkinSprite(7));
     w.StepSeconds(2.6);
     w.TapOn(menu.congratulationPanel->closeButton->GetObject());
 
@@ -351,8 +351,8 @@ TEST(RatingPanel, ShowsByLoginDayAndRoundsAndStoresTheGrade)
         game::PropCtrl::State().s_RatingShowCount = c.shownToday;
         LogicCtrl::Instance().SetPlayedCount(c.played);
         Prefs::SetInt(game::RatingPanel::KEY_COMMENT_GRADE, c.grade);
-        MainMenu::sInstance->TryShowRating(c.newGame);
-        EXPECT_EQ(MainMenu::sInstance->ratingPanel->GetObject().ActiveSelf(), c.shows);
+        MainMenu::Instance().TryShowRating(c.newGame);
+        EXPECT_EQ(MainMenu::Instance().ratingPanel->GetObject().ActiveSelf(), c.shows);
         EXPECT_EQ(game::PropCtrl::State().s_RatingShowCount, c.shownToday + (c.shows ? 1 : 0));
     }
 
@@ -364,7 +364,7 @@ TEST(RatingPanel, ShowsByLoginDayAndRoundsAndStoresTheGrade)
         options.beforeLoad = [&opened] { InstallRecordingHost(opened); };
         game_test::TestWorld w(options);
         w.StepFrames(2);
-        game::RatingPanel& panel = *MainMenu::sInstance->ratingPanel;
+        game::RatingPanel& panel = *MainMenu::Instance().ratingPanel;
         panel.GetObject().SetActive(true);
         StepPastOpening(w);
         EXPECT_FALSE(panel.okBtn->IsInteractable()) << "OK before a star is chosen";
@@ -389,7 +389,7 @@ TEST(SkinPanel, BuysAtTheRisingPriceAndEquipsOnlyWhenAsked)
     const int first = logic.GetSkinPrice(0);
     const int second = logic.GetSkinPrice(1);
     logic.SetCurrentGold(first + second + 5);
-    MainMenu& menu = *MainMenu::sInstance;
+    MainMenu& menu = MainMenu::Instance();
     w.TapOn(menu.skinBtn->GetObject());
     game::SkinPanel& shop = *menu.skinPanel;
     ASSERT_TRUE(shop.GetObject().ActiveSelf()) << "the skin button did not open the shop";
@@ -430,7 +430,7 @@ TEST(SettingPanel, SoundSwitchAndLinks)
     options.beforeLoad = [&opened] { InstallRecordingHost(opened); };
     game_test::TestWorld w(options);
     w.StartPlaying();
-    MainMenu& menu = *MainMenu::sInstance;
+    MainMenu& menu = MainMenu::Instance();
     w.TapOn(menu.settingBtn->GetObject());
     game::SettingPanel& settings = *menu.settingPanel;
     ASSERT_TRUE(settings.GetObject().ActiveSelf());
@@ -480,7 +480,7 @@ TEST(LanguagePanel, ChoosesStoresAndRefreshesEveryText)
     options.beforeLoad = [] { InstallHostWithLanguage("en_US", -1); };
     game_test::TestWorld w(options);
     w.StartPlaying();
-    MainMenu& menu = *MainMenu::sInstance;
+    MainMenu& menu = MainMenu::Instance();
     w.TapOn(menu.settingBtn->GetObject());
     StepPastOpening(w);
     EXPECT_EQ(TextOfWord(*menu.settingPanel->closeBtn->GetObject().Parent(), "Title"), "Settings");

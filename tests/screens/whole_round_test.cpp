@@ -81,11 +81,11 @@ TEST(WholeRound, TheBuiltInPlayerRevivesDeclinesDoublesAndRestarts)
 
     // The first game over: the revive offer, a video watched to its end, the round goes on.
     auto blocker = HoldAboveTheLine(w);
-    ASSERT_TRUE(until([&] { return MainMenu::sInstance->respawnPanel->GetObject().ActiveSelf(); }, 60 * 5));
+    ASSERT_TRUE(until([&] { return MainMenu::Instance().respawnPanel->GetObject().ActiveSelf(); }, 60 * 5));
     ASSERT_TRUE(until([&] { return net->Showing().has_value(); }, 60 * 3)) << "no video for the revive";
     ASSERT_TRUE(until([&] { return !net->Showing().has_value(); }, 60 * 6)) << "the video was never closed";
     ASSERT_TRUE(until([&] { return level->LevelState() == game::LevelState::InGame; }, 60));
-    EXPECT_FALSE(MainMenu::sInstance->gameWinPanel->GetObject().ActiveSelf());
+    EXPECT_FALSE(MainMenu::Instance().gameWinPanel->GetObject().ActiveSelf());
     EXPECT_FALSE(blocker.Get()) << "the revive kept a small fruit above the line";
     EXPECT_TRUE(w.StepUntilReported("merge_revive", 1));
     const int dropsAfterRevive = game::GameStats::Counters().drops;
@@ -94,10 +94,10 @@ TEST(WholeRound, TheBuiltInPlayerRevivesDeclinesDoublesAndRestarts)
     // The second game over: declined; the result pays, the video doubles it, restart.
     HoldAboveTheLine(w);
     const int goldBefore = LogicCtrl::Instance().CurrentGold();
-    ASSERT_TRUE(until([&] { return MainMenu::sInstance->gameWinPanel->GetObject().ActiveSelf(); }, 60 * 12))
+    ASSERT_TRUE(until([&] { return MainMenu::Instance().gameWinPanel->GetObject().ActiveSelf(); }, 60 * 12))
         << "the round did not end";
     EXPECT_EQ(net->Showing().has_value(), false);
-    game::GameWinPanel& result = *MainMenu::sInstance->gameWinPanel;
+    game::GameWinPanel& result = *MainMenu::Instance().gameWinPanel;
     const int total = result.TotalGold();
     EXPECT_GT(total, 0) << "the board held fruits";
     EXPECT_EQ(LogicCtrl::Instance().CurrentGold(), goldBefore + total);
@@ -110,7 +110,7 @@ TEST(WholeRound, TheBuiltInPlayerRevivesDeclinesDoublesAndRestarts)
     w.StepFrames(3);
     EXPECT_EQ(LogicCtrl::Instance().CurrentScore(), 0);
     EXPECT_EQ(LogicCtrl::Instance().PlayedCount(), played + 1);
-    EXPECT_FALSE(MainMenu::sInstance->gameWinPanel->GetObject().ActiveSelf());
+    EXPECT_FALSE(MainMenu::Instance().gameWinPanel->GetObject().ActiveSelf());
     level = &w.RunningLevel();
     const int drops = game::GameStats::Counters().drops;
     EXPECT_TRUE(until([&] { return game::GameStats::Counters().drops > drops; }, 60 * 5)) << "the new round is not played";

@@ -118,8 +118,8 @@ TEST_F(GameMainBaseTest, CreationAndStartStepsSetTheSceneUp)
     EXPECT_EQ(main.preloads, 1);
     EXPECT_TRUE(AudioManager::Instance().BgmMute());
     EXPECT_FALSE(AudioManager::Instance().SoundMute());
-    EXPECT_NE(AsyncTaskScheduler::Instance(), nullptr);
-    EXPECT_EQ(GameMainBase::Instance(), &main);
+    EXPECT_NE(AsyncTaskScheduler::InstanceIfAny(), nullptr);
+    EXPECT_EQ(GameMainBase::InstanceIfAny(), &main);
     EXPECT_EQ(main.GetCurrentLayer(), nullptr);
 
     Step(); // the start step
@@ -205,5 +205,5 @@ TEST_F(GameMainBaseTest, DestructionTellsTheSchedulerAndClearsTheServices)
     EXPECT_TRUE(AsyncTaskScheduler::IsApplicationQuitting());
     EXPECT_FALSE(AudioManager::Instance().SoundMute()); // a new sound service
     EXPECT_EQ(cleared, 1);
-    EXPECT_EQ(GameMainBase::Instance(), nullptr);
+    EXPECT_EQ(GameMainBase::InstanceIfAny(), nullptr);
 }
