@@ -16,7 +16,14 @@ grep -q "lab: 3/3 rounds" "$DIR/a.err" || { echo "no progress line"; cat "$DIR/a
 test -s "$DIR/a/lab.png"
 # The progress counts the rounds under way once the free places are taken again.
 "$GAME" lab --games 5 --jobs 2 --seconds 10 --seed 40 --out "$DIR/p" >/dev/null 2>"$DIR/p.err"
-grep -q "lab: 1/5 rounds, 2 running" "$DIR/p.err" || { echo "the progress miscounts the rounds under way"; cat "$DIR/p.err"; exit 1; }
+# Rounds may end together between two lines, so every line is checked, not one of them.
+python3 - "$DIR/p.err" <<'PY' || { echo "the progress miscounts the rounds under way"; cat "$DIR/p.err"; exit 1; }
+import re, sys
+lines = [re.match(r"lab: (\d+)/5 rounds, (\d+) running", l) for l in open(sys.argv[1])]
+counts = [(int(m.group(1)), int(m.group(2))) for m in lines if m]
+assert any(done < 5 for done, _ in counts), counts
+assert all(running == min(2, 5 - done) for done, running in counts), counts
+PY
 test ! -e "$DIR/a/work" || { echo "the rounds' work folder was left"; exit 1; }
 
 # Fruits 40 % bigger fill the box sooner.
