@@ -15,6 +15,7 @@
 #include "game/check_fail.h"
 #include "game/game_ctrl.h"
 #include "game/level_ctrl.h"
+#include "game/logic_ctrl.h"
 #include "game/game_stats.h"
 #include "gamesdk/sdk_config.h"
 #include "ui/language_ctrl.h"
@@ -106,7 +107,7 @@ std::string WebGame::Summary() const
     // bottom left), the wallet and the language.
     auto fruits = nlohmann::json::array();
     const engine::Camera* camera = engine::Camera::Main();
-    if (game::GameCtrl* ctrl = game::GameCtrl::sInstance.Get())
+    if (game::GameCtrl* ctrl = game::GameCtrl::InstanceIfAny())
         if (game::LevelCtrl* level = ctrl->CurLevelCtrl())
             for (const auto& handle : level->LevelBoxList)
                 if (game::BoxObj* box = handle.Get(); box && camera)
@@ -117,7 +118,7 @@ std::string WebGame::Summary() const
     summary["fruit_positions"] = fruits;
     // The fruit waiting to be dropped, where a drag moves it from.
     summary["waiting_fruit"] = nullptr;
-    if (game::GameCtrl* ctrl = game::GameCtrl::sInstance.Get())
+    if (game::GameCtrl* ctrl = game::GameCtrl::InstanceIfAny())
         if (game::LevelCtrl* level = ctrl->CurLevelCtrl())
             if (game::BoxClickArea* area = level->clickArea.Get(); area && camera)
                 if (game::BoxObj* box = area->CurClickObj())
@@ -125,7 +126,9 @@ std::string WebGame::Summary() const
                     const engine::Vec3 at = camera->WorldToScreenPoint(box->GetTransform().Position());
                     summary["waiting_fruit"] = {{"x", at.x}, {"y", at.y}};
                 }
-    if (const game::LocalBonanza* wallet = game::LocalBonanza::Instance())
+    // The gold the HUD's coin pill shows, and the ledger's balances.
+    summary["gold"] = game::LogicCtrl::Instance().CurrentGold();
+    if (const game::LocalBonanza* wallet = game::LocalBonanza::InstanceIfAny())
     {
         summary["coins"] = wallet->GetCoin();
         summary["cash"] = wallet->GetCash();
@@ -136,7 +139,7 @@ std::string WebGame::Summary() const
 
 void WebGame::FillBoardForBenchmark(int count)
 {
-    game::GameCtrl* ctrl = game::GameCtrl::sInstance.Get();
+    game::GameCtrl* ctrl = game::GameCtrl::InstanceIfAny();
     game::LevelCtrl* level = ctrl ? ctrl->CurLevelCtrl() : nullptr;
     if (!level)
         return;

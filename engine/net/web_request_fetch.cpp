@@ -9,6 +9,9 @@
  * more is a protocol error with its body, no response is a connection error. The browser
  * follows redirects itself and checks certificates; a page may reach another origin only
  * where that origin allows it (CORS), which a refused request reports as a connection error.
+ * The size limits are the desktop's: a body past `MaxResponseBytes` fails with "Response too
+ * large" and nothing of it is kept (the transfer is closed at the first progress past it), and
+ * an error page keeps its first `MAX_ERROR_BODY_BYTES`.
  *
  * [SECTION] Helpers
  * [SECTION] Transfer: the browser's side of one request in flight
@@ -83,6 +86,11 @@ std::string_view WithoutQuery(std::string_view url)
 
 double NowSeconds() { return emscripten_get_now() / 1000.0; }
 
+std::string TooLarge(std::uint64_t limit)
+{
+    return "Response too large (more than " + std::to_string(limit) + " bytes)";
+}
+
 } // namespace
 
 const char* ToString(WebRequestResult result)
@@ -140,6 +148,8 @@ struct WebRequest::Transfer
     std::vector<const char*> headerList;
     double startedAt = 0.0;
     State state = State::Running;
+    /// Set when a body went past the request's size limit; the transfer then ends at once.
+    bool tooLarge = false;
 
     static void OnSuccess(emscripten_fetch_t* fetch)
     {
@@ -159,6 +169,14 @@ struct WebRequest::Transfer
         WebRequest& request = self->request;
         request._uploadProgress = 1.0f; // the browser reports no upload progress here
         request._downloadedBytes = fetch->dataOffset + fetch->numBytes;
+        const std::uint64_t announced = fetch->totalBytes > 0 ? fetch->totalBytes : 0;
+        if (fetch->status < 400 &&
+            (request._downloadedBytes > request._maxResponseBytes || announced > request._maxResponseBytes))
+        {
+            self->tooLarge = true;
+            self->state = State::Failed; // closed by the next poll, outside the browser's callback
+            return;
+        }
         if (fetch->totalBytes > 0)
             request._downloadProgress = std::min(
                 1.0f, static_cast<float>(static_cast<double>(request._downloadedBytes) / fetch->totalBytes));
@@ -308,6 +326,13 @@ void WebRequest::SetDownloadFile(std::filesystem::path path)
     _downloadFile = std::move(path);
 }
 
+void WebRequest::SetMaxResponseBytes(std::uint64_t bytes)
+{
+    if (_sent)
+        throw std::logic_error("WebRequest: cannot change a request after Send");
+    _maxResponseBytes = bytes > 0 ? bytes : DEFAULT_MAX_RESPONSE_BYTES;
+}
+
 void WebRequest::Send(Callback onDone)
 {
     if (_sent)
@@ -420,6 +445,15 @@ void WebRequest::Finish(int code)
         _transfer.reset();
         return;
     }
+    const std::size_t received = fetch->data != nullptr ? static_cast<std::size_t>(fetch->numBytes) : 0;
+    if (transfer.tooLarge || (fetch->status > 0 && fetch->status < 400 && received > _maxResponseBytes))
+    {
+        _responseCode = fetch->status;
+        _body.clear();
+        FinishWith(WebRequestResult::DataProcessingError, TooLarge(_maxResponseBytes));
+        _transfer.reset();
+        return;
+    }
     _responseCode = fetch->status;
     _statusLine = fetch->statusText[0] != '\0' ? "HTTP " + std::to_string(fetch->status) + " " + fetch->statusText
                                                 : std::string();
@@ -460,7 +494,7 @@ void WebRequest::Finish(int code)
     _downloadedBytes = size;
     if (fetch->status >= 400)
     {
-        _body.assign(bytes, bytes + size);
+        _body.assign(bytes, bytes + std::min<std::size_t>(size, MAX_ERROR_BODY_BYTES));
         FinishWith(WebRequestResult::ProtocolError,
                    _statusLine.empty() ? "HTTP error " + std::to_string(fetch->status) : _statusLine);
     }

@@ -388,6 +388,7 @@ test('a reload brings back the board, the best score, the coins and the language
   const after = await page.evaluate(() => window.kelvaro.summary());
   assert.equal(after.fruits, before.fruits, 'the board');
   assert.equal(after.best, before.best, 'the best score');
+  assert.equal(after.gold, before.gold, 'the gold');
   assert.equal(after.coins, before.coins, 'the coins');
   assert.equal(after.language, before.language, 'the language');
   await context.close();
