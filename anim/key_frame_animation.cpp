@@ -1,6 +1,7 @@
 #include "anim/key_frame_animation.h"
 
 #include "anim/interpolator.h"
+#include "engine/core/received_json.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/gui/canvas_group.h"
@@ -191,7 +192,10 @@ void KeyFrameAnimation::ParseEntry(const Json& entry, const Json* firstSibling)
 
 std::shared_ptr<KeyFrameAnimation> KeyFrameAnimation::Parse(const std::string& text)
 {
-    const Json root = Json::parse(text);
+    std::string why;
+    const Json root = engine::ParseReceivedJson<Json>(text, &why);
+    if (root.is_discarded()) // nested children are read by recursion, so the bound guards that too
+        throw std::invalid_argument("not a key-frame file: " + why);
     auto anim = std::make_shared<KeyFrameAnimation>();
     anim->ParseEntry(root, nullptr);
     return anim;

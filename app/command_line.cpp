@@ -174,6 +174,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
         }
     }
 
+    // Nothing is drawn without rendering: a screenshot would fail only after the whole run.
+    if (!o.prefsCommand && o.noRender && !o.screenshot.empty())
+        return fail("--screenshot needs rendering: it cannot be taken with --no-render");
+
     if (o.prefsCommand)
     {
         static const std::map<std::string, std::size_t> arity = {{"dump", 0}, {"get", 1}, {"set", 2}, {"delete", 1}};

@@ -1,5 +1,6 @@
 #include "app/data_folder.h"
 
+#include "engine/core/file_io.h"
 #include "engine/resources/resources.h"
 
 #include <cerrno>
@@ -39,14 +40,29 @@ std::optional<std::filesystem::path> PrepareDataFolder(const std::filesystem::pa
     return dir;
 }
 
+std::optional<std::filesystem::path> DataFolderToRead(const std::filesystem::path& requested, std::ostream& err)
+{
+    std::error_code ec;
+    std::filesystem::path dir =
+        std::filesystem::absolute(requested.empty() ? engine::AppPaths::DefaultDataDir() : requested, ec);
+    if (ec)
+    {
+        err << "kelvaro: cannot use data folder " << requested.string() << ": " << ec.message() << "\n";
+        return std::nullopt;
+    }
+    return dir;
+}
+
 std::unique_ptr<DataFolderLock> DataFolderLock::Acquire(const std::filesystem::path& dir, std::ostream& err)
 {
     const std::filesystem::path file = dir / FILE_NAME;
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A link in its place would have the pid written into the file it points to.
+    std::string error;
+    const int fd = engine::OpenDataFile(file, O_RDWR | O_CREAT, error);
     if (fd < 0)
     {
         err << "kelvaro: cannot use data folder " << dir.string() << ": cannot open " << file.string() << ": "
-            << std::strerror(errno) << "\n";
+            << error << "\n";
         return nullptr;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)

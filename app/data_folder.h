@@ -17,6 +17,10 @@ namespace app
 /// answers none when it cannot be used.
 std::optional<std::filesystem::path> PrepareDataFolder(const std::filesystem::path& requested, std::ostream& err);
 
+/// The folder (empty: the default) for reading only: neither created nor checked for
+/// writing. None, with the error in `err`, when the path cannot be made absolute.
+std::optional<std::filesystem::path> DataFolderToRead(const std::filesystem::path& requested, std::ostream& err);
+
 /// Ownership of a data folder: an exclusive lock on its lock file, which names the owner's
 /// pid. The system drops the lock when the process ends, however it ends (a kill included).
 /// Two copies of the game on one folder would each rewrite the report queue file and lose

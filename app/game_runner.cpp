@@ -132,13 +132,14 @@ int RunGame(const Options& options)
     boot.clockOffsetHours = options.clockOffsetHours;
     boot.engineTime = options.fixedDt > 0.0f;
     boot.scene = options.scene == "demo" ? game::GameBoot::DEMO_SCENE : START_SCENE;
+    engine::InputRecorder* recorder = nullptr;
     boot.beforeLoad = [&](game::GameBoot& started) {
         engine::Engine& engine = started.Engine();
         engine::Input& input = *started.Runtime().input;
         if (replay)
             engine.AddService<engine::InputPlayer>(engine, input, std::move(*replay));
         if (!options.recordFile.empty())
-            engine.AddService<engine::InputRecorder>(input, options.recordFile);
+            recorder = &engine.AddService<engine::InputRecorder>(input, options.recordFile);
     };
 
     std::signal(SIGINT, OnStopSignal);
@@ -175,6 +176,13 @@ int RunGame(const Options& options)
         }
         if (!options.summary.empty() && !game::GameStats::WriteSummary(options.summary))
             exitCode = 1;
+        if (recorder)
+            if (const auto failure = recorder->Finish())
+            {
+                std::cerr << "kelvaro: cannot write the input record " << options.recordFile.string() << ": "
+                          << *failure << "\n";
+                exitCode = 1;
+            }
         engine.Quit();
         if (!game.Stop())
             exitCode = 1;

@@ -2,6 +2,7 @@
 
 #include "app/lab_chart.h"
 #include "app/lab_stats.h"
+#include "engine/core/received_json.h"
 #include "engine/resources/resources.h"
 #include "gamesdk/sdk_config.h"
 
@@ -10,10 +11,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -44,6 +47,45 @@ struct Child
     pid_t pid = 0;
     std::size_t set = 0;
     int round = 0;
+    bool cut = false; ///< stopped by the lab before it finished
+};
+
+/// The signals that stop the lab (Ctrl-C, a service stop, a closed terminal) and the exit of
+/// a round, all taken by `sigwaitinfo` in the lab's loop: none can slip in between a check
+/// and a wait, and no handler runs.
+sigset_t LabSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGCHLD})
+        sigaddset(&set, signo);
+    return set;
+}
+
+/// Blocks the lab's signals while it lives, and restores the mask after.
+class BlockedSignals
+{
+public:
+    BlockedSignals()
+    {
+        const sigset_t set = LabSignals();
+        pthread_sigmask(SIG_BLOCK, &set, &_old);
+    }
+    ~BlockedSignals()
+    {
+        // A stop signal that came with the last round's exit is taken here, not re-raised.
+        const sigset_t set = LabSignals();
+        const timespec none{0, 0};
+        while (sigtimedwait(&set, nullptr, &none) > 0)
+        {
+        }
+        pthread_sigmask(SIG_SETMASK, &_old, nullptr);
+    }
+    BlockedSignals(const BlockedSignals&) = delete;
+    BlockedSignals& operator=(const BlockedSignals&) = delete;
+
+private:
+    sigset_t _old;
 };
 
 template <typename T>
@@ -75,7 +117,7 @@ std::string SheetProblem(const fs::path& folder)
         if (it->path().extension() != ".json")
             continue;
         ++sheets;
-        if (nlohmann::json::parse(ReadText(it->path()), nullptr, false).is_discarded())
+        if (engine::ParseReceivedJson<nlohmann::json>(ReadText(it->path())).is_discarded())
             return it->path().string() + " is not JSON";
     }
     return sheets > 0 ? std::string()
@@ -117,7 +159,7 @@ std::string WriteRoundConfig(const fs::path& file)
 {
     engine::Resources::AddDefaultRoots();
     const std::optional<std::string> text = GameSdk::SdkConfig::LoadText();
-    nlohmann::ordered_json config = text ? nlohmann::ordered_json::parse(*text, nullptr, false) : nullptr;
+    nlohmann::ordered_json config = text ? engine::ParseReceivedJson<nlohmann::ordered_json>(*text) : nullptr;
     if (!config.is_object())
         return "the game's SDK configuration (GameSDK/Resources/config.json) cannot be read";
     config["server"] = NOWHERE;
@@ -173,8 +215,14 @@ public:
             return 1;
         }
 
+        BlockedSignals blocked;
         PlayAll();
-        return Report();
+        if (_stopSignal != 0)
+            LeaveOutUnfinished();
+        const int reported = Report();
+        if (_stopSignal != 0)
+            return 128 + _stopSignal;
+        return reported;
     }
 
 private:
@@ -216,8 +264,21 @@ private:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         const std::string log = RoundFile(set, round, ".log").string();
         posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // Each round in a process group of its own, so that a Ctrl-C at the terminal reaches
+        // the lab alone, which then stops the rounds itself and knows which it cut; with the
+        // signal mask and dispositions a program starts with.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        const sigset_t defaults = LabSignals();
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
         pid_t pid = 0;
-        const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        const int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         LabRound& r = _sets[set].rounds[static_cast<std::size_t>(round)];
         r.index = round;
@@ -232,11 +293,22 @@ private:
     }
 
     /// Reads a finished round's summary and clears its data folder; keeps the log of a failure.
+    /// A round the lab cut short leaves nothing but its place among the unfinished.
     void Finish(const Child& child, int status)
     {
         LabRound& r = _sets[child.set].rounds[static_cast<std::size_t>(child.round)];
         const fs::path summary = RoundFile(child.set, child.round, ".json");
         const fs::path log = RoundFile(child.set, child.round, ".log");
+        if (child.cut)
+        {
+            std::error_code ec;
+            fs::remove_all(RoundFile(child.set, child.round, ""), ec);
+            fs::remove(summary, ec);
+            fs::remove(log, ec);
+            ++_cut;
+            return;
+        }
+        _finished.insert({child.set, child.round});
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         {
             r.error = WIFEXITED(status)
@@ -279,6 +351,60 @@ private:
         }
     }
 
+    /// Stops every running round (they end as a stopped game does, and are counted as cut).
+    void StopRounds()
+    {
+        for (Child& child : _running)
+            if (!child.cut)
+            {
+                child.cut = true;
+                ::kill(child.pid, SIGTERM);
+            }
+    }
+
+    /// Reaps every round that has ended; whether there was one.
+    bool ReapEnded()
+    {
+        bool reaped = false;
+        for (;;)
+        {
+            int status = 0;
+            const pid_t pid = waitpid(-1, &status, WNOHANG);
+            if (pid <= 0)
+                return reaped;
+            for (auto it = _running.begin(); it != _running.end(); ++it)
+                if (it->pid == pid)
+                {
+                    const Child child = *it;
+                    _running.erase(it);
+                    Finish(child, status);
+                    reaped = true;
+                    break;
+                }
+        }
+    }
+
+    /// After a stop: only the rounds that finished are reported.
+    void LeaveOutUnfinished()
+    {
+        int notStarted = 0;
+        for (std::size_t set = 0; set < _sets.size(); ++set)
+        {
+            std::vector<LabRound> kept;
+            for (std::size_t round = 0; round < _sets[set].rounds.size(); ++round)
+                if (_finished.count({set, static_cast<int>(round)}) != 0)
+                    kept.push_back(_sets[set].rounds[round]);
+            notStarted += static_cast<int>(_sets[set].rounds.size() - kept.size());
+            _sets[set].rounds = std::move(kept);
+        }
+        notStarted -= _cut;
+        _err << "kelvaro lab: stopped by " << (_stopSignal == SIGINT    ? "SIGINT"
+                                               : _stopSignal == SIGTERM ? "SIGTERM"
+                                                                        : "SIGHUP")
+             << ": " << _finished.size() << " finished round(s) reported, " << _cut
+             << " cut short and left out, " << notStarted << " not started\n";
+    }
+
     void PlayAll()
     {
         _started = std::chrono::steady_clock::now();
@@ -291,38 +417,35 @@ private:
             for (std::size_t set = 0; set < _sets.size(); ++set)
                 queue.emplace_back(set, round);
         std::size_t next = 0;
+        const sigset_t signals = LabSignals();
         bool finished = false;
-        while (next < queue.size() || !_running.empty())
+        while ((next < queue.size() && _stopSignal == 0) || !_running.empty())
         {
-            while (next < queue.size() && static_cast<int>(_running.size()) < jobs)
+            while (_stopSignal == 0 && next < queue.size() && static_cast<int>(_running.size()) < jobs)
             {
                 const auto [set, round] = queue[next++];
                 if (!Start(set, round))
+                {
+                    _finished.insert({set, round}); // its error is its result
                     ++_done;
+                }
             }
             // Counted once the free places are taken again: "4 running" with --jobs 4.
             if (finished)
                 ShowProgress(false);
-            finished = false;
-            if (_running.empty())
+            // A round may have ended before its exit signal was waited for.
+            finished = ReapEnded();
+            if (finished || _running.empty())
                 continue;
-            int status = 0;
-            const pid_t pid = waitpid(-1, &status, 0);
-            if (pid < 0)
+            siginfo_t info{};
+            const int signo = sigwaitinfo(&signals, &info);
+            if (signo == SIGCHLD)
+                finished = ReapEnded();
+            else if (signo > 0 && _stopSignal == 0)
             {
-                if (errno == EINTR)
-                    continue;
-                break;
+                _stopSignal = signo;
+                StopRounds();
             }
-            for (auto it = _running.begin(); it != _running.end(); ++it)
-                if (it->pid == pid)
-                {
-                    const Child child = *it;
-                    _running.erase(it);
-                    Finish(child, status);
-                    finished = true;
-                    break;
-                }
         }
         _elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - _started).count();
         ShowProgress(true);
@@ -365,7 +488,10 @@ private:
         const std::string table = FormatLabTable(summaries);
         std::ofstream(_o.out / "table.txt", std::ios::trunc) << table;
         _out << table;
-        const int played = _o.games * static_cast<int>(_sets.size()) - failed;
+        int reported = 0;
+        for (const SheetSet& set : _sets)
+            reported += static_cast<int>(set.rounds.size());
+        const int played = reported - failed;
         _out << "\n"
              << played << " rounds in " << FixedText(_elapsed, 1)
              << " s: " << FixedText(played / std::max(_elapsed, 1e-9), 1) << " rounds/s with "
@@ -397,6 +523,9 @@ private:
     fs::path _work;
     fs::path _exe;
     std::vector<Child> _running;
+    std::set<std::pair<std::size_t, int>> _finished; ///< rounds that ended by themselves
+    int _cut = 0;
+    int _stopSignal = 0; ///< the signal that stopped the lab; 0 while it runs
     int _done = 0;
     int _lastTenth = -1;
     bool _tty = false;

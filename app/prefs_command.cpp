@@ -58,14 +58,16 @@ bool Store(const std::string& key, const std::string& text, const std::string& t
     {
         float f = 0.0f;
         auto [p, ec] = std::from_chars(text.data(), end, f);
-        if (ec == std::errc{} && p == end)
+        // NaN and infinity are no setting the game writes, and JSON cannot show them: with
+        // no type asked for they are text.
+        if (ec == std::errc{} && p == end && std::isfinite(f))
         {
             engine::Prefs::SetFloat(key, f);
             return true;
         }
         if (type == "float")
         {
-            err << "kelvaro: '" << text << "' is not a number\n";
+            err << "kelvaro: '" << text << "' is not a finite number\n";
             return false;
         }
     }
@@ -76,18 +78,47 @@ bool Store(const std::string& key, const std::string& text, const std::string& t
 
 int RunPrefsCommand(const Options& options, std::ostream& out, std::ostream& err)
 {
+    const std::string& action = options.prefsAction;
+    if (action == "dump" || action == "get")
+    {
+        // Reading changes nothing: a folder the user may only read (or none at all) is read
+        // as it stands, beside a running game too.
+        const auto dir = DataFolderToRead(options.dataDir, err);
+        if (!dir)
+            return 1;
+        std::string error;
+        const auto entries = engine::Prefs::ReadStored(*dir, error);
+        if (!entries)
+        {
+            err << "kelvaro: cannot read the stored settings in " << dir->string() << ": " << error << "\n";
+            return 1;
+        }
+        if (action == "dump")
+        {
+            nlohmann::ordered_json all = nlohmann::ordered_json::object();
+            for (const auto& entry : *entries)
+                all[entry.key] = ToJson(entry.value);
+            out << PrintJson(all, 2) << "\n";
+            return 0;
+        }
+        for (const auto& entry : *entries)
+            if (entry.key == options.prefsArgs[0])
+            {
+                out << PrintJson(ToJson(entry.value), -1) << "\n";
+                return 0;
+            }
+        err << "kelvaro: no stored setting '" << options.prefsArgs[0] << "'\n";
+        return 1;
+    }
+
     const auto dir = PrepareDataFolder(options.dataDir, err);
     if (!dir)
         return 1;
-    // Reading works beside a running game (the store takes readers and one writer); a change
-    // would be overwritten by the game's own writes, so it needs the folder to itself.
-    std::unique_ptr<DataFolderLock> lock;
-    if (options.prefsAction == "set" || options.prefsAction == "delete")
-    {
-        lock = DataFolderLock::Acquire(*dir, err);
-        if (!lock)
-            return 1;
-    }
+    // A change would be overwritten by a running game's own writes, so it needs the folder
+    // to itself.
+    const std::unique_ptr<DataFolderLock> lock = DataFolderLock::Acquire(*dir, err);
+    if (!lock)
+        return 1;
     if (!engine::Prefs::Open(*dir))
     {
         err << "kelvaro: cannot open the stored settings in " << dir->string() << "\n";
@@ -95,28 +126,7 @@ int RunPrefsCommand(const Options& options, std::ostream& out, std::ostream& err
     }
 
     int code = 0;
-    const std::string& action = options.prefsAction;
-    if (action == "dump")
-    {
-        nlohmann::ordered_json all = nlohmann::ordered_json::object();
-        for (const auto& entry : engine::Prefs::All())
-            all[entry.key] = ToJson(entry.value);
-        out << PrintJson(all, 2) << "\n";
-    }
-    else if (action == "get")
-    {
-        const auto value = engine::Prefs::Get(options.prefsArgs[0]);
-        if (!value)
-        {
-            err << "kelvaro: no stored setting '" << options.prefsArgs[0] << "'\n";
-            code = 1;
-        }
-        else
-        {
-            out << PrintJson(ToJson(*value), -1) << "\n";
-        }
-    }
-    else if (action == "set")
+    if (action == "set")
     {
         code = Store(options.prefsArgs[0], options.prefsArgs[1], options.prefsType, err) ? 0 : 2;
     }

@@ -1,6 +1,7 @@
 #include "foundation/game_data.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/received_json.h"
 #include "engine/store/prefs.h"
 
 #include <charconv>
@@ -143,7 +144,7 @@ GameData::Json& GameData::Cached(std::string_view key, const char* fallback)
     if (auto it = mJson.find(name); it != mJson.end())
         return *it;
     const std::string text = GetString(key, fallback);
-    Json parsed = Json::parse(text, nullptr, false);
+    Json parsed = engine::ParseReceivedJson<Json>(text);
     if (parsed.is_discarded() || !parsed.is_object())
     {
         engine::DebugLog::LogError("GameData: \"" + name + "\" does not hold a JSON object");

@@ -1,6 +1,7 @@
 #include "foundation/math_util.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/received_json.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,7 +155,7 @@ std::string MathUtil::SaveRandomState()
 
 bool MathUtil::RestoreRandomState(const std::string& text)
 {
-    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json json = engine::ParseReceivedJson<nlohmann::json>(text);
     RandomGenerator::State state{};
     bool valid = json.is_object();
     for (std::size_t i = 0; valid && i < state.size(); ++i)

@@ -1,5 +1,6 @@
 #include "foundation/message.h"
 
+#include "engine/core/received_json.h"
 #include "foundation/log.h"
 
 #include <nlohmann/json.hpp>
@@ -42,7 +43,7 @@ std::shared_ptr<Message> Message::Obtain(std::int32_t what, std::int32_t arg1, s
 std::shared_ptr<Message> Message::Obtain(const std::string& msgString)
 {
     auto msg = std::make_shared<Message>();
-    const auto json = nlohmann::json::parse(msgString, nullptr, false);
+    const auto json = engine::ParseReceivedJson<nlohmann::json>(msgString);
     if (!json.is_object())
     {
         Log::E("Message.Obtain: not a JSON object: ", msgString);

@@ -36,9 +36,14 @@ std::vector<char>& sLargeBuffer()
 /// it (a log item is a line or a few; this is far beyond any).
 constexpr std::size_t MAX_READ_OVERSHOOT = std::size_t{16} << 20;
 
+void WarnText(const std::string& what, const fs::path& path, const std::string& reason)
+{
+    engine::DebugLog::LogWarning("RecyclerFile: " + what + " " + path.string() + ": " + reason);
+}
+
 void Warn(const std::string& what, const fs::path& path, int error)
 {
-    engine::DebugLog::LogWarning("RecyclerFile: " + what + " " + path.string() + ": " + std::strerror(error));
+    WarnText(what, path, std::strerror(error));
 }
 
 std::string Two(int value)
@@ -153,10 +158,13 @@ bool RecyclerFile::OpenFileStream()
         return false;
     }
     // Read and write, created when missing, never truncated.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link (the log would be appended to the file it points to), never a
+    // FIFO or a device.
+    std::string error;
+    const int fd = engine::OpenDataFile(path, O_RDWR | O_CREAT, error);
     if (fd < 0)
     {
-        Warn("cannot open", path, errno);
+        WarnText("cannot open", path, error);
         return false;
     }
     mFileStream.reset(::fdopen(fd, "r+b"));
@@ -250,6 +258,17 @@ void RecyclerFile::WriteInternal(std::string_view text)
             return;
     }
 
+    // On a nearly full disk the file no longer grows: the item starts over at 0 as at the
+    // capacity, or is dropped when the file is too small to hold it. The room left belongs
+    // to the player's progress.
+    const auto itemBytes = static_cast<std::int64_t>(text.size() + ITEM_END.size() + LOG_END.size());
+    if (mPosition + itemBytes > mFileSize && engine::IsNearlyFull(FilePath()))
+    {
+        if (itemBytes > mFileSize)
+            return;
+        mPosition = 0;
+    }
+
     // Item, terminator, end block and blanking form one run of bytes from the write position,
     // so the whole item goes out in one sequential write. The blanking end is searched first:
     // it lies past everything this item writes, so the search reads only old data.
@@ -339,7 +358,8 @@ std::vector<std::string> RecyclerFile::ReadAllItems()
 
     // The file never grows past its capacity by more than one item; a larger one is not ours.
     std::string error;
-    const auto read = engine::ReadFileWithLimit(path, static_cast<std::size_t>(mCapacity) + MAX_READ_OVERSHOOT, error);
+    const auto read =
+        engine::ReadDataFileWithLimit(path, static_cast<std::size_t>(mCapacity) + MAX_READ_OVERSHOOT, error);
     if (!read)
     {
         engine::DebugLog::LogWarning("RecyclerFile: cannot read " + path.string() + ": " + error);

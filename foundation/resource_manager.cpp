@@ -1,4 +1,5 @@
 #include "foundation/resource_manager.h"
+#include "engine/core/received_json.h"
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -47,7 +48,7 @@ nlohmann::ordered_json ResourceManager::LoadSheet(std::string_view name)
 {
     const std::string path = std::string(ResourceDef::SHEET_DIR) + std::string(name);
     const auto asset = LoadResource<engine::TextAsset>(path, true, true);
-    auto json = nlohmann::ordered_json::parse(asset->text, nullptr, false);
+    auto json = engine::ParseReceivedJson<nlohmann::ordered_json>(asset->text);
     if (json.is_discarded() || !json.is_object() || !json.contains(ResourceDef::EXCEL_KEY) ||
         !json[ResourceDef::EXCEL_KEY].is_array())
         throw std::logic_error("sheet " + path + " has no \"" + ResourceDef::EXCEL_KEY + "\" array");
@@ -58,7 +59,7 @@ nlohmann::ordered_json ResourceManager::LoadAnim(std::string_view name)
 {
     const std::string path = std::string(ResourceDef::ANIM_DIR) + std::string(name);
     const auto asset = LoadResource<engine::TextAsset>(path, true, true);
-    auto json = nlohmann::ordered_json::parse(asset->text, nullptr, false);
+    auto json = engine::ParseReceivedJson<nlohmann::ordered_json>(asset->text);
     if (json.is_discarded())
         throw std::logic_error("animation " + path + " is not JSON");
     return json;

@@ -5,8 +5,9 @@
  *
  * Rule: the rewritten file holds exactly the pending complete reports in counter order, as
  * the queue's documented rules pick them: a line needs a ">" and a number above the posted
- * counter; its text (blanks trimmed) is complete when it ends with "]", or when it is Base64
- * of whole DES blocks and, as the last line without its line feed, also decrypts; pending lines
+ * counter; its text (blanks trimmed) is complete when it is a report as the game writes one
+ * (a one-element array of an object with a "pn" from 1 to 6 and a "ct" text), or Base64 of
+ * whole DES blocks that decrypt to one; pending lines
  * that share a number take consecutive numbers above the posted counter. Nothing
  * else is dropped, nothing is made up, and new reports are numbered above every number in
  * the file; then two new reports join the file, each under a number of its own, with every
@@ -118,6 +119,19 @@ std::string_view Trim(std::string_view s)
 }
 
 /// A line's number: its whole text before the ">" as a non-negative decimal, else 0.
+/// A request text as the game writes one: a one-element array of an object whose "pn" is
+/// one of the game's protocols (1 to 6) and whose "ct" is a text.
+bool IsGameReport(std::string_view text)
+{
+    const auto reports = GameSdk::ParseReceivedJson<nlohmann::json>(text);
+    if (!reports.is_array() || reports.size() != 1 || !reports[0].is_object())
+        return false;
+    const auto pn = reports[0].find("pn");
+    const auto ct = reports[0].find("ct");
+    return pn != reports[0].end() && pn->is_number_integer() && pn->get<std::int64_t>() >= 1 &&
+           pn->get<std::int64_t>() <= 6 && ct != reports[0].end() && ct->is_string();
+}
+
 int Sequence(std::string_view text)
 {
     int value = 0;
@@ -158,13 +172,13 @@ Expected Expect(std::string_view input)
         if (seq <= POSTED)
             continue;
         const std::string_view data = Trim(line.substr(mark + 1));
-        // A plain line must be a JSON array, an encrypted one whole blocks that decrypt under
-        // the (usable) key; anything else is a cut line or damage, and is dropped.
+        // A plain line must be a report as the game writes it, an encrypted one whole blocks
+        // that decrypt under the (usable) key to one; anything else is a cut line or damage,
+        // and is dropped.
         const bool complete =
-            (!data.empty() && data.front() == '[' && data.back() == ']' &&
-             GameSdk::ParseReceivedJson<nlohmann::json>(data).is_array()) ||
+            (!data.empty() && data.front() == '[' && data.back() == ']' && IsGameReport(data)) ||
             (Cipher::IsBase64OfDesBlocks(data) &&
-             !Cipher::DecryptDES(Cipher::BytesFromBase64String(data), DES_KEY).empty());
+             IsGameReport(Cipher::GetString(Cipher::DecryptDES(Cipher::BytesFromBase64String(data), DES_KEY))));
         if (complete)
             kept.push_back({seq, std::string(data)});
     }
@@ -212,8 +226,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "the rewrite leaves no temporary file");
 
         // Two new reports join the queue and the file, each under a number of its own.
-        queue.SchedulePostData(R"([{"pn":4,"oj":"new-a"}])");
-        queue.SchedulePostData(R"([{"pn":4,"oj":"new-b"}])");
+        queue.SchedulePostData(R"([{"pn":4,"ct":"2026-01-02 03:04:05","oj":"new-a"}])");
+        queue.SchedulePostData(R"([{"pn":4,"ct":"2026-01-02 03:04:05","oj":"new-b"}])");
         queue.DoSchedule();
         fuzz::Check(queue.WaitForFileWork(FILE_WORK_LIMIT), "the file worker writes the new reports");
         fuzz::Check(queue.PendingPostCount() + queue.WaitingWriteCount() == expected.pending + 2,

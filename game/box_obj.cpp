@@ -9,7 +9,6 @@
 #include "engine/render/trail_renderer.h"
 #include "foundation/log.h"
 #include "game/audio_mgr.h"
-#include "game/game_ctrl.h"
 #include "game/game_session.h"
 #include "game/level_ctrl.h"
 #include "game/logic_ctrl.h"
@@ -284,22 +283,6 @@ void BoxObj::OnBeginMerger(BoxObj& otherBox)
 
     if (LevelCtrl* level = Level())
         level->StartRoutine(level->IMergerAni(Handle<BoxObj>(moving), Handle<BoxObj>(staying)));
-}
-
-BoxObj* BoxObj::MergerNewBox(LevelCtrl& level, engine::Vec3 initPos, int newLevel)
-{
-    BoxObj* box = level.InstantiateNewBoxObj(newLevel);
-    if (!box)
-        return nullptr;
-    box->GetTransform().SetLocalPosition({initPos.x, initPos.y, 0.0f});
-    box->SetCurrentLevel(newLevel);
-    box->SetCurrentState(BoxState::Rotation);
-    box->StartRoutine(box->IRotation());
-    box->AddSaveData();
-    level.PlayMergeNewBoxEffect(*box, newLevel);
-    level.AddNewBox(*box);
-    level.OnMergeNewBox(*box);
-    return box;
 }
 
 engine::Routine BoxObj::IRotation()

@@ -70,9 +70,9 @@ public:
     float GetHalfHeightY();
     bool IsCanMerger() const;
     static int GetNextLevel(const BoxObj& moveBox, const BoxObj& staticBox);
+    /// Starts the merge with `otherBox`: both fruits stop merging, the one that moves is chosen,
+    /// and the level runs the rest (`LevelCtrl::IMergerAni`, which makes the new fruit).
     void OnBeginMerger(BoxObj& otherBox);
-    /// Makes the merged fruit of `level` at `initPos` (local under the level's fruit root).
-    static BoxObj* MergerNewBox(LevelCtrl& level, engine::Vec3 initPos, int level_);
     void ClearPhysics();
     void WakeUpBoxRigid();
     void EnablePhysics();

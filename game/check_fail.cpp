@@ -6,7 +6,7 @@
 #include "game/box_obj.h"
 #include "game/game_ctrl.h"
 #include "game/level_ctrl.h"
-#include "screens/main_menu.h"
+#include "game/level_events.h"
 
 #include <limits>
 
@@ -24,9 +24,30 @@ void CheckFail::Start()
 {
     overTime = 0.0f;
     lastWarningDistance = (GetTransform().LocalPosition().y - maxDepth) / 6.0f;
-    if (engine::Camera* camera = engine::Camera::Main())
-        if (MainMenu* menu = MainMenu::sInstance.Get())
-            menu->MoveWarningLines(camera->WorldToScreenPoint(GetTransform().Position()));
+    LevelCtrl* level = myLevelCtrl.Get();
+    LevelEvents* events = level ? level->levelEvents.Get() : nullptr;
+    if (engine::Camera* camera = engine::Camera::Main(); camera && events)
+    {
+        LevelEvent event;
+        event.kind = LevelEventKind::FailLinePlaced;
+        event.place = camera->WorldToScreenPoint(GetTransform().Position());
+        events->Publish(event);
+    }
+}
+
+void CheckFail::AnnounceWarning(bool warning)
+{
+    if (_warningShown == warning)
+        return;
+    LevelCtrl* level = myLevelCtrl.Get();
+    LevelEvents* events = level ? level->levelEvents.Get() : nullptr;
+    if (!events)
+        return;
+    _warningShown = warning;
+    LevelEvent event;
+    event.kind = LevelEventKind::FailWarning;
+    event.warning = warning;
+    events->Publish(event);
 }
 
 float CheckFail::GetClosestDistanceY() const
@@ -53,24 +74,16 @@ void CheckFail::Update(float dt)
     if (!_checking)
         return;
     const float d = GetClosestDistanceY();
-    MainMenu* menu = MainMenu::sInstance.Get();
 
     if (d < lastWarningDistance)
     {
         lastWarningTime += dt;
-        if (menu)
-        {
-            if (lastWarningTime >= 1.0f)
-                menu->ShowDeadLine();
-            else
-                menu->CloseDeadLine();
-        }
+        AnnounceWarning(lastWarningTime >= 1.0f);
     }
     else
     {
         lastWarningTime = 0.0f;
-        if (menu)
-            menu->CloseDeadLine();
+        AnnounceWarning(false);
     }
 
     if (d <= 0.0f)

@@ -1,12 +1,14 @@
 /** @file
  * `CheckFail`: the fail line. Each frame it measures how far the highest fruit in play reaches
- * above or below the line, shows the warning when fruits come near, and ends the game when
- * fruits stay above the line too long. Heights are local y under the level's fruit root;
+ * above or below the line, announces the warning when fruits come near (the HUD shows it),
+ * and ends the game when fruits stay above the line too long. Heights are local y under the level's fruit root;
  * positive distances mean below the line.
  */
 #pragma once
 
 #include "engine/core/component.h"
+
+#include <optional>
 
 namespace game
 {
@@ -39,6 +41,11 @@ protected:
     void Update(float dt) override;
 
 private:
+    /// Tells the level's listeners (the HUD) whether the warning shows, when that changes.
+    void AnnounceWarning(bool warning);
+
+    /// What the listeners were told last (none before the first check).
+    std::optional<bool> _warningShown;
     float lastWarningDistance = 0.0f;
     float overTime = 0.0f;
     float lastWarningTime = 0.0f;

@@ -4,6 +4,7 @@
 #include "game/data_mgr.h"
 
 #include "economy/prop_ctrl.h"
+#include "engine/core/received_json.h"
 #include "game/game_session.h"
 #include "engine/resources/resources.h"
 
@@ -67,14 +68,12 @@ DataMgr::Json DataMgr::LoadTableJsonData(std::string_view name)
     const auto text = engine::Resources::LoadText(path);
     if (!text)
         throw std::logic_error("data sheet \"" + path + "\" is not in the resources folder");
-    try
-    {
-        return Json::parse(*text);
-    }
-    catch (const Json::exception& e) // a syntax error, or a number out of range (406)
-    {
-        throw std::logic_error("data sheet \"" + path + "\" is not JSON: " + e.what());
-    }
+    // Refused: a syntax error, a number out of range, or nesting deeper than a sheet's rows.
+    std::string why;
+    Json sheet = engine::ParseReceivedJson<Json>(*text, &why);
+    if (sheet.is_discarded())
+        throw std::logic_error("data sheet \"" + path + "\" is not JSON: " + why);
+    return sheet;
 }
 
 std::string DataMgr::GetString(const Json& d)

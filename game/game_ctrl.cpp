@@ -4,9 +4,9 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "game/level_ctrl.h"
+#include "game/level_events.h"
 #include "game/logic_ctrl.h"
 #include "game/save_manager.h"
-#include "screens/main_menu.h"
 
 namespace game
 {
@@ -48,15 +48,19 @@ void GameCtrl::LoadSaveData()
             return l && l->LoadSaveBox(data);
         });
     }
-    if (!loaded)
-        if (MainMenu* menu = MainMenu::sInstance.Get())
-            menu->TryShowRating(true);
+    // A new game without a saved board may offer the rating (the menu decides).
+    if (LevelEvents* events = levelEvents.Get())
+    {
+        LevelEvent event;
+        event.kind = LevelEventKind::BoardLoaded;
+        event.restored = loaded;
+        events->Publish(event);
+    }
 }
 
 void GameCtrl::GameOver()
 {
-    if (MainMenu* menu = MainMenu::sInstance.Get())
-        menu->OpenRespawnPanel();
+    // The level announces it; the menu opens the revive offer.
     if (LevelCtrl* level = CurLevelCtrl())
         level->GameOver();
 }
@@ -70,11 +74,14 @@ void GameCtrl::ReviveGame()
 void GameCtrl::GameWin()
 {
     LogicCtrl& logic = LogicCtrl::Instance();
-    MainMenu* menu = MainMenu::sInstance.Get();
-    if (menu)
+    // Heard at once, before the board and the score are cleared: the result panel shows the
+    // round's score and the rating offer counts the games played before this one.
+    if (LevelEvents* events = levelEvents.Get())
     {
-        menu->OpenGameWinPanel(logic.CurrentScore());
-        menu->TryShowRating(false);
+        LevelEvent event;
+        event.kind = LevelEventKind::RoundEnded;
+        event.score = logic.CurrentScore();
+        events->Publish(event);
     }
     if (SaveManager* save = saveManager.Get())
         save->ClearAllBoxData();
@@ -88,6 +95,7 @@ void GameCtrl::RemapReferences(engine::ReferenceMap& map)
 {
     map.Remap(cloneLevelObj);
     map.Remap(saveManager);
+    map.Remap(levelEvents);
 }
 
 } // namespace game

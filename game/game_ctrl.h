@@ -11,6 +11,7 @@ namespace game
 {
 
 class LevelCtrl;
+class LevelEvents;
 class SaveManager;
 
 class GameCtrl : public engine::Component
@@ -22,6 +23,8 @@ public:
     /// The level template placed in the scene; switched off at creation, never run itself.
     engine::Handle<LevelCtrl> cloneLevelObj;
     engine::Handle<SaveManager> saveManager;
+    /// Where the start and the end of a game are announced (the level's announcements).
+    engine::Handle<LevelEvents> levelEvents;
 
     LevelCtrl* CurLevelCtrl() const { return _curLevelCtrl.Get(); }
 

@@ -7,19 +7,13 @@
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
-#include "engine/render/sprite_renderer.h"
 #include "foundation/random_generator.h"
-#include "game/audio_mgr.h"
-#include "game/boom_effect.h"
 #include "game/box_click_area.h"
 #include "game/box_obj.h"
 #include "game/check_fail.h"
-#include "game/game_main.h"
-#include "game/game_stats.h"
-#include "game/logic_ctrl.h"
 #include "game/move_config.h"
 #include "game/normal_res_ctrl.h"
-#include "screens/main_menu.h"
+#include "game/scene_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,13 +24,15 @@ namespace game
 {
 namespace
 {
-/// Metres from the fruit root beyond which a saved place lies far outside the box (the box is
-/// under 10 m wide and 13 m high; a fruit that left it is collected well inside this).
+/// Metres from the fruit root beyond which a saved depth lies far outside the (flat) field.
 constexpr float SAVED_PLACE_LIMIT = 50.0f;
+/// Metres a saved fruit's centre may lie past the box's inner walls and floor, or above the
+/// top of the screen: what the physics lets a resting fruit sink into them, and more.
+constexpr float SAVED_FIELD_MARGIN = 0.5f;
 
 /// Why a saved record cannot become a fruit, or null. One fruit with a place or rotation that
 /// is not a finite number poisons the physics of every body it touches.
-const char* SavedFruitProblem(const BoxData& data)
+const char* SavedFruitProblem(const BoxData& data, const SceneLayout& field)
 {
     if (data.level < 0 || data.level > MAX_LEVEL)
         return "level outside 0..10";
@@ -52,6 +48,10 @@ const char* SavedFruitProblem(const BoxData& data)
         if (std::abs(p) > SAVED_PLACE_LIMIT)
             return "position far outside the box";
     }
+    // A fruit saved outside the field would fall for ever beside the box while it counts.
+    if (std::abs(data.posX) > field.boxHalfWidth + SAVED_FIELD_MARGIN || data.posY < field.floorY - SAVED_FIELD_MARGIN ||
+        data.posY > field.cameraHalfHeight + SAVED_FIELD_MARGIN)
+        return "position outside the field";
     return nullptr;
 }
 } // namespace
@@ -160,8 +160,9 @@ void LevelCtrl::DropNewBox()
     // enter the board that game over has just cleared and come back at the next start.
     if (!box || !box->GetObject().ActiveSelf() || _levelState != LevelState::InGame)
         return;
-    GameMain::Upload103("merge_move", "", "", "");
-    ++GameStats::Counters().drops;
+    // The report ("merge_move") and the drop count go out when the drop is complete.
+    const LevelEvents::Step step(levelEvents.Get());
+    Announce(LevelEventKind::Dropped, box);
     _isBallDropped = true;
     box->OnDropBoxBoj();
     box->EnablePhysics();
@@ -227,44 +228,38 @@ void LevelCtrl::AddBoomForce(Vec3 boomPos, int comboCount, const BoxObj* createO
     }
 }
 
-void LevelCtrl::PlayMergeNewBoxEffect(BoxObj& boxObj, int level)
+BoxObj* LevelCtrl::MergerNewBox(Vec3 initPos, int level)
 {
-    engine::Color color = engine::Color::White();
-    if (NormalResCtrl* res = NormalResCtrl::sInstance.Get())
-        color = res->GetSkinColor(LogicCtrl::Instance().EquippedSkin(), level - 1);
-    AudioMgr::PlaySoundStatic("hecheng");
-    const LogicCtrl& logic = LogicCtrl::Instance();
-    const float size = logic.GetFruitScale(level + 1) / logic.GetFruitScale(6);
-    PlayBoomEffect(boxObj.GetTransform().LocalPosition(), size, color);
+    // The merge sound and effect, the score and the congratulation panel follow the new fruit
+    // once it is in play.
+    const LevelEvents::Step step(levelEvents.Get());
+    BoxObj* box = InstantiateNewBoxObj(level);
+    if (!box)
+        return nullptr;
+    box->GetTransform().SetLocalPosition({initPos.x, initPos.y, 0.0f});
+    box->SetCurrentLevel(level);
+    box->SetCurrentState(BoxState::Rotation);
+    box->StartRoutine(box->IRotation());
+    box->AddSaveData();
+    AddNewBox(*box);
+    Announce(LevelEventKind::Merged, box);
+    return box;
 }
 
-void LevelCtrl::PlayBoomEffect(Vec3 pos, float size, engine::Color colorType)
+void LevelCtrl::Announce(LevelEventKind kind, BoxObj* box)
 {
-    NormalResCtrl* res = NormalResCtrl::sInstance.Get();
-    SceneObject* root = boxRoot.Get();
-    if (!res || !root || !res->fruitBoomEffect)
+    LevelEvents* events = levelEvents.Get();
+    if (!events)
         return;
-    BoomEffect& effect = engine::Instantiate(*res->fruitBoomEffect, root);
-    SceneObject& obj = effect.GetObject();
-    obj.SetName("boomEffect");
-    obj.GetTransform().SetLocalPosition({pos.x, pos.y, -1.0f});
-    obj.SetActive(true);
-    effect.UpdateEffect(size, colorType);
-    engine::Destroy(&obj, 2.0f);
-}
-
-void LevelCtrl::OnMergeNewBox(BoxObj& newBoxObj)
-{
-    const int level = newBoxObj.CurrentLevel();
-    GameSession::RunCounters& counters = GameStats::Counters();
-    ++counters.merges;
-    counters.maxLevel = std::max(counters.maxLevel, level);
-    LogicCtrl& logic = LogicCtrl::Instance();
-    logic.AddCurrentScore(level + 1);
-    if (level >= 7)
-        if (MainMenu* menu = MainMenu::sInstance.Get())
-            if (engine::SpriteRenderer* sprite = newBoxObj.SpriteRenderer())
-                menu->OpenLevelUpPanel(sprite->GetSprite());
+    LevelEvent event;
+    event.kind = kind;
+    if (box)
+    {
+        event.box = box;
+        event.level = box->CurrentLevel();
+        event.place = box->GetTransform().LocalPosition();
+    }
+    events->Publish(event);
 }
 
 void LevelCtrl::LoadSaveBoxData() { Invoke("ActiveSaveBox", 0.1); }
@@ -273,7 +268,7 @@ bool LevelCtrl::LoadSaveBox(const std::shared_ptr<BoxData>& data)
 {
     if (!data)
         return false;
-    if (const char* problem = SavedFruitProblem(*data))
+    if (const char* problem = SavedFruitProblem(*data, SceneLayout::Load()))
     {
         engine::DebugLog::LogWarning("saved fruit " + data->id + " skipped: " + problem);
         return false;
@@ -300,6 +295,9 @@ void LevelCtrl::ActiveSaveBox()
 
 void LevelCtrl::GameOver()
 {
+    // The revive offer opens once the board is set aside.
+    const LevelEvents::Step step(levelEvents.Get());
+    Announce(LevelEventKind::GameOver);
     _levelState = LevelState::GameOver;
     if (SaveManager* save = SaveManager::sInstance.Get())
     {
@@ -310,6 +308,8 @@ void LevelCtrl::GameOver()
 
 void LevelCtrl::ReviveGame()
 {
+    const LevelEvents::Step step(levelEvents.Get());
+    Announce(LevelEventKind::Revived);
     SaveManager* save = SaveManager::sInstance.Get();
     if (_tempBoxData && save)
         save->SavedBoxDict = std::move(*_tempBoxData);
@@ -369,7 +369,7 @@ engine::Routine LevelCtrl::IMergerAni(Handle<BoxObj> moving, Handle<BoxObj> stay
 
     if (BoxObj* ss = staying.Get())
         target = ss->GetTransform().LocalPosition();
-    BoxObj::MergerNewBox(*this, target, nextLevel);
+    MergerNewBox(target, nextLevel);
 
     if (BoxObj* ss = staying.Get())
     {
@@ -398,6 +398,7 @@ void LevelCtrl::RemapReferences(engine::ReferenceMap& map)
     map.Remap(startPos);
     map.Remap(clickArea);
     map.Remap(checkFailCtrl);
+    map.Remap(levelEvents);
     for (auto& h : LevelBoxList)
         map.Remap(h);
     map.Remap(_currentThrowBoxObj);

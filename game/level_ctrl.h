@@ -1,8 +1,10 @@
 /** @file
  * `LevelCtrl`: one game on the board. It owns the fruits in play, keeps a fruit waiting in
  * the launcher, refills it once the board has settled, drops it when the player lets go,
- * scores merges, plays merge effects, restores a saved board and carries out game over and
- * revive. The running level is a clone of the level template, made at every scene load.
+ * runs merges, restores a saved board and carries out game over and revive. It announces
+ * what it did (drops, merges, game over, revive) through `LevelEvents` at the end of each of
+ * these steps; the score, reports, merge effects and panels follow from their listeners. The
+ * running level is a clone of the level template, made at every scene load.
  */
 #pragma once
 
@@ -10,6 +12,7 @@
 #include "engine/core/math_types.h"
 #include "game/box_data.h"
 #include "game/game_types.h"
+#include "game/level_events.h"
 #include "game/save_manager.h"
 
 #include <memory>
@@ -34,6 +37,8 @@ public:
     engine::Handle<engine::SceneObject> startPos;
     engine::Handle<BoxClickArea> clickArea;
     engine::Handle<CheckFail> checkFailCtrl;
+    /// Where this level announces what happened (outside the template: every clone uses it).
+    engine::Handle<LevelEvents> levelEvents;
 
     /// The fruits in play, in the order they entered play (not the launcher fruit).
     std::vector<engine::Handle<BoxObj>> LevelBoxList;
@@ -53,9 +58,9 @@ public:
     void RemoveBox(BoxObj& boxObj);
     bool IsHasBoxWork() const;
     void AddBoomForce(engine::Vec3 boomPos, int comboCount, const BoxObj* createObj);
-    void PlayMergeNewBoxEffect(BoxObj& boxObj, int level);
-    void PlayBoomEffect(engine::Vec3 pos, float size, engine::Color colorType);
-    void OnMergeNewBox(BoxObj& newBoxObj);
+    /// Makes the merged fruit of `level` at `initPos` (local under `boxRoot`), popping and in
+    /// the saved board at once, and announces the merge.
+    BoxObj* MergerNewBox(engine::Vec3 initPos, int level);
     void LoadSaveBoxData();
     /// Rebuilds one saved fruit, held still until `ActiveSaveBox`; false (with a warning) for
     /// a record no fruit can have: a level outside 0..10, a number that is not finite, a
@@ -78,6 +83,9 @@ private:
     engine::Routine ICheckWorking();
     /// Puts a new fruit of `level` into the launcher, held still, and hands it to the input.
     void FillLauncher(int level);
+    /// Tells the listeners what happened, with the fruit's level and place where it has one
+    /// (inside a `LevelEvents::Step`, at the step's end).
+    void Announce(LevelEventKind kind, BoxObj* box = nullptr);
 
     bool _isBallDropped = false;
     bool _canThrowBall = true;

@@ -116,6 +116,12 @@ void LogicCtrl::SetCurrentGold(int value)
     WriteThrough(_currentGold, KEY_GOLD, value);
 }
 
+void LogicCtrl::AddGold(int amount)
+{
+    const long long sum = static_cast<long long>(CurrentGold()) + amount;
+    SetCurrentGold(static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<int>::max())));
+}
+
 int LogicCtrl::BestScore()
 {
     return ReadScore(_bestScore, KEY_BEST_SCORE);

@@ -57,6 +57,9 @@ public:
 
     int CurrentGold();
     void SetCurrentGold(int value);
+    /// Adds coins (a negative amount spends them); the balance stays from 0 to the largest
+    /// 32-bit value instead of wrapping to a negative one.
+    void AddGold(int amount);
     int BestScore();
     void SetBestScore(int value);
     int CurrentScore();

@@ -4,6 +4,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/debug_log.h"
 #include "engine/core/layers.h"
+#include "engine/core/received_json.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -44,11 +45,15 @@
 #include "game/game_ctrl.h"
 #include "game/game_main.h"
 #include "game/level_ctrl.h"
+#include "game/level_events.h"
 #include "game/logic_ctrl.h"
+#include "game/merge_effects.h"
 #include "game/move_config.h"
 #include "game/normal_res_ctrl.h"
+#include "game/play_reports.h"
 #include "game/save_manager.h"
 #include "game/scene_layout.h"
+#include "game/score_keeper.h"
 #include "game/scene_ui.h"
 #include "game/ui_effect_ctrl.h"
 #include "screens/gold_counter.h"
@@ -88,7 +93,7 @@ std::array<std::vector<Color>, SKIN_COUNT> FruitColors()
     const auto text = Resources::LoadText("Fruits/fruit_colors");
     if (!text)
         return skins;
-    const auto j = nlohmann::json::parse(*text, nullptr, false);
+    const auto j = engine::ParseReceivedJson<nlohmann::json>(*text);
     if (!j.is_object())
         return skins;
     for (int skin = 0; skin < SKIN_COUNT; ++skin)
@@ -426,7 +431,7 @@ void BuildMoneyPanel(SceneObject& parent, MainMenu& menu)
     panel.flyCloneEffect2 = flyer("FlyCash", "cash");
 }
 
-void BuildHud(Camera& camera, const SceneLayout& l, BoxClickArea*& clickAreaOut)
+void BuildHud(Camera& camera, const SceneLayout& l, LevelEvents& events, BoxClickArea*& clickAreaOut)
 {
     // An overlay canvas with its graphic raycaster: without one, pointers hit nothing on it.
     SceneObject& canvasObj = CreateCanvas("Canvas");
@@ -449,6 +454,7 @@ void BuildHud(Camera& camera, const SceneLayout& l, BoxClickArea*& clickAreaOut)
     SceneObject& menuObj = MakeUI("MainMenu", &canvasObj, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     auto& menu = menuObj.AddComponent<MainMenu>();
     menu.uiCamera = camera;
+    menu.levelEvents = events;
 
     // The warning line sits at the fail line's height (placed by the fail line at its start).
     SceneObject& dead = MakeUI("DeadLine", &menuObj, {0, 0.5f}, {1, 0.5f}, {0, 0},
@@ -578,14 +584,23 @@ void BuildScene()
     SceneObject& saveObj = SceneObject::Create("SaveManager");
     auto& save = saveObj.AddComponent<SaveManager>();
 
+    // What the level announces, and the listeners of the game's own folder; the HUD listens too.
+    SceneObject& eventsObj = SceneObject::Create("LevelEvents");
+    auto& events = eventsObj.AddComponent<LevelEvents>();
+    eventsObj.AddComponent<MergeEffects>().levelEvents = events;
+    eventsObj.AddComponent<PlayReports>().levelEvents = events;
+    eventsObj.AddComponent<ScoreKeeper>().levelEvents = events;
+
     BoxClickArea* clickArea = nullptr;
-    BuildHud(camera, layout, clickArea);
+    BuildHud(camera, layout, events, clickArea);
 
     LevelCtrl& level = BuildLevelTemplate(layout, *clickArea);
+    level.levelEvents = events;
     SceneObject& ctrlObj = SceneObject::Create("GameCtrl");
     auto& ctrl = ctrlObj.AddComponent<GameCtrl>();
     ctrl.cloneLevelObj = level;
     ctrl.saveManager = save;
+    ctrl.levelEvents = events;
 }
 } // namespace
 

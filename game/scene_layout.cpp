@@ -1,6 +1,7 @@
 #include "game/scene_layout.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/received_json.h"
 #include "engine/resources/resources.h"
 
 #include <nlohmann/json.hpp>
@@ -37,7 +38,7 @@ SceneLayout SceneLayout::Load()
     const auto text = engine::Resources::LoadText("Scenes/MyScene");
     if (!text)
         return layout;
-    const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    const nlohmann::json j = engine::ParseReceivedJson<nlohmann::json>(*text);
     if (!j.is_object())
     {
         engine::DebugLog::LogError("Scenes/MyScene is not a JSON object; the default layout is used");

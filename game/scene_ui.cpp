@@ -1,6 +1,7 @@
 #include "game/scene_ui.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/received_json.h"
 #include "engine/core/scene_object.h"
 #include "engine/gui/button.h"
 #include "engine/gui/canvas.h"
@@ -33,7 +34,7 @@ const std::map<std::string, SpriteBorder>& Slices()
         const auto text = Resources::LoadText("UIRes/slices");
         if (!text)
             return out;
-        const auto j = nlohmann::json::parse(*text, nullptr, false);
+        const auto j = engine::ParseReceivedJson<nlohmann::json>(*text);
         if (!j.is_object())
             return out;
         for (const auto& [path, b] : j.items())

@@ -412,6 +412,7 @@ engine::Routine GameSdkManager::AbTestRequest(std::string url, std::string signa
     request->SetRequestHeader("Content-Type", "application/json");
     request->SetRequestHeader("X-Signature", signature);
     request->SetTimeout(mPostDataTimeoutSeconds);
+    request->SetMaxResponseBytes(AB_ANSWER_MAX_BYTES);
     request->Send();
     SdkLog::Info(
         [&]

@@ -31,6 +31,8 @@ class GameSdkManager : public GameSdkManagerBase
 {
 public:
     using AbTestCallback = std::function<void(const std::optional<Json>& datas)>;
+    /// Bytes of the A/B server's answer taken: an encrypted plan of a few kilobytes.
+    static constexpr std::uint64_t AB_ANSWER_MAX_BYTES = 256 * 1024;
 
     /// The SDK: on first use creates the kept scene object "GameSdkManager" with this
     /// component and runs `Init`. An exception of `Init` (no configuration) reaches the caller;

@@ -1,6 +1,7 @@
 #include "gamesdk/game_sdk_manager_base.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/received_json.h"
 #include "engine/core/scene_object.h"
 #include "engine/net/web_request.h"
 #include "engine/platform/attribution.h"
@@ -188,7 +189,7 @@ void GameSdkManagerBase::GetBaseInfo()
             const engine::JavaValue answer = engine::Platform::Host().CallStatic(
                 PhoneInfoClass(), engine::HostApplication::BASE_INFOS_METHOD,
                 {SdkUtils::GetCurrentActivity()});
-            Json info = Json::parse(engine::AsString(answer), nullptr, false);
+            Json info = engine::ParseReceivedJson<Json>(engine::AsString(answer));
             if (!info.is_object())
                 throw engine::JavaCallError("the base information is not a JSON object");
             const Json os = info.contains("osVersion") ? info["osVersion"] : Json();
@@ -444,7 +445,7 @@ bool GameSdkManagerBase::IsSuccessResponse(int status, const std::string& body)
 {
     if (status != 200 || body.empty())
         return false;
-    const auto answer = nlohmann::json::parse(body, nullptr, false);
+    const auto answer = engine::ParseReceivedJson<nlohmann::json>(body);
     if (!answer.is_object())
         return false;
     const auto it = answer.find(Key::ResponseResult);
@@ -469,6 +470,7 @@ engine::Routine GameSdkManagerBase::DoPostData(std::string data, PostCallback ca
     const std::string timestamp = std::to_string(engine::Clock::UnixMilliseconds());
     auto request = engine::WebRequest::Post(mServerPath + timestamp, data, "application/json");
     request->SetTimeout(mPostDataTimeoutSeconds);
+    request->SetMaxResponseBytes(POST_ANSWER_MAX_BYTES);
     SdkLog::Info(
         [&]
         { return "GameSdkManagerBase.DoPostData start... url=" + LoggableUrl(timestamp) + " data=" + data; });
@@ -479,6 +481,7 @@ engine::Routine GameSdkManagerBase::DoPostData(std::string data, PostCallback ca
     co_await requestDone;
 
     bool success = false;
+    const bool refused = request->IsHttpError() && IsReportRefusal(request->ResponseCode());
     if (request->IsHttpError() || request->IsNetworkError())
     {
         SdkLog::Warning(
@@ -505,7 +508,7 @@ engine::Routine GameSdkManagerBase::DoPostData(std::string data, PostCallback ca
     if (!success)
         co_await engine::WaitRealSeconds(FailedPostPauseSeconds);
     if (callback)
-        callback(success ? std::optional<std::string>(std::move(data)) : std::nullopt);
+        callback(success ? std::optional<std::string>(std::move(data)) : std::nullopt, refused);
 }
 
 void GameSdkManagerBase::LogCurlCommand(const Json& json) const

@@ -20,6 +20,7 @@
 #include "engine/sched/routine.h"
 #include "gamesdk/post_transport.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -51,6 +52,9 @@ public:
     static constexpr const char* AdIdMessage = "OnGoogleAdId";
     /// Real seconds a failed post waits before the next attempt.
     static constexpr double FailedPostPauseSeconds = 10.0;
+    /// Bytes of the statistics server's answer taken ({"sc":"SUCCESS"} and the like); a
+    /// longer one is a failed post.
+    static constexpr std::uint64_t POST_ANSWER_MAX_BYTES = 64 * 1024;
 
     GameSdkManagerBase();
     ~GameSdkManagerBase() override;

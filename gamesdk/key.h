@@ -21,6 +21,14 @@ struct Key
     static constexpr const char* PrefAppsFlyerData = "appsflyer_data";
     static constexpr const char* PrefScheduledCount = "game_sdk_scheduled_count";
     static constexpr const char* PrefPostedCount = "game_sdk_posted_count";
+    /// The sequence number of the report at the head that the server has refused, and how
+    /// often in a row (kept across runs, so short runs cannot keep it at the head for ever).
+    static constexpr const char* PrefRefusedSeq = "game_sdk_refused_seq";
+    static constexpr const char* PrefRefusedTries = "game_sdk_refused_tries";
+    /// Reports set aside over the app's lifetime because the server kept refusing them.
+    static constexpr const char* PrefSetAsideCount = "game_sdk_set_aside_count";
+    /// Reports dropped over the app's lifetime because the disk was nearly full.
+    static constexpr const char* PrefDroppedCount = "game_sdk_dropped_count";
     static constexpr const char* PrefLastUploadProtocol104Time = "last_upload_protocol104_time";
     static constexpr const char* Protocol104Sid = "protocol104_sid";
     static constexpr const char* Protocol104FilterId = "protocol104_filterId";

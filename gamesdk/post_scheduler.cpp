@@ -1,5 +1,6 @@
 #include "gamesdk/post_scheduler.h"
 
+#include "engine/core/file_io.h"
 #include "engine/resources/resources.h"
 #include "engine/store/prefs.h"
 #include "foundation/utf8_text.h"
@@ -55,13 +56,37 @@ bool WriteAll(std::FILE* file, const std::string& text, bool sync = false)
 
 /// Bytes of a damaged line shown in its error: enough to find it in the file.
 constexpr std::size_t SHOWN_DAMAGE_BYTES = 80;
+
+/// "pn" of the protocols the game sends: 19, 45, 105, 103, 59 and 104.
+constexpr int LOWEST_SERIAL = 1;
+constexpr int HIGHEST_SERIAL = 6;
 } // namespace
+
+std::string PostScheduler::ReportProblem(std::string_view json)
+{
+    const auto reports = ParseReceivedJson<nlohmann::json>(json);
+    if (!reports.is_array())
+        return "not a JSON array";
+    if (reports.size() != 1 || !reports[0].is_object())
+        return "not one report";
+    const nlohmann::json& report = reports[0];
+    const auto pn = report.find(Key::LogSerial);
+    if (pn == report.end() || !pn->is_number_integer() || pn->get<std::int64_t>() < LOWEST_SERIAL ||
+        pn->get<std::int64_t>() > HIGHEST_SERIAL)
+        return "no known \"pn\"";
+    const auto ct = report.find(Key::DateTime);
+    if (ct == report.end() || !ct->is_string())
+        return "no \"ct\"";
+    return {};
+}
 
 PostScheduler::PostScheduler(PostTransport& transport, StartOfRunProtocols protocols)
     : mTransport(transport), mProtocols(std::move(protocols))
 {
     mScheduleCount = engine::Prefs::GetInt(Key::PrefScheduledCount, 0);
     mPostedCount = engine::Prefs::GetInt(Key::PrefPostedCount, 0);
+    mRefusedSeq = engine::Prefs::GetInt(Key::PrefRefusedSeq, 0);
+    mRefusedTries = engine::Prefs::GetInt(Key::PrefRefusedTries, 0);
     SdkLog::Info(
         [&]
         {
@@ -94,6 +119,7 @@ PostScheduler::~PostScheduler()
 void PostScheduler::RunFileWorker()
 {
     ReadFile();
+    mNearlyFull.store(engine::IsNearlyFull(mFilePath), std::memory_order_release);
     {
         std::lock_guard lock(mMutex);
         mRead.store(true, std::memory_order_release);
@@ -109,6 +135,7 @@ void PostScheduler::RunFileWorker()
             const WriteJob job = std::move(*mJob);
             lock.unlock();
             SaveFile(job);
+            mNearlyFull.store(engine::IsNearlyFull(mFilePath), std::memory_order_release);
             lock.lock();
             mJob.reset();
             mSaving.store(false, std::memory_order_release);
@@ -122,9 +149,17 @@ void PostScheduler::RunFileWorker()
 
 void PostScheduler::ReadFile()
 {
-    std::FILE* in = std::fopen(mFilePath.c_str(), "rb");
+    std::string error;
+    std::FILE* in = engine::OpenDataStream(mFilePath, "rb", error);
     if (!in)
-        return; // first run: no file yet
+    {
+        // No file on a first run. Anything else that is no regular file (a FIFO, a link to a
+        // device or to a file of the user's) is not read, and the take-over's rewrite puts a
+        // file of ours in its place.
+        if (error != std::strerror(ENOENT))
+            mReadError = "cannot read " + mFilePath.string() + ": " + error;
+        return;
+    }
     // Line by line in pieces: a line longer than any report keeps only its start, so a damaged
     // file of any size costs no more memory than its real reports.
     StoredLine line;
@@ -182,9 +217,11 @@ void PostScheduler::SaveFile(const WriteJob& job)
         }
         std::filesystem::path temp = mFilePath;
         temp += TempFileSuffix;
-        std::FILE* file = std::fopen(temp.c_str(), "wb");
+        std::error_code ec;
+        engine::RemoveIfSpecial(temp); // a link or FIFO left there is not written through
+        std::FILE* file = engine::OpenDataStream(temp, "wb", error);
         if (!file)
-            error = "cannot create " + temp.string() + ": " + ErrnoText();
+            error = "cannot create " + temp.string() + ": " + error;
         else
         {
             const bool written = WriteAll(file, job.text) && ::fsync(fileno(file)) == 0;
@@ -192,7 +229,6 @@ void PostScheduler::SaveFile(const WriteJob& job)
                 error = "cannot write " + temp.string() + ": " + ErrnoText();
             if (std::fclose(file) != 0 && error.empty())
                 error = "cannot write " + temp.string() + ": " + ErrnoText();
-            std::error_code ec;
             if (error.empty())
                 std::filesystem::rename(temp, mFilePath, ec);
             if (ec)
@@ -202,9 +238,9 @@ void PostScheduler::SaveFile(const WriteJob& job)
         }
         if (error.empty())
         {
-            mFileStream = std::fopen(mFilePath.c_str(), "ab");
+            mFileStream = engine::OpenDataStream(mFilePath, "ab", error);
             if (!mFileStream)
-                error = "cannot open " + mFilePath.string() + ": " + ErrnoText();
+                error = "cannot open " + mFilePath.string() + ": " + error;
         }
     }
     else if (!mFileStream || !WriteAll(mFileStream, job.text, job.sync))
@@ -302,12 +338,36 @@ void PostScheduler::WriteWaitingReports(std::size_t maxCount, bool sync)
         mPostQueue.push_back({mScheduleCount, std::move(text)});
     }
     engine::Prefs::SetInt(Key::PrefScheduledCount, mScheduleCount);
+    if (mNearlyFull.load(std::memory_order_acquire) && mPostQueue.size() > NearlyFullReports)
+        DropOldestReports();
     WriteLines(std::move(batch), mScheduleCount, sync);
+}
+
+void PostScheduler::DropOldestReports()
+{
+    // The head stays while its post is in flight: its answer names it.
+    const std::size_t first = mPosting ? 1 : 0;
+    const std::size_t count = mPostQueue.size() - NearlyFullReports;
+    mPostQueue.erase(mPostQueue.begin() + static_cast<std::ptrdiff_t>(first),
+                     mPostQueue.begin() + static_cast<std::ptrdiff_t>(first + count));
+    const int dropped = engine::Prefs::GetInt(Key::PrefDroppedCount, 0);
+    engine::Prefs::SetInt(Key::PrefDroppedCount, dropped > INT_MAX - static_cast<int>(count) ? INT_MAX : dropped + static_cast<int>(count));
+    SdkLog::Warning(
+        [&]
+        {
+            return "PostScheduler: the disk is nearly full; the " + std::to_string(count) +
+                   " oldest report(s) waiting were dropped (" +
+                   std::to_string(engine::Prefs::GetInt(Key::PrefDroppedCount, 0)) + " in all)";
+        });
+    // The file is rewritten with the reports kept (it shrinks).
+    mStreamOpen.store(false, std::memory_order_release);
 }
 
 void PostScheduler::TakeOverReadLines()
 {
     mTakenOver = true;
+    if (!mReadError.empty())
+        SdkLog::Error([&] { return "PostScheduler.ReadFile: " + mReadError; });
     mReadLineCount += static_cast<int>(mReadLines.size());
     std::vector<PendingReport> kept;
     int highest = 0;
@@ -385,8 +445,10 @@ bool PostScheduler::HandleDataLine(const StoredLine& stored, bool terminated, st
     bool complete = false;
     if (!data.empty() && data.back() == ']')
     {
-        if (data.front() != '[' || !ParseReceivedJson<nlohmann::json>(data).is_array())
+        if (data.front() != '[')
             return dropDamaged("not a JSON array");
+        if (const std::string problem = ReportProblem(data); !problem.empty())
+            return dropDamaged(problem.c_str());
         complete = true;
     }
     else if (Cipher::IsBase64OfDesBlocks(data))
@@ -399,7 +461,13 @@ bool PostScheduler::HandleDataLine(const StoredLine& stored, bool terminated, st
         if (!Cipher::DesKeyProblem(mTransport.DesKey()).empty())
             complete = terminated;
         else if (Decrypts(data))
+        {
+            const std::string problem = ReportProblem(
+                Cipher::GetString(Cipher::DecryptDES(Cipher::BytesFromBase64String(data), mTransport.DesKey())));
+            if (!problem.empty())
+                return dropDamaged(problem.c_str());
             complete = true;
+        }
         else if (terminated)
             return dropDamaged("not whole encrypted blocks under the key");
     }
@@ -462,20 +530,49 @@ void PostScheduler::Post()
     const PendingReport& head = mPostQueue.front();
     SdkLog::Info([&] { return "PostScheduler.Post: " + head.text; });
     const int seq = head.seq;
-    mTransport.PostData(head.text,
-                        [this, seq](const std::optional<std::string>& posted) { OnPosted(seq, posted); });
+    mTransport.PostData(head.text, [this, seq](const std::optional<std::string>& posted, bool refused)
+                        { OnPosted(seq, posted, refused); });
 }
 
-void PostScheduler::OnPosted(int seq, const std::optional<std::string>& posted)
+void PostScheduler::OnPosted(int seq, const std::optional<std::string>& posted, bool refused)
 {
-    if (posted && !mPostQueue.empty() && mPostQueue.front().seq == seq && mPostQueue.front().text == *posted)
+    mPosting = false;
+    if (mPostQueue.empty() || mPostQueue.front().seq != seq)
+        return;
+    if (posted && mPostQueue.front().text == *posted)
     {
         mPostQueue.pop_front();
         // Queue numbers only grow, so everything numbered up to this one is delivered.
         mPostedCount = std::max(mPostedCount, seq);
         engine::Prefs::SetInt(Key::PrefPostedCount, mPostedCount);
     }
-    mPosting = false;
+    else if (refused)
+        OnRefused(seq);
+}
+
+void PostScheduler::OnRefused(int seq)
+{
+    mRefusedTries = mRefusedSeq == seq ? mRefusedTries + 1 : 1;
+    mRefusedSeq = seq;
+    if (mRefusedTries >= MaxRefusals)
+    {
+        const std::string text = std::move(mPostQueue.front().text);
+        mPostQueue.pop_front();
+        mPostedCount = std::max(mPostedCount, seq);
+        engine::Prefs::SetInt(Key::PrefPostedCount, mPostedCount);
+        engine::Prefs::SetInt(Key::PrefSetAsideCount, engine::Prefs::GetInt(Key::PrefSetAsideCount, 0) + 1);
+        SdkLog::Error(
+            [&]
+            {
+                return "PostScheduler: report " + std::to_string(seq) + " refused by the server " +
+                       std::to_string(mRefusedTries) + " times in a row, set aside: " +
+                       text.substr(0, SHOWN_DAMAGE_BYTES);
+            });
+        mRefusedSeq = 0;
+        mRefusedTries = 0;
+    }
+    engine::Prefs::SetInt(Key::PrefRefusedSeq, mRefusedSeq);
+    engine::Prefs::SetInt(Key::PrefRefusedTries, mRefusedTries);
 }
 
 void PostScheduler::WaitForWorker()

@@ -13,10 +13,22 @@
  * counter, and the posted counter follows the confirmed reports in queue order, so at the next
  * start every line numbered at or below the posted counter is known to be delivered.
  *
- * Damage: a stored line the game could never have written (longer than any report, a plain
- * text that is not a JSON array, Base64 that does not decrypt under the key) would be retried
+ * Damage: a stored line the game could never have written (longer than any report, Base64
+ * that does not decrypt under the key, or a text that is not what the game posts: a
+ * one-element JSON array of an object with a known "pn" and a "ct" text) would be retried
  * for ever and hold up every report behind it; at take-over it is dropped with an error. A
  * line the game wrote is never dropped: no longer report is queued at all.
+ *
+ * Refusals: a report that the server itself refuses (400, 413, 415, 422) `MaxRefusals` times
+ * in a row, counted across runs, is set aside with an error: it leaves the head as if posted
+ * (the posted counter passes it), and "game_sdk_set_aside_count" grows. One report the server
+ * will never take thus costs the reports behind it some 50 s of pauses, not the rest of the
+ * app's life. Every other failure keeps the report at the head without limit: delivery stays
+ * at least once and in order.
+ *
+ * A nearly full disk: the player's progress in the stored settings goes first. While fewer
+ * than 128 KiB are free, the queue keeps its newest `NearlyFullReports` reports waiting,
+ * drops the older ones with a warning and counts them in "game_sdk_dropped_count".
  *
  * The queue reaches its owner only through a `PostTransport` (post a text, the DES key) and
  * the `StartOfRunProtocols` the owner supplies.
@@ -58,6 +70,15 @@ public:
     /// protocol 45 with the longest conversion data taken (256 KiB, up to six times as long
     /// once escaped in JSON, a third longer again in Base64), well under this.
     static constexpr std::size_t MaxLineBytes = std::size_t{4} << 20;
+    /// Refusals in a row (each after the 10 s pause) that set a report aside.
+    static constexpr int MaxRefusals = 5;
+    /// Reports kept waiting while the disk is nearly full; older ones are dropped and counted
+    /// ("game_sdk_dropped_count"), so the queue never takes the room of the player's progress.
+    static constexpr std::size_t NearlyFullReports = 20;
+
+    /// Why `json` (a request text before encryption) is not a report the game writes; ""
+    /// when it is one.
+    static std::string ReportProblem(std::string_view json);
 
     /// Reads the counters and starts reading the queue file in the persistent data folder.
     /// `protocols` are sent by `CheckSpecialProtocols` (none: it sends nothing).
@@ -136,13 +157,19 @@ private:
     /// open, the file rewritten with every pending report.
     void WriteLines(std::string lines, int lastSeq, bool sync = false);
     void Post();
-    void OnPosted(int seq, const std::optional<std::string>& posted);
+    void OnPosted(int seq, const std::optional<std::string>& posted, bool refused);
+    /// The head was refused once more: set aside after `MaxRefusals`.
+    void OnRefused(int seq);
+    /// On a nearly full disk: drops the oldest waiting reports down to `NearlyFullReports`.
+    void DropOldestReports();
     void LogWriteErrors();
     static std::string LineOf(int seq, std::string_view data);
 
     bool mUploaded19 = false;
     bool mUploaded104 = false;
     int mPostedCount = 0;
+    int mRefusedSeq = 0;   ///< the head's number while the server refuses it
+    int mRefusedTries = 0; ///< refusals of that report in a row
     int mScheduleCount = 0;
     std::filesystem::path mFilePath;
     int mReadLineCount = 0;
@@ -159,9 +186,14 @@ private:
     std::atomic<bool> mRead{false};
     std::atomic<bool> mSaving{false};
     std::atomic<bool> mStreamOpen{false};
+    /// The disk holding the file is nearly full (judged by the worker after each job).
+    std::atomic<bool> mNearlyFull{false};
     std::atomic<int> mDurableCount{0};
     std::vector<StoredLine> mReadLines;
     bool mLastLineTerminated = true;
+    /// Why the file could not be read (set by the file worker before `mRead`); "" when it
+    /// was read or did not exist.
+    std::string mReadError;
     std::FILE* mFileStream = nullptr;
 
     std::thread mWorker;

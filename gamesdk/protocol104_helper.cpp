@@ -49,9 +49,7 @@ Protocol104Helper& Protocol104Helper::Instance()
 
 void Protocol104Helper::StartPolling()
 {
-    if (_polling)
-        StopRoutine(_polling);
-    _polling = StartRoutine(Protocol104Polling());
+    _polling.Start(*this, Protocol104Polling());
 }
 
 engine::Routine Protocol104Helper::Protocol104Polling()

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/owned_routine.h"
 #include "engine/sched/routine.h"
 
 #include <string>
@@ -41,7 +42,8 @@ public:
 
 private:
     engine::Routine Protocol104Polling();
-    RoutineId _polling = 0;
+    /// One polling at a time: starting it again restarts it.
+    engine::OwnedRoutine _polling;
 };
 
 /// Unix seconds now (whole seconds of the UTC clock), as the time records keep them.

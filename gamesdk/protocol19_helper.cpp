@@ -26,9 +26,7 @@ Protocol19Helper& Protocol19Helper::Instance()
 
 void Protocol19Helper::StartPolling()
 {
-    if (_polling)
-        StopRoutine(_polling);
-    _polling = StartRoutine(Protocol19Polling());
+    _polling.Start(*this, Protocol19Polling());
 }
 
 engine::Routine Protocol19Helper::Protocol19Polling()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/owned_routine.h"
 #include "engine/sched/routine.h"
 
 namespace GameSdk
@@ -28,7 +29,8 @@ public:
 
 private:
     engine::Routine Protocol19Polling();
-    RoutineId _polling = 0;
+    /// One polling at a time: starting it again restarts it.
+    engine::OwnedRoutine _polling;
 };
 
 } // namespace GameSdk

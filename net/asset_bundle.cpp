@@ -1,27 +1,62 @@
 #include "net/asset_bundle.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace net
 {
 
+/// Where a bundle's bytes are read from: the whole file in memory, or the open file itself
+/// (only the table is read at load; each asset when it is asked for).
+class AssetBundleSource
+{
+public:
+    virtual ~AssetBundleSource() = default;
+    virtual std::uint64_t Size() const = 0;
+    /// Copies `n` bytes at `at`; false when they are not all there.
+    virtual bool Read(std::uint64_t at, std::size_t n, std::uint8_t* out) const = 0;
+};
+
 namespace
 {
+using Source = AssetBundleSource;
+
+class MemorySource final : public Source
+{
+public:
+    explicit MemorySource(const AssetBundle::Bytes& bytes) : _bytes(bytes) {}
+    std::uint64_t Size() const override { return _bytes.size(); }
+    bool Read(std::uint64_t at, std::size_t n, std::uint8_t* out) const override
+    {
+        if (at > _bytes.size() || n > _bytes.size() - at)
+            return false;
+        std::memcpy(out, _bytes.data() + at, n);
+        return true;
+    }
+
+private:
+    const AssetBundle::Bytes& _bytes;
+};
+
 struct Reader
 {
-    const AssetBundle::Bytes& bytes;
+    const Source& source;
     std::uint64_t at;
 
-    bool Has(std::uint64_t n) const { return at <= bytes.size() && n <= bytes.size() - at; }
+    bool Has(std::uint64_t n) const { return at <= source.Size() && n <= source.Size() - at; }
+    /// A little-endian number of `width` bytes; the caller checked `Has(width)`.
     std::uint64_t Uint(int width)
     {
+        std::uint8_t b[8] = {};
+        source.Read(at, static_cast<std::size_t>(width), b);
         std::uint64_t v = 0;
         for (int i = 0; i < width; ++i)
-            v |= static_cast<std::uint64_t>(bytes[at + static_cast<std::uint64_t>(i)]) << (8 * i);
+            v |= static_cast<std::uint64_t>(b[i]) << (8 * i);
         at += static_cast<std::uint64_t>(width);
         return v;
     }
@@ -41,23 +76,77 @@ std::shared_ptr<AssetBundle> Fail(std::string* error, std::string text)
 }
 } // namespace
 
+/// An open bundle file, read with positioned reads (several threads may read assets at once).
+class AssetBundle::File final : public AssetBundleSource
+{
+public:
+    File(int fd, std::uint64_t size) : _fd(fd), _size(size) {}
+    ~File() override { ::close(_fd); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    std::uint64_t Size() const override { return _size; }
+    bool Read(std::uint64_t at, std::size_t n, std::uint8_t* out) const override
+    {
+        if (at > _size || n > _size - at)
+            return false;
+        while (n > 0)
+        {
+            const ssize_t got = ::pread(_fd, out, n, static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            out += got;
+            at += static_cast<std::uint64_t>(got);
+            n -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+private:
+    int _fd;
+    std::uint64_t _size;
+};
+
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::path& path,
                                                        std::uint64_t offset, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Only the table is read now: a bundle of any size costs the memory of its names.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return Fail(error, "cannot open " + path.string());
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return Fail(error, "cannot read " + path.string());
-    return LoadFromMemory(std::move(bytes), offset, error);
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        return Fail(error, "not a regular file: " + path.string());
+    }
+    auto file = std::make_shared<File>(fd, static_cast<std::uint64_t>(info.st_size));
+    auto bundle = ReadTable(*file, offset, error);
+    if (bundle)
+        bundle->_file = std::move(file);
+    return bundle;
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(Bytes bytes, std::uint64_t offset,
                                                          std::string* error)
 {
-    Reader r{bytes, offset};
-    if (!r.Has(12) || std::memcmp(bytes.data() + offset, MAGIC, 8) != 0)
+    auto bundle = ReadTable(MemorySource(bytes), offset, error);
+    if (bundle)
+        bundle->_bytes = std::move(bytes);
+    return bundle;
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::ReadTable(const Source& source, std::uint64_t offset,
+                                                    std::string* error)
+{
+    Reader r{source, offset};
+    char magic[8] = {};
+    if (!r.Has(12) || !source.Read(offset, 8, reinterpret_cast<std::uint8_t*>(magic)) ||
+        std::memcmp(magic, MAGIC, 8) != 0)
         return Fail(error, "not a bundle at offset " + std::to_string(offset));
     r.at += 8;
     const std::uint64_t count = r.Uint(4);
@@ -73,7 +162,9 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(Bytes bytes, std::uint6
         if (length == 0 || length > MAX_NAME_BYTES || !r.Has(length + 16))
             return Fail(error, "bad asset name length " + std::to_string(length));
         Entry e;
-        e.name.assign(reinterpret_cast<const char*>(bytes.data() + r.at), length);
+        e.name.resize(length);
+        if (!source.Read(r.at, length, reinterpret_cast<std::uint8_t*>(e.name.data())))
+            return Fail(error, "cut asset table");
         r.at += length;
         // NUL cuts a name short; CR and LF would start a new line in the saved manifest.
         if (e.name.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos ||
@@ -83,7 +174,7 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(Bytes bytes, std::uint6
         e.size = r.Uint(8);
         bundle->_entries.push_back(std::move(e));
     }
-    const std::uint64_t dataSize = bytes.size() - r.at;
+    const std::uint64_t dataSize = source.Size() - r.at;
     for (const Entry& e : bundle->_entries)
         if (e.offset > dataSize || e.size > dataSize - e.offset)
             return Fail(error, "asset " + e.name + " lies outside the data");
@@ -99,7 +190,6 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(Bytes bytes, std::uint6
         if (byOffset[i]->offset < byOffset[i - 1]->offset + byOffset[i - 1]->size)
             return Fail(error, "assets " + byOffset[i - 1]->name + " and " + byOffset[i]->name + " overlap");
     bundle->_dataStart = r.at;
-    bundle->_bytes = std::move(bytes);
     return bundle;
 }
 
@@ -145,8 +235,17 @@ std::optional<AssetBundle::Bytes> AssetBundle::LoadAsset(std::string_view assetN
     for (const Entry& e : _entries)
         if (e.name == assetName)
         {
-            const auto begin = _bytes.begin() + static_cast<std::ptrdiff_t>(_dataStart + e.offset);
-            return Bytes(begin, begin + static_cast<std::ptrdiff_t>(e.size));
+            if (e.size > MAX_ASSET_BYTES)
+                return std::nullopt;
+            if (!_file)
+            {
+                const auto begin = _bytes.begin() + static_cast<std::ptrdiff_t>(_dataStart + e.offset);
+                return Bytes(begin, begin + static_cast<std::ptrdiff_t>(e.size));
+            }
+            Bytes bytes(static_cast<std::size_t>(e.size));
+            if (!_file->Read(_dataStart + e.offset, bytes.size(), bytes.data()))
+                return std::nullopt; // the file was cut since it was opened
+            return bytes;
         }
     return std::nullopt;
 }
@@ -163,6 +262,7 @@ void AssetBundle::Unload(bool /*unloadAllLoadedObjects*/)
 {
     _unloaded = true;
     Bytes().swap(_bytes);
+    _file.reset();
 }
 
 } // namespace net

@@ -10,8 +10,13 @@
  *                offset, size    u64 each, relative to the start of the data area
  *     the data area              the assets' bytes
  *
- * Every asset must lie inside the data area, and no two assets share bytes. A bundle carries data only: nothing in one is
- * ever run. Reading checks all of the above and refuses the whole file on any fault.
+ * Every asset must lie inside the data area, and no two assets share bytes. A bundle carries data only:
+ * nothing in one is ever run. Reading checks all of the above and refuses the whole file on any fault.
+ *
+ * A bundle loaded from a file reads only its table at load and keeps the file open; each
+ * asset is read from it when asked for (so a bundle costs the memory of its names, whatever
+ * its size, and a file replaced on disk meanwhile does not change a loaded bundle). An asset
+ * larger than `MAX_ASSET_BYTES` is not handed out.
  */
 #pragma once
 
@@ -26,6 +31,7 @@
 
 namespace net
 {
+class AssetBundleSource;
 
 class AssetBundle
 {
@@ -33,6 +39,8 @@ public:
     static constexpr char MAGIC[9] = "KVBNDL01";
     static constexpr std::uint32_t MAX_ASSETS = 65536;
     static constexpr std::uint16_t MAX_NAME_BYTES = 1024;
+    /// Bytes of one asset handed out: pictures, sounds and level data of a few megabytes.
+    static constexpr std::uint64_t MAX_ASSET_BYTES = 64ull * 1024 * 1024;
 
     using Bytes = std::vector<std::uint8_t>;
 
@@ -60,6 +68,12 @@ public:
     bool IsUnloaded() const { return _unloaded; }
 
 private:
+    class File;
+
+    /// The table at `offset` of `source`, checked; the bundle holds no data yet.
+    static std::shared_ptr<AssetBundle> ReadTable(const AssetBundleSource& source, std::uint64_t offset,
+                                                  std::string* error);
+
     struct Entry
     {
         std::string name;
@@ -68,7 +82,8 @@ private:
     };
 
     std::string _name;
-    Bytes _bytes;
+    Bytes _bytes;                ///< the whole bundle, when loaded from memory
+    std::shared_ptr<File> _file; ///< the open file, when loaded from a file
     std::uint64_t _dataStart = 0;
     std::vector<Entry> _entries;
     bool _unloaded = false;

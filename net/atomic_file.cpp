@@ -1,8 +1,15 @@
 #include "net/atomic_file.h"
 
+#include "engine/core/file_io.h"
+
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+namespace
+{
+/// Bytes a cached file may hold: a configuration or a manifest is at most a few MB.
+constexpr std::size_t CACHED_FILE_LIMIT = std::size_t{64} << 20;
+} // namespace
 
 namespace net
 {
@@ -14,16 +21,17 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes)
     if (!folder.empty())
         std::filesystem::create_directories(folder, ec);
     const std::string temporary = path + ".tmp";
+    // A link or FIFO left under the temporary name is removed, never written through.
+    engine::RemoveIfSpecial(temporary);
+    std::string error;
+    std::FILE* out = engine::OpenDataStream(temporary, "wb", error);
+    if (!out)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+    if (std::fclose(out) != 0 || !written)
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out)
-        {
-            out.close();
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
+        std::filesystem::remove(temporary, ec);
+        return false;
     }
     std::filesystem::rename(temporary, path, ec);
     if (ec)
@@ -36,11 +44,12 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes)
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string error;
+    auto read = engine::ReadDataFileWithLimit(path, CACHED_FILE_LIMIT, error);
+    if (!read)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    bytes = std::move(*read);
+    return true;
 }
 
 } // namespace net

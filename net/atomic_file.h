@@ -13,7 +13,8 @@ namespace net
 /// Writes `bytes` to `path` through "path.tmp" and a rename (folders are created). False, with
 /// the target left as it was, when the write fails.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes);
-/// The whole file, or nothing when it cannot be read.
+/// The whole file, or nothing when it cannot be read: a link, a FIFO, a device or a file of
+/// more than 64 MiB is not read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 } // namespace net

@@ -5,6 +5,8 @@
 #include "foundation/file_utils.h"
 #include "gamesdk/cipher.h"
 #include "net/asset_bundle.h"
+#include "net/async_task_scheduler.h"
+#include "net/background_work.h"
 #include "net/coroutine_task.h"
 #include "net/file_download_task.h"
 
@@ -68,46 +70,43 @@ std::vector<std::uint32_t> Utf16Units(const std::string& s)
     return units;
 }
 
-/// Bundle files being read on workers, for `WaitForFileLoads`.
-std::mutex g_loadsMutex;
-std::condition_variable g_loadsDone;
-int g_loadsInFlight = 0;
-
 engine::Routine ILoadBundleFile(std::string name, std::string path, std::uint32_t offset,
                                 std::shared_ptr<BundleManager::BundlePtr> out)
 {
-    // The file is read and checked on a worker; the main thread only polls a flag (a zero
-    // wait on the future itself is not reliable in every standard library).
+    // The file's table is read and checked on a worker; the main thread only waits.
     struct Load
     {
-        std::atomic<bool> done{false};
         BundleManager::BundlePtr bundle;
         std::string error;
     };
     auto load = std::make_shared<Load>();
-    {
-        std::lock_guard lock(g_loadsMutex);
-        ++g_loadsInFlight;
-    }
-    std::thread(
-        [load, path, offset]
-        {
-            load->bundle = AssetBundle::LoadFromFile(path, offset, &load->error);
-            load->done.store(true, std::memory_order_release);
-            {
-                std::lock_guard lock(g_loadsMutex);
-                --g_loadsInFlight;
-            }
-            g_loadsDone.notify_all();
-        })
-        .detach();
-    auto ready = engine::WaitUntil([load] { return load->done.load(std::memory_order_acquire); });
-    co_await ready;
+    std::function<void()> read = [load, path, offset]
+    { load->bundle = AssetBundle::LoadFromFile(path, offset, &load->error); };
+    co_await BackgroundWork::IRun(std::move(read));
     *out = load->bundle;
     if (*out)
         (*out)->SetName(name);
     else
         engine::DebugLog::LogWarning("BundleManager: " + path + ": " + load->error);
+}
+
+/// The checks of a downloaded bundle file, on a worker: its size when one was told, then its
+/// digest when one was given. A file that fails them is deleted.
+engine::Routine ICheckDownloadedBundle(std::string path, std::string md5, std::uint64_t size,
+                                       std::function<void(bool)> complete)
+{
+    std::error_code ec;
+    bool success = !size || std::filesystem::file_size(path, ec) == size;
+    if (success && !md5.empty())
+    {
+        auto digest = std::make_shared<std::string>();
+        co_await BackgroundWork::IFileMD5(path, digest);
+        success = *digest == md5;
+    }
+    if (!success)
+        Remove(path);
+    if (complete)
+        complete(success);
 }
 } // namespace
 
@@ -129,8 +128,7 @@ void BundleManager::ResetForNewRun()
 
 void BundleManager::WaitForFileLoads(int milliseconds)
 {
-    std::unique_lock lock(g_loadsMutex);
-    g_loadsDone.wait_for(lock, std::chrono::milliseconds(milliseconds), [] { return g_loadsInFlight == 0; });
+    BackgroundWork::WaitForAll(milliseconds);
 }
 
 bool BundleManager::IsSafeBundleName(const std::string& name)
@@ -226,23 +224,7 @@ BundleManager::BundlePtr BundleManager::LoadBundleInternal(bool async, const std
     }
     if (res && res->location == BundleResourceLocation::Remote)
     {
-        if (Exists(path) && !res->md5.empty() && FileUtils::GetFileMD5(path) != res->md5)
-            Remove(path);
-        if (Exists(path))
-        {
-            LoadFromFileAsync(name, path, std::move(callback));
-            return nullptr;
-        }
-        DownloadBundle(
-            *res, nullptr,
-            [this, name, path, callback](bool success)
-            {
-                if (success)
-                    LoadFromFileAsync(name, path, callback);
-                else if (callback)
-                    callback(nullptr);
-            },
-            timeout);
+        AsyncTaskScheduler::StartCoroutineStatic(ILoadRemote(name, path, *res, std::move(callback), timeout));
         return nullptr;
     }
     if (!res || res->location == BundleResourceLocation::Local)
@@ -258,6 +240,35 @@ BundleManager::BundlePtr BundleManager::LoadBundleInternal(bool async, const std
         return bundle;
     }
     return nullptr;
+}
+
+engine::Routine BundleManager::ILoadRemote(std::string name, std::string path, BundleResourceBase res,
+                                           LoadCallback callback, int timeout)
+{
+    // A file of another digest is stale: it goes, and the bundle is downloaded again. The
+    // digest of a whole bundle is computed on a worker, not in a frame.
+    if (Exists(path) && !res.md5.empty())
+    {
+        auto digest = std::make_shared<std::string>();
+        co_await BackgroundWork::IFileMD5(path, digest);
+        if (*digest != res.md5)
+            Remove(path);
+    }
+    if (Exists(path))
+    {
+        LoadFromFileAsync(name, path, std::move(callback));
+        co_return;
+    }
+    DownloadBundle(
+        res, nullptr,
+        [this, name, path, callback](bool success)
+        {
+            if (success)
+                LoadFromFileAsync(name, path, callback);
+            else if (callback)
+                callback(nullptr);
+        },
+        timeout);
 }
 
 void BundleManager::UnloadBundle(const std::string& name, bool unloadAllLoadedObject)
@@ -293,21 +304,23 @@ void BundleManager::DownloadBundle(const BundleResourceBase& res, ProgressCallba
         return;
     }
     const std::string md5 = res.md5;
+    const std::uint64_t size = res.size;
     auto task = std::make_shared<FileDownloadTask>(
         res.url, path, std::move(progress),
-        [path, md5, complete](const std::string& error, bool /*joined*/)
+        [path, md5, size, complete](const std::string& error, bool /*joined*/)
         {
             // Joined downloads check too: the working one may have deleted a bad file.
-            bool success = error.empty();
-            if (success && !md5.empty() && FileUtils::GetFileMD5(path) != md5)
+            if (!error.empty())
             {
-                Remove(path);
-                success = false;
+                if (complete)
+                    complete(false);
+                return;
             }
-            if (complete)
-                complete(success);
+            AsyncTaskScheduler::StartCoroutineStatic(ICheckDownloadedBundle(path, md5, size, complete));
         });
     task->timeout = downloadTimeoutSeconds;
+    // The transfer stops past the size the configuration told (or the default bound).
+    task->maxBytes = size;
     task->StartDownload(true);
 }
 

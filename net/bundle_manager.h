@@ -10,6 +10,7 @@
  */
 #pragma once
 
+#include "engine/sched/routine.h"
 #include "net/bundle_types.h"
 
 #include <cstdint>
@@ -76,14 +77,17 @@ public:
     /// The bundle's read offset, from its name without type and leading "[...]" tag.
     static std::uint32_t CalBundleOffset(const std::string& name);
     static std::string GetCurrentPlatformTargetName() { return TargetNameAndroid; }
-    /// Blocks up to `milliseconds` until no bundle file is being read on a worker. For tools
-    /// and tests that step frames faster than a file is read; the frame loop never calls it.
+    /// Blocks up to `milliseconds` until no bundle file is being read or hashed on a worker.
+    /// For tools and tests that step frames faster than a file is read; the frame loop never
+    /// calls it.
     static void WaitForFileLoads(int milliseconds);
     /// Whether a name may become a file name in the bundle folders.
     static bool IsSafeBundleName(const std::string& name);
 
     /// Downloads res into its Remote path (overwriting); complete(false) for an empty URL, a
-    /// failed download or a file whose MD5 differs from res.md5 (the file is then deleted).
+    /// failed download, a download past res.size (when told), or a file of another size than
+    /// res.size or whose MD5 differs from res.md5 (the file is then deleted). The digest is
+    /// computed on a worker; complete runs in a later frame.
     void DownloadBundle(const BundleResourceBase& res, ProgressCallback progress, CompleteCallback complete,
                         int downloadTimeoutSeconds);
     BundlePtr LoadFromFile(const std::string& name, const std::string& path);
@@ -101,6 +105,10 @@ private:
     static std::string GetBundlePathInternal(const std::string& name, BundleResourceLocation location);
     BundlePtr LoadBundleInternal(bool async, const std::string& name, const BundleResourceBase* res,
                                  LoadCallback callback, int timeout);
+    /// A Remote bundle: checks a file there against res.md5 (on a worker), then loads it or
+    /// downloads it.
+    engine::Routine ILoadRemote(std::string name, std::string path, BundleResourceBase res,
+                                LoadCallback callback, int timeout);
 
     std::map<std::string, BundleItem> mBundleItems;
     std::string mBundleFileType = BundleFileTypeAndroid;

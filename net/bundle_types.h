@@ -4,6 +4,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ struct BundleResourceBase
     std::string name;
     std::string url;
     std::string md5; ///< 32 lower-case hex digits, or empty for no check
+    /// Bytes of the bundle file when the configuration tells them (its "size"); 0: not told.
+    /// A download is cut past it (past `FileDownloadTask::DefaultMaxBytes` when not told),
+    /// and a file of another size fails as a wrong digest does.
+    std::uint64_t size = 0;
     BundleResourceLocation location = BundleResourceLocation::None;
     int version = 0;
 };

@@ -1,6 +1,7 @@
 #include "net/date_time_manager.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/received_json.h"
 #include "engine/sched/clock.h"
 #include "engine/sched/time.h"
 #include "foundation/game_data.h"
@@ -23,6 +24,17 @@ bool ParseInt64(const std::string& text, std::int64_t& value)
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end && !text.empty();
+}
+
+/// A time service's answer as JSON; an answer that is not JSON, or nests deeper than a real
+/// one ever does, is refused with a warning naming the reason.
+nlohmann::json ReadAnswer(const char* reader, const std::string& text)
+{
+    std::string why;
+    auto json = engine::ParseReceivedJson<nlohmann::json>(text, &why);
+    if (json.is_discarded())
+        engine::DebugLog::LogWarning(std::string("DateTimeManager.") + reader + ": answer refused, " + why);
+    return json;
 }
 } // namespace
 
@@ -136,7 +148,7 @@ void DateTimeManager::FetchTimeFromWorldTimeApi()
             if (auto& instance = sInstance())
                 instance->OnTimeFetched(ReadWorldTimeAnswer(text));
         },
-        SERVER_TIMEOUT);
+        SERVER_TIMEOUT, TIME_ANSWER_MAX_BYTES);
 }
 
 void DateTimeManager::FetchTimeFromWorldClockApi()
@@ -151,14 +163,14 @@ void DateTimeManager::FetchTimeFromWorldClockApi()
             if (auto& instance = sInstance())
                 instance->OnTimeFetched(ReadWorldClockAnswer(text));
         },
-        SERVER_TIMEOUT);
+        SERVER_TIMEOUT, TIME_ANSWER_MAX_BYTES);
 }
 
 std::int64_t DateTimeManager::ReadWorldTimeAnswer(const std::optional<std::string>& text)
 {
     if (!text || text->empty())
         return 0;
-    const auto json = nlohmann::json::parse(*text, nullptr, false);
+    const auto json = ReadAnswer("ReadWorldTimeAnswer", *text);
     if (!json.is_object())
         return 0;
     auto it = json.find("unixtime");
@@ -174,7 +186,7 @@ std::int64_t DateTimeManager::ReadWorldClockAnswer(const std::optional<std::stri
 {
     if (!text || text->empty())
         return 0;
-    const auto json = nlohmann::json::parse(*text, nullptr, false);
+    const auto json = ReadAnswer("ReadWorldClockAnswer", *text);
     if (!json.is_object())
         return 0;
     auto it = json.find("currentDateTime");

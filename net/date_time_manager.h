@@ -33,6 +33,8 @@ public:
     static constexpr const char* EVENT_TIME_FETCHED = "time_fetched";
     static constexpr const char* KEY_LAST_UTC_TIME = "last_utc_time";
     static constexpr int SERVER_TIMEOUT = 5; ///< seconds
+    /// Bytes of a time service's answer taken: the answers are a few hundred bytes.
+    static constexpr std::uint64_t TIME_ANSWER_MAX_BYTES = 16 * 1024;
     static constexpr const char* WORLD_TIME_PATH = "/api/timezone/Etc/GMT";
     static constexpr const char* WORLD_CLOCK_PATH = "/api/json/utc/now";
     /// Placeholder hosts of the two services (settings; a build or the app sets the real ones).

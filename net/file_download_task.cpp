@@ -57,6 +57,7 @@ std::shared_ptr<engine::WebRequest> FileDownloadTask::CreateRequest(const std::s
     // The engine writes to a partial file of its own and renames it to this name only on
     // success; an aborted request leaves neither behind.
     request->SetDownloadFile(mSavePath + DownloadingPostfix);
+    request->SetMaxResponseBytes(maxBytes > 0 ? maxBytes : DefaultMaxBytes);
     return request;
 }
 

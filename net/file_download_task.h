@@ -19,6 +19,9 @@ class FileDownloadTask : public WebAsyncTask
 {
 public:
     static constexpr const char* DownloadingPostfix = ".downloading";
+    /// Bytes of a download whose size nobody told (`maxBytes` left at 0): a bundle of a
+    /// casual game is tens of megabytes.
+    static constexpr std::uint64_t DefaultMaxBytes = 256ull * 1024 * 1024;
     static inline bool sDbg = false;
 
     using ProgressAction = std::function<void(float progress)>;

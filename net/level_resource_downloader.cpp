@@ -5,6 +5,7 @@
 #include "foundation/file_utils.h"
 #include "net/asset_bundle.h"
 #include "net/atomic_file.h"
+#include "net/background_work.h"
 #include "net/bundle_manager.h"
 #include "net/bundle_manifest_loader.h"
 #include "net/server_config_manager.h"
@@ -29,6 +30,13 @@ std::string Text(const nlohmann::ordered_json& entry, const char* key)
 {
     auto it = entry.find(key);
     return it != entry.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+/// The entry's "size" in bytes (a positive whole number), 0 when it tells none.
+std::uint64_t Size(const nlohmann::ordered_json& entry)
+{
+    auto it = entry.find("size");
+    return it != entry.end() && it->is_number_unsigned() ? it->get<std::uint64_t>() : 0;
 }
 
 std::vector<nlohmann::ordered_json> BundleList(const nlohmann::ordered_json& value)
@@ -135,6 +143,7 @@ void LevelResourceDownloader::OnServerConfigFetched(const Json& value)
 
 engine::Routine LevelResourceDownloader::ILoadExistingManifests(std::vector<Json> list)
 {
+    mLoadingExisting = true;
     for (const Json& entry : list)
     {
         const std::string name = EntryName(entry);
@@ -146,8 +155,11 @@ engine::Routine LevelResourceDownloader::ILoadExistingManifests(std::vector<Json
         const std::string tmpBundle = BundleManager::GetRemoteBundlePath(NewBundlePrefix + name);
         const std::string tmpManifest = GetManifestPath(NewBundlePrefix + name);
         bool movedIn = false;
-        if (Exists(tmpBundle) && Exists(tmpManifest) &&
-            (md5.empty() || md5 == FileUtils::GetFileMD5(tmpBundle)))
+        // Digests of whole bundles are computed on a worker, not in a frame.
+        auto tmpDigest = std::make_shared<std::string>();
+        if (Exists(tmpBundle) && Exists(tmpManifest) && !md5.empty())
+            co_await BackgroundWork::IFileMD5(tmpBundle, tmpDigest);
+        if (Exists(tmpBundle) && Exists(tmpManifest) && (md5.empty() || md5 == *tmpDigest))
         {
             // Each rename replaces its target at once; the bundle goes first, and its manifest
             // is checked against the digest below, so a stop between the two loads nothing bad.
@@ -162,14 +174,20 @@ engine::Routine LevelResourceDownloader::ILoadExistingManifests(std::vector<Json
         }
         if (Exists(bundlePath) && Exists(manifestPath))
         {
-            LoadLevelsFromManifest(name, movedIn ? md5 : FileUtils::GetFileMD5(bundlePath));
+            auto digest = std::make_shared<std::string>(md5);
+            if (!movedIn)
+                co_await BackgroundWork::IFileMD5(bundlePath, digest);
+            LoadLevelsFromManifest(name, *digest);
             co_await engine::NextFrame();
         }
     }
+    mLoadingExisting = false;
 }
 
 engine::Routine LevelResourceDownloader::IDownloadBundles(std::vector<Json> list)
 {
+    auto existing = engine::WaitWhile([this] { return mLoadingExisting; });
+    co_await existing;
     for (std::size_t index = 0; index < list.size(); ++index)
     {
         const Json entry = list[index];
@@ -181,10 +199,14 @@ engine::Routine LevelResourceDownloader::IDownloadBundles(std::vector<Json> list
         res.name = name;
         res.md5 = Text(entry, "md5");
         res.url = Text(entry, "url");
+        res.size = Size(entry);
 
         const std::string path = BundleManager::GetRemoteBundlePath(name);
         const bool exists = Exists(path);
-        const bool current = exists && (res.md5.empty() || FileUtils::GetFileMD5(path) == res.md5);
+        auto digest = std::make_shared<std::string>();
+        if (exists && !res.md5.empty())
+            co_await BackgroundWork::IFileMD5(path, digest);
+        const bool current = exists && (res.md5.empty() || *digest == res.md5);
         const bool expired = exists && !current;
         if (current && Exists(GetManifestPath(name)))
         {

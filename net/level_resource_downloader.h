@@ -1,12 +1,15 @@
 /** @file
  * `LevelResourceDownloader`: takes the list of bundles from a server configuration document
- * ({"bundles": [{"name", "url", "md5"}, ...]}), makes each bundle present and current in the
- * persistent data folder, writes its manifest ("Manifests_Android/<name>.manifest"), and hands
- * the manifests to its subclass, which turns them into levels.
+ * ({"bundles": [{"name", "url", "md5", "size"}, ...]}; "size", in bytes, may be left out), makes each bundle
+ * present and current in the persistent data folder, writes its manifest
+ * ("Manifests_Android/<name>.manifest"), and hands the manifests to its subclass, which turns them into
+ * levels.
  *
  * A bundle whose file has another MD5 than the document's is downloaded under "[tmp]" + name;
  * the old one stays in use until the next start moves the pair into place. A failed download
  * or MD5 check is retried by appending the entry to the walk, 4 attempts at most, 5 s apart.
+ * A download stops past the entry's size (or past `FileDownloadTask::DefaultMaxBytes` when it
+ * tells none); digests of whole bundles are computed on a worker, never in a frame.
  * Names from the server that are not plain file names are refused with a warning and skipped.
  */
 #pragma once
@@ -67,6 +70,9 @@ private:
 
     std::set<std::string> mDownloadedManifests;
     std::set<std::string> mExpiredManifests;
+    /// The walk over the cached document runs: replacements are moved into place and their
+    /// digests computed (on workers) before the download walk looks at what is current.
+    bool mLoadingExisting = false;
     bool mHasConfig = false;
     int mFetchConfigRetryCount = 0;
     /// Bumped on destruction: callbacks of fetches still in flight then do nothing.

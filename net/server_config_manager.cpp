@@ -1,6 +1,7 @@
 #include "net/server_config_manager.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/received_json.h"
 #include "engine/resources/resources.h"
 #include "engine/sched/clock.h"
 #include "foundation/file_utils.h"
@@ -60,7 +61,10 @@ ServerConfigManager::Json ServerConfigManager::ParseText(const std::optional<std
 {
     if (!text || text->empty())
         return nullptr;
-    auto json = Json::parse(*text, nullptr, false);
+    std::string why;
+    auto json = engine::ParseReceivedJson<Json>(*text, &why);
+    if (json.is_discarded())
+        engine::DebugLog::LogWarning("ServerConfigManager: configuration refused, " + why);
     if (json.is_discarded() || !json.is_object())
         return nullptr;
     auto it = json.find(JSON_ROOT_NAME);
@@ -112,7 +116,7 @@ void ServerConfigManager::FetchConfig(const std::string& configName, OnFetched o
                 if (onFetched)
                     onFetched(configName, text, value);
             },
-            TIMEOUT);
+            TIMEOUT, MAX_ANSWER_BYTES);
         return;
     }
     std::string text;

@@ -10,6 +10,7 @@
  */
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -36,6 +37,9 @@ public:
     static constexpr double EXPRIED_DAYS = 1.0;
     static constexpr const char* JSON_ROOT_NAME = "value";
     static constexpr int TIMEOUT = 15; ///< seconds
+    /// Bytes of a configuration answer taken: documents are kilobytes; a few megabytes is
+    /// the most any could need.
+    static constexpr std::uint64_t MAX_ANSWER_BYTES = 4 * 1024 * 1024;
     static inline bool Dbg = false;
 
     static ServerConfigManager& Instance();

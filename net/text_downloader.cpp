@@ -11,7 +11,8 @@ namespace net
 
 namespace
 {
-engine::Routine IDownloadText(std::string url, TextDownloader::Callback callback, int timeout)
+engine::Routine IDownloadText(std::string url, TextDownloader::Callback callback, int timeout,
+                              std::uint64_t maxBytes)
 {
     const double start = engine::Time::RealTime();
     const std::string head = "TextDownloader.DoDownloadText: " + url + " time=";
@@ -21,7 +22,7 @@ engine::Routine IDownloadText(std::string url, TextDownloader::Callback callback
     std::string error;
     if (TextDownloader::sUseOldWWW)
     {
-        auto loader = std::make_shared<WebLoader>(url);
+        auto loader = std::make_shared<WebLoader>(url, maxBytes);
         loader->Start();
         auto done = engine::WaitUntil([loader] { return loader->IsDone(); });
         co_await done;
@@ -33,6 +34,7 @@ engine::Routine IDownloadText(std::string url, TextDownloader::Callback callback
     {
         auto request = engine::WebRequest::Get(url);
         request->SetTimeout(timeout);
+        request->SetMaxResponseBytes(maxBytes);
         request->Send();
         auto done = engine::WaitUntil([request] { return request->IsDone(); });
         co_await done;
@@ -49,9 +51,10 @@ engine::Routine IDownloadText(std::string url, TextDownloader::Callback callback
 }
 } // namespace
 
-void TextDownloader::DownloadText(const std::string& url, Callback callback, int timeout)
+void TextDownloader::DownloadText(const std::string& url, Callback callback, int timeout,
+                                  std::uint64_t maxBytes)
 {
-    AsyncTaskScheduler::StartCoroutineStatic(IDownloadText(url, std::move(callback), timeout));
+    AsyncTaskScheduler::StartCoroutineStatic(IDownloadText(url, std::move(callback), timeout, maxBytes));
 }
 
 } // namespace net

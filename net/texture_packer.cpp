@@ -2,6 +2,7 @@
 
 #include "engine/render/texture.h"
 #include "net/async_task_scheduler.h"
+#include "net/background_work.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,16 +96,27 @@ std::shared_ptr<engine::Texture> TexturePacker::Join(const engine::Texture& main
                 });
 }
 
+namespace
+{
+engine::Routine IPack(std::shared_ptr<engine::Texture> texture, TexturePacker::Packed onPacked)
+{
+    // The pixels are walked on a worker (a frame's time for a large texture); the pair is
+    // handed over on the main thread.
+    struct Pair
+    {
+        std::shared_ptr<engine::Texture> main, second;
+    };
+    auto pair = std::make_shared<Pair>();
+    std::function<void()> pack = [texture, pair] { TexturePacker::Pack(*texture, pair->main, pair->second); };
+    co_await BackgroundWork::IRun(std::move(pack));
+    if (onPacked)
+        onPacked(pair->main, pair->second);
+}
+} // namespace
+
 void TexturePacker::PackAsync(std::shared_ptr<engine::Texture> texture, Packed onPacked)
 {
-    AsyncTaskScheduler::Post(
-        [texture, onPacked]
-        {
-            std::shared_ptr<engine::Texture> main, second;
-            Pack(*texture, main, second);
-            if (onPacked)
-                onPacked(main, second);
-        });
+    AsyncTaskScheduler::StartCoroutineStatic(IPack(std::move(texture), std::move(onPacked)));
 }
 
 } // namespace net

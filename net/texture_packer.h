@@ -3,7 +3,8 @@
  * texture (main) and a full-resolution luminance texture (second), about 44% of the bytes of
  * the original at full detail of brightness. The opaque shader joins them: each pixel takes the
  * colour of its main texel, rescaled to the luminance of its second texel (`Join` does the
- * same on the CPU). Packing reports on the next frame, through the task scheduler.
+ * same on the CPU). `PackAsync` packs on a worker thread and reports in a later frame, on the
+ * main thread, through the task scheduler.
  */
 #pragma once
 
@@ -29,7 +30,7 @@ public:
     using Packed =
         std::function<void(std::shared_ptr<engine::Texture> main, std::shared_ptr<engine::Texture> second)>;
 
-    /// Packs `texture` (alpha is ignored) and reports the pair on the next frame.
+    /// Packs `texture` (alpha is ignored) on a worker and reports the pair in a later frame.
     static void PackAsync(std::shared_ptr<engine::Texture> texture, Packed onPacked);
     /// The pair at once.
     static void Pack(const engine::Texture& texture, std::shared_ptr<engine::Texture>& main,

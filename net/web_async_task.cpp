@@ -45,6 +45,7 @@ engine::Routine WebAsyncTask::DoTask()
     auto self = shared_from_this(); // alive to the end, whoever drops it meanwhile
     mRequest = CreateRequest(url(), postData);
     mRequest->SetTimeout(timeout);
+    mRequest->SetMaxResponseBytes(maxBytes);
     mStartTime = engine::Time::RealTime();
     mRequest->Send();
     auto request = mRequest;
@@ -99,7 +100,7 @@ engine::Routine WWWAsyncTask::DoTask()
     if (mLoader)
         throw std::logic_error("This task is already started, url=" + url());
     auto self = shared_from_this();
-    mLoader = std::make_unique<WebLoader>(url());
+    mLoader = std::make_unique<WebLoader>(url(), maxBytes);
     mLoader->Start();
     WebLoader* loader = mLoader.get();
     auto done = engine::WaitUntil([this] { return !mLoader || mLoader->IsDone(); });

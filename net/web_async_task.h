@@ -9,6 +9,7 @@
 #include "net/async_task.h"
 #include "net/web_loader.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ public:
 
     int timeout = 0;      ///< seconds; 0 means no limit
     std::string postData; ///< empty: GET
+    /// Bytes of the answer taken; 0: the web requests' default. Past it the task fails.
+    std::uint64_t maxBytes = 0;
 
     bool canceled() const { return mCanceled; }
 
@@ -55,6 +58,9 @@ public:
     using AsyncTaskAdapter::AsyncTaskAdapter;
 
     bool Canceled() const { return mCanceled; }
+
+    /// Bytes of the answer or file taken; past it the load fails.
+    std::uint64_t maxBytes = WebLoader::DefaultMaxBytes;
 
     void OnTaskUpdate(bool isDuplicatedTask) override;
     engine::Routine DoTask() override;

@@ -3,6 +3,7 @@
 #include "engine/net/web_request.h"
 #include "engine/sched/time.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -14,7 +15,7 @@ namespace
 constexpr const char* FILE_SCHEME = "file://";
 }
 
-WebLoader::WebLoader(std::string url) : _url(std::move(url))
+WebLoader::WebLoader(std::string url, std::uint64_t maxBytes) : _url(std::move(url)), _maxBytes(maxBytes)
 {
 }
 
@@ -32,6 +33,7 @@ void WebLoader::Start()
         return;
     }
     _request = engine::WebRequest::Get(_url);
+    _request->SetMaxResponseBytes(_maxBytes);
     _request->Send();
 }
 
@@ -44,11 +46,22 @@ bool WebLoader::IsDone()
         if (_startFrame < 0 || engine::Time::FrameCount() <= _startFrame)
             return false;
         const std::string path = _url.substr(std::char_traits<char>::length(FILE_SCHEME));
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        std::error_code ec;
+        std::ifstream in;
+        // Only a regular file, of a size that fits: a device or a FIFO named here never ends.
+        if (std::filesystem::is_regular_file(path, ec))
+            in.open(path, std::ios::binary);
+        const auto size = in ? std::filesystem::file_size(path, ec) : 0;
+        if (!in || ec)
             _error = "Cannot open file: " + path;
+        else if (size > _maxBytes)
+            _error = "File too large (more than " + std::to_string(_maxBytes) + " bytes): " + path;
         else
-            _bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        {
+            _bytes.resize(static_cast<std::size_t>(size));
+            in.read(reinterpret_cast<char*>(_bytes.data()), static_cast<std::streamsize>(size));
+            _bytes.resize(static_cast<std::size_t>(in.gcount()));
+        }
         _done = true;
         return true;
     }

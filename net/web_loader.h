@@ -1,7 +1,8 @@
 /** @file
  * `WebLoader`: the older, simpler loader of a URL's bytes that loader tasks use. It speaks
  * http and https through the engine's web requests and reads "file://" URLs from disk on the
- * next frame's poll (never inside the call that starts it), without a time limit.
+ * next frame's poll (never inside the call that starts it), without a time limit. Either way
+ * at most `maxBytes` are taken: a longer answer or file is an error, and nothing of it is kept.
  */
 #pragma once
 
@@ -21,7 +22,10 @@ namespace net
 class WebLoader
 {
 public:
-    explicit WebLoader(std::string url);
+    /// Bytes taken when the caller names no limit (the web requests' own default).
+    static constexpr std::uint64_t DefaultMaxBytes = 8 * 1024 * 1024;
+
+    explicit WebLoader(std::string url, std::uint64_t maxBytes = DefaultMaxBytes);
     ~WebLoader();
     WebLoader(const WebLoader&) = delete;
     WebLoader& operator=(const WebLoader&) = delete;
@@ -40,6 +44,7 @@ public:
 
 private:
     std::string _url;
+    std::uint64_t _maxBytes;
     std::shared_ptr<engine::WebRequest> _request;
     std::int64_t _startFrame = -1;
     bool _done = false;

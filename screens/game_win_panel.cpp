@@ -16,6 +16,8 @@
 #include "game/normal_res_ctrl.h"
 #include "screens/panel_buttons.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 namespace game
@@ -59,10 +61,13 @@ void GameWinPanel::UpdateUI(int currentScore)
 
     _levelBoxDic = GetLevelBoxDic();
     LogicCtrl& logic = LogicCtrl::Instance();
-    _totalGold = 0;
+    // Counted in 64 bits and kept to half the largest 32-bit value, so that the doubled
+    // amount shown and paid after the video cannot wrap either.
+    long long total = 0;
     for (const auto& [level, count] : _levelBoxDic)
-        _totalGold += count * logic.GetFruitScore(level);
-    logic.SetCurrentGold(logic.CurrentGold() + _totalGold);
+        total += static_cast<long long>(count) * logic.GetFruitScore(level);
+    _totalGold = static_cast<int>(std::clamp<long long>(total, 0, std::numeric_limits<int>::max() / 2));
+    logic.AddGold(_totalGold);
 
     if (engine::Text* text = currentScoreText.Get())
         text->SetText(std::to_string(currentScore));
@@ -147,7 +152,7 @@ void GameWinPanel::OnWatchAdSuccess()
     _doubled = true;
     GameMain::Upload103("merge_revive", "", "", "");
     LogicCtrl& logic = LogicCtrl::Instance();
-    logic.SetCurrentGold(logic.CurrentGold() + _totalGold);
+    logic.AddGold(_totalGold);
     if (engine::Text* text = totalGoldText.Get())
         text->SetText(std::to_string(PaidGold()));
     if (engine::Button* button = adButton.Get())

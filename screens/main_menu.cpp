@@ -10,6 +10,7 @@
 #include "engine/gui/text.h"
 #include "engine/render/animator.h"
 #include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
 #include "foundation/random_generator.h"
 #include "game/audio_mgr.h"
 #include "game/box_click_area.h"
@@ -40,6 +41,45 @@ void MainMenu::Awake()
         if (MainMenu* menu = self.Get())
             menu->ShowScore(score);
     });
+    if (LevelEvents* events = levelEvents.Get())
+        _listening = events->Subscribe(ListenerOrder::Screens, [self](const LevelEvent& e) {
+            if (MainMenu* menu = self.Get())
+                menu->OnLevelEvent(e);
+        });
+}
+
+void MainMenu::OnLevelEvent(const LevelEvent& event)
+{
+    if (event.kind == LevelEventKind::GameOver)
+    {
+        OpenRespawnPanel();
+    }
+    else if (event.kind == LevelEventKind::Merged && event.level >= 7)
+    {
+        if (BoxObj* box = event.box.Get())
+            if (engine::SpriteRenderer* sprite = box->SpriteRenderer())
+                OpenLevelUpPanel(sprite->GetSprite());
+    }
+    else if (event.kind == LevelEventKind::BoardLoaded && !event.restored)
+    {
+        TryShowRating(true);
+    }
+    else if (event.kind == LevelEventKind::RoundEnded)
+    {
+        OpenGameWinPanel(event.score);
+        TryShowRating(false);
+    }
+    else if (event.kind == LevelEventKind::FailWarning)
+    {
+        if (event.warning)
+            ShowDeadLine();
+        else
+            CloseDeadLine();
+    }
+    else if (event.kind == LevelEventKind::FailLinePlaced)
+    {
+        MoveWarningLines(event.place);
+    }
 }
 
 void MainMenu::OnDestroy()
@@ -212,7 +252,7 @@ void MainMenu::ShowCloseAni()
 void MainMenu::AddGold()
 {
     LogicCtrl& logic = LogicCtrl::Instance();
-    logic.SetCurrentGold(logic.CurrentGold() + RandomGenerator::Shared().Range(1000, 1500));
+    logic.AddGold(RandomGenerator::Shared().Range(1000, 1500));
 }
 
 void MainMenu::FastCompose()
@@ -242,6 +282,7 @@ void MainMenu::RemapReferences(engine::ReferenceMap& map)
     map.Remap(settingBtn);
     map.Remap(skinBtn);
     map.Remap(priceInfoBtn);
+    map.Remap(levelEvents);
 }
 
 } // namespace game

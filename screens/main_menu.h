@@ -1,12 +1,15 @@
 /** @file
  * `MainMenu`: the game's heads-up display and the hub of its screens. It shows the current
  * score, carries the settings, skin and fruit-price buttons, shows and places the fail-line
- * warning, and opens the game's panels. Gameplay reaches the screens only through it.
+ * warning, and opens the game's panels. It hears the level's events: game over opens the
+ * revive offer, a merged fruit of level 7 or more asks for the congratulation panel, the end
+ * of a round opens the result panel, and a new game or the end of one may offer the rating.
  */
 #pragma once
 
 #include "engine/core/component.h"
 #include "engine/core/math_types.h"
+#include "game/level_events.h"
 
 #include <memory>
 
@@ -51,6 +54,8 @@ public:
     engine::Handle<engine::Button> settingBtn;
     engine::Handle<engine::Button> skinBtn;
     engine::Handle<engine::Button> priceInfoBtn;
+    /// The running level's announcements (set in the scene).
+    engine::Handle<LevelEvents> levelEvents;
 
     /// False while the player drags a fruit in the launcher: the HUD buttons do nothing then.
     bool CanClick() const;
@@ -85,6 +90,11 @@ protected:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+
+private:
+    void OnLevelEvent(const LevelEvent& event);
+
+    LevelEvents::Subscription _listening;
 };
 
 } // namespace game

@@ -34,9 +34,7 @@ void RespawnPanel::UpdateUI()
     if (engine::Button* button = thanksBtn.Get())
         button->GetObject().SetActive(false);
     // One countdown at a time: the start step and the menu both ask for one on the first opening.
-    if (countDownCor != 0)
-        StopRoutine(countDownCor);
-    countDownCor = StartRoutine(ICountDown());
+    countDownCor.Start(*this, ICountDown());
 }
 
 engine::Routine RespawnPanel::ICountDown()
@@ -53,7 +51,6 @@ engine::Routine RespawnPanel::ICountDown()
             mask->SetFillAmount(_timer / COUNTDOWN);
         if (_timer >= COUNTDOWN)
         {
-            countDownCor = 0;
             OnThanks();
             co_return;
         }
@@ -97,9 +94,7 @@ void RespawnPanel::OnWatchAdReviveFailed()
 void RespawnPanel::OnWatchAdSuccess()
 {
     _adPending = false;
-    if (countDownCor != 0)
-        StopRoutine(countDownCor);
-    countDownCor = 0;
+    countDownCor.Stop();
     GetObject().SetActive(false);
     GameMain::Upload103("merge_revive", "", "", "");
     isPauseTime = false;
@@ -109,9 +104,7 @@ void RespawnPanel::OnWatchAdSuccess()
 
 void RespawnPanel::OnThanks()
 {
-    if (countDownCor != 0)
-        StopRoutine(countDownCor);
-    countDownCor = 0;
+    countDownCor.Stop();
     GetObject().SetActive(false);
     if (GameCtrl* ctrl = GameCtrl::sInstance.Get())
         ctrl->GameWin();

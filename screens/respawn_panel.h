@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/owned_routine.h"
 #include "engine/sched/routine.h"
 
 namespace engine
@@ -49,7 +50,8 @@ private:
     void OnWatchAdSuccess();
     void OnWatchAdReviveFailed();
 
-    RoutineId countDownCor = 0;
+    /// The countdown; a new one stops the one before, and it stops with the panel.
+    engine::OwnedRoutine countDownCor;
     bool isPauseTime = false;
     /// The rewarded video asked for and not answered yet: a second tap must not ask again.
     bool _adPending = false;

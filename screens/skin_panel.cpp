@@ -121,7 +121,7 @@ void SkinPanel::BuyCurrentGoods()
     if (logic.CurrentGold() < price)
         return;
     UnlockSkin(_currentSkin);
-    logic.SetCurrentGold(logic.CurrentGold() - price);
+    logic.AddGold(-price);
     UpdateUI();
     if (MainMenu* menu = MainMenu::sInstance.Get())
         menu->OpenNewSkin(_currentSkin);

@@ -1,6 +1,7 @@
 #include "ui/language_ctrl.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/received_json.h"
 #include "engine/core/scene_object.h"
 #include "engine/gui/image.h"
 #include "engine/gui/rect_transform.h"
@@ -121,15 +122,10 @@ void LanguageCtrl::UpdateLanguageData()
     const auto text = engine::Resources::LoadText(SHEET);
     if (!text)
         SheetError("not in the resources folder");
-    Json sheet;
-    try
-    {
-        sheet = Json::parse(*text);
-    }
-    catch (const Json::exception& e)
-    {
-        SheetError(std::string("not JSON: ") + e.what());
-    }
+    std::string why;
+    const Json sheet = engine::ParseReceivedJson<Json>(*text, &why);
+    if (sheet.is_discarded())
+        SheetError("not JSON: " + why);
     if (!sheet.is_array())
         SheetError("not an array of rows");
     const int language = static_cast<int>(curLanguage);

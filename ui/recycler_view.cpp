@@ -761,15 +761,11 @@ void RecyclerView::ScrollToItem(int index, bool animate)
             DebugLog::Log("ScrollToItem delayed");
         return;
     }
-    if (mScrollRoutine)
-    {
-        StopRoutine(mScrollRoutine);
-        mScrollRoutine = 0;
-    }
+    mScrollRoutine.Stop();
     const int i = std::clamp(index, 0, static_cast<int>(rects.size()) - 1);
     const auto [target, epsilon] = GetScrollPosition(rects[static_cast<std::size_t>(i)]);
     if (animate && GetObject().ActiveInHierarchy())
-        mScrollRoutine = StartRoutine(ISmoothScroll(scroll->NormalizedPosition(), target, epsilon));
+        mScrollRoutine.Start(*this, ISmoothScroll(scroll->NormalizedPosition(), target, epsilon));
     else
     {
         scroll->SetNormalizedPosition(target);
@@ -818,7 +814,6 @@ Routine RecyclerView::ISmoothScroll(Vec2 src, Vec2 dst, float epsilon)
         }
         co_await WaitFrames(1);
     }
-    mScrollRoutine = 0;
 }
 
 bool RecyclerView::IsItemAboveViewport(int index, bool fully) const
@@ -868,17 +863,13 @@ void RecyclerView::MoveItem(int index, int offsetIndex, float delay, float durat
         ScrollToItem(index, false);
         return;
     }
-    if (mMoveRoutine)
-    {
-        StopRoutine(mMoveRoutine);
-        mMoveRoutine = 0;
-    }
+    mMoveRoutine.Stop();
     mMovingIndex = index;
     mMovingOffsetIndex = offsetIndex;
     if (sDbg)
         DebugLog::Log("MoveItem started");
     ScrollToItem(offsetIndex, false);
-    mMoveRoutine = StartRoutine(IMoveItem(index, offsetIndex, delay, durationScale, minDuration, maxDuration));
+    mMoveRoutine.Start(*this, IMoveItem(index, offsetIndex, delay, durationScale, minDuration, maxDuration));
 }
 
 Routine RecyclerView::IMoveItem(int index, int offsetIndex, float delay, float durationScale, float minDuration,
@@ -927,7 +918,6 @@ Routine RecyclerView::IMoveItem(int index, int offsetIndex, float delay, float d
         co_await WaitFrames(1);
         time += Time::DeltaTime();
     }
-    mMoveRoutine = 0;
 }
 
 void RecyclerView::OnMoveItemStart(int index, int offsetIndex)
@@ -941,11 +931,7 @@ void RecyclerView::StopMovingItem(bool scrollTo)
     if (mMovingIndex < 0)
         return;
     mRecycler->StopMovingItem();
-    if (mMoveRoutine)
-    {
-        StopRoutine(mMoveRoutine);
-        mMoveRoutine = 0;
-    }
+    mMoveRoutine.Stop();
     if (scrollTo)
         ScrollToItem(mMovingIndex, false);
     mMovingIndex = -1;

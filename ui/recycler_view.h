@@ -22,6 +22,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math_types.h"
+#include "engine/core/owned_routine.h"
 #include "engine/core/scene_object.h"
 #include "engine/gui/layout_group.h"
 
@@ -330,7 +331,7 @@ public:
     void MoveItem(int index, int offsetIndex, float delay, float durationScale, float minDuration, float maxDuration);
     void StopMovingItem(bool scrollTo);
     bool IsMoving() const { return mMovingIndex >= 0; }
-    bool IsSmoothScrolling() const { return mScrollRoutine != 0; }
+    bool IsSmoothScrolling() const { return mScrollRoutine.IsRunning(); }
     void SortItemsByName();
     void OnLayoutEnd();
     /// The normalised position that centres `r` in the viewport, and the per-axis tolerance.
@@ -362,11 +363,11 @@ private:
     bool mRefreshScheduled = false;
     int mRefreshRequestId = 0;
     bool mDoNotRefreshWhenNextOnScrollChanged = false;
-    RoutineId mScrollRoutine = 0;
+    engine::OwnedRoutine mScrollRoutine;
     engine::Vec2 mScrollVelocity;
     int mToScrollIndex = -1;
     bool mToScrollAnimate = false;
-    RoutineId mMoveRoutine = 0;
+    engine::OwnedRoutine mMoveRoutine;
     int mMovingIndex = -1;
     int mMovingOffsetIndex = -1;
     int mScrollListener = 0;

@@ -1,10 +1,13 @@
 #include "engine/input/input_record.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/received_json.h"
 #include "engine/sched/time.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -22,17 +25,55 @@ std::string ShortestFloat(float v)
 } // namespace
 
 InputRecorder::InputRecorder(Input& input, const std::filesystem::path& file)
-    : _input(input), _out(file, std::ios::out | std::ios::trunc)
+    : _input(input), _out(file, std::ios::out | std::ios::trunc), _file(file)
 {
     if (!_out)
         throw std::runtime_error("cannot write the input record " + file.string());
     _listenerId = _input.AddSampleListener(
         [this](const PointerSample& sample)
         {
-            _out << FormatLine(sample) << '\n';
+            if (_failure)
+                return;
+            errno = 0;
+            const std::string line = FormatLine(sample) + '\n';
+            _out << line;
             _out.flush(); // a killed run keeps what it recorded
-            ++_count;
+            if (!_out)
+                Fail();
+            else
+            {
+                _wholeBytes += line.size();
+                ++_count;
+            }
         });
+}
+
+void InputRecorder::Fail()
+{
+    _failure = errno ? std::strerror(errno) : "the write failed";
+    // The file keeps the lines that were written whole, not the start of the refused one.
+    _out.close();
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(_file, ec))
+        std::filesystem::resize_file(_file, _wholeBytes, ec);
+}
+
+std::optional<std::string> InputRecorder::Finish()
+{
+    if (_out.is_open() && !_failure)
+    {
+        errno = 0;
+        _out.flush();
+        if (!_out)
+            Fail();
+        else
+        {
+            _out.close();
+            if (!_out)
+                Fail();
+        }
+    }
+    return _failure;
 }
 
 InputRecorder::~InputRecorder()
@@ -99,7 +140,7 @@ Key InputPlayer::KeyFromName(std::string_view name)
 
 bool InputPlayer::ParseLine(std::string_view line, PointerSample& out)
 {
-    const auto json = nlohmann::json::parse(line, nullptr, false);
+    const auto json = engine::ParseReceivedJson<nlohmann::json>(line);
     if (json.is_discarded() || !json.is_object())
         return false;
     const auto frame = json.find("frame");

@@ -19,8 +19,10 @@
 #include "engine/input/input.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,12 +39,22 @@ public:
     ~InputRecorder() override;
 
     int SampleCount() const { return _count; }
+    /// Flushes and closes the file, checking every write since the start: none when all of
+    /// the record reached the file, else the reason (a full disk, a file-size limit). Writes
+    /// after the first failure are not tried, and the file is cut back to its whole lines.
+    std::optional<std::string> Finish();
     /// One sample as a line of the format (without the line break).
     static std::string FormatLine(const PointerSample& sample);
 
 private:
+    /// Keeps the reason of a refused write and cuts the file back to its whole lines.
+    void Fail();
+
     Input& _input;
     std::ofstream _out;
+    std::filesystem::path _file;
+    std::optional<std::string> _failure;
+    std::uintmax_t _wholeBytes = 0; ///< bytes of the lines written whole
     int _listenerId = 0;
     int _count = 0;
 };

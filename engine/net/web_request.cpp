@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <curl/curl.h>
@@ -116,6 +117,11 @@ std::string DescribeCurlError(CURLcode code, const char* detail)
     return text;
 }
 
+std::string TooLarge(std::uint64_t limit)
+{
+    return "Response too large (more than " + std::to_string(limit) + " bytes)";
+}
+
 float Fraction(curl_off_t done, curl_off_t total)
 {
     if (total <= 0)
@@ -169,6 +175,10 @@ struct WebRequest::Transfer
     std::filesystem::path partialPath;
     /// Why the download file could not be written; empty while all is well.
     std::string fileError;
+    /// Set when the body went past the request's limit (the transfer was stopped for it).
+    std::string sizeError;
+    /// Set when an error page went past `MAX_ERROR_BODY_BYTES` (the rest was not fetched).
+    bool errorBodyCut = false;
 
     bool OpenFile();
     bool WriteFile(const char* data, std::size_t size);
@@ -262,8 +272,26 @@ std::size_t WebRequest::Transfer::OnBody(char* data, std::size_t size, std::size
     const std::size_t bytes = size * count;
     long status = 0;
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
-    // An error page is not the file that was asked for: it stays in memory for the caller.
-    if (!request._downloadFile.empty() && status < 400)
+    if (status >= 400)
+    {
+        // An error page is not what was asked for: the caller gets its beginning, in memory.
+        const std::uint64_t room =
+            MAX_ERROR_BODY_BYTES - std::min<std::uint64_t>(request._body.size(), MAX_ERROR_BODY_BYTES);
+        request._body.insert(request._body.end(), data, data + std::min<std::uint64_t>(bytes, room));
+        request._downloadedBytes += bytes;
+        if (bytes > room)
+        {
+            transfer.errorBodyCut = true;
+            return 0; // libcurl stops the transfer with CURLE_WRITE_ERROR
+        }
+        return bytes;
+    }
+    if (request._downloadedBytes + bytes > request._maxResponseBytes)
+    {
+        transfer.sizeError = TooLarge(request._maxResponseBytes);
+        return 0;
+    }
+    if (!request._downloadFile.empty())
     {
         if (!transfer.WriteFile(data, bytes))
             return 0; // libcurl stops the transfer with CURLE_WRITE_ERROR
@@ -278,9 +306,27 @@ std::size_t WebRequest::Transfer::OnBody(char* data, std::size_t size, std::size
 
 std::size_t WebRequest::Transfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self)
 {
-    WebRequest& request = static_cast<Transfer*>(self)->request;
+    auto& transfer = *static_cast<Transfer*>(self);
+    WebRequest& request = transfer.request;
     const std::size_t bytes = size * count;
     std::string_view line = Trim(std::string_view(data, bytes));
+    // A body announced past the limit is not fetched at all (an error page is, in part).
+    if (const auto colon = line.find(':');
+        colon != std::string_view::npos && EqualsNoCase(Trim(line.substr(0, colon)), "Content-Length"))
+    {
+        long status = 0;
+        curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+        const std::string_view value = Trim(line.substr(colon + 1));
+        std::uint64_t length = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
+        const bool tooLong =
+            ec == std::errc::result_out_of_range || (ec == std::errc() && length > request._maxResponseBytes);
+        if (status < 300 && tooLong)
+        {
+            transfer.sizeError = TooLarge(request._maxResponseBytes);
+            return 0;
+        }
+    }
     if (line.starts_with("HTTP/"))
     {
         // A new response begins (after a redirect or an interim answer): only the final
@@ -518,6 +564,13 @@ void WebRequest::SetDownloadFile(std::filesystem::path path)
     _downloadFile = std::move(path);
 }
 
+void WebRequest::SetMaxResponseBytes(std::uint64_t bytes)
+{
+    if (_sent)
+        throw std::logic_error("WebRequest: cannot change a request after Send");
+    _maxResponseBytes = bytes > 0 ? bytes : DEFAULT_MAX_RESPONSE_BYTES;
+}
+
 void WebRequest::Send(Callback onDone)
 {
     if (_sent)
@@ -676,7 +729,12 @@ void WebRequest::Finish(int code)
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     _responseCode = static_cast<int>(status);
 
-    if (result == CURLE_OK && status >= 400)
+    if (!transfer.sizeError.empty())
+    {
+        _body.clear();
+        FinishWith(WebRequestResult::DataProcessingError, transfer.sizeError);
+    }
+    else if ((result == CURLE_OK || (result == CURLE_WRITE_ERROR && transfer.errorBodyCut)) && status >= 400)
     {
         _uploadProgress = _downloadProgress = 1.0f;
         FinishWith(WebRequestResult::ProtocolError,

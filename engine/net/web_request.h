@@ -13,6 +13,13 @@
  * always checked, and no signal is used for time-outs, so the process's signal handling is
  * left alone.
  *
+ * Every response body has a size limit (`SetMaxResponseBytes`; `DEFAULT_MAX_RESPONSE_BYTES`
+ * unless the caller gives one that fits what it fetches). A body past it, announced or
+ * received, stops the transfer: the request ends with `DataProcessingError` and
+ * "Response too large (...)", and nothing of it is kept (a download file is removed). The
+ * body of an HTTP error is kept up to `MAX_ERROR_BODY_BYTES`; the transfer of a longer one is
+ * stopped there and the request still ends as the HTTP error it is.
+ *
  * Routines wait on a request with a named awaiter (see engine/sched/routine.h for why):
  * `auto done = WaitUntil([req] { return req->IsDone(); }); co_await done;`.
  */
@@ -42,7 +49,8 @@ enum class WebRequestResult
     ConnectionError,
     /// A complete response with a status of 400 or more; its body is still readable.
     ProtocolError,
-    /// The response arrived but could not be kept (the download file could not be written).
+    /// The response arrived but could not be kept: the download file could not be written,
+    /// or the body went past the request's size limit.
     DataProcessingError,
     /// Stopped by `Abort` or by `ShutdownAll`.
     Aborted,
@@ -64,6 +72,11 @@ public:
     static constexpr int MAX_REDIRECTS = 10;
     /// Suffix of the file a download is written to until it is complete.
     static constexpr const char* PARTIAL_SUFFIX = ".part";
+    /// Bytes of a response body when the caller sets no limit: more than any answer, page or
+    /// document a game asks for, far less than memory.
+    static constexpr std::uint64_t DEFAULT_MAX_RESPONSE_BYTES = 8ull * 1024 * 1024;
+    /// Bytes of an error page kept (`Body`, `Text`); the rest is not fetched.
+    static constexpr std::uint64_t MAX_ERROR_BODY_BYTES = 64 * 1024;
 
     static std::shared_ptr<WebRequest> Get(std::string url);
     /// A POST of `body` (bytes, sent as they are) with the header "Content-Type" set to
@@ -90,6 +103,10 @@ public:
     /// left as it was. The body of an HTTP error stays in memory (`Body`, `Text`).
     void SetDownloadFile(std::filesystem::path path);
     const std::filesystem::path& DownloadFile() const { return _downloadFile; }
+    /// The largest response body taken, in memory or in the download file; 0 (or less) means
+    /// `DEFAULT_MAX_RESPONSE_BYTES`.
+    void SetMaxResponseBytes(std::uint64_t bytes);
+    std::uint64_t MaxResponseBytes() const { return _maxResponseBytes; }
 
     /// Starts the request. `onDone` (may be empty) runs in a later `PollAll`, never inside
     /// this call, also when the request fails at once (a malformed URL, say). Sending twice
@@ -168,6 +185,7 @@ private:
     std::vector<std::pair<std::string, std::string>> _requestHeaders;
     int _timeoutSeconds = 0;
     std::filesystem::path _downloadFile;
+    std::uint64_t _maxResponseBytes = DEFAULT_MAX_RESPONSE_BYTES;
 
     bool _sent = false;
     bool _done = false;

@@ -1,6 +1,7 @@
 #include "engine/platform/ad_simulation_settings.h"
 
 #include "engine/core/file_io.h"
+#include "engine/core/received_json.h"
 
 #include <cmath>
 #include <fstream>
@@ -78,9 +79,10 @@ void Pair(const json& value, const std::string& member, const char* a, const cha
 
 AdSimulationSettings AdSimulationSettings::FromJson(std::string_view text)
 {
-    const json root = json::parse(text, nullptr, false);
+    std::string why;
+    const json root = engine::ParseReceivedJson<json>(text, &why);
     if (root.is_discarded())
-        throw std::invalid_argument("not valid JSON");
+        throw std::invalid_argument("not valid JSON: " + why);
     if (!root.is_object())
         throw std::invalid_argument("must be a JSON object");
     CheckMembers(root, "",

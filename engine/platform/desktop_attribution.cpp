@@ -2,6 +2,7 @@
 
 #include "engine/core/debug_log.h"
 #include "engine/core/file_io.h"
+#include "engine/core/received_json.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -25,7 +26,10 @@ ConversionRead ReadConversionFile(const std::filesystem::path& file)
     if (!read)
         return {false, "cannot read the conversion data file " + file.string() + ": " + error};
     std::string text = std::move(*read);
-    const auto parsed = nlohmann::json::parse(text, nullptr, false);
+    std::string why;
+    const auto parsed = engine::ParseReceivedJson<nlohmann::json>(text, &why);
+    if (parsed.is_discarded() && why == engine::JsonTooDeepReason())
+        return {false, "the conversion data file " + file.string() + " is " + why};
     if (parsed.is_discarded() || !parsed.is_object())
         return {false, "the conversion data file " + file.string() + " is not a JSON object"};
     return {true, std::move(text)};

@@ -1,12 +1,16 @@
 #include "engine/platform/device_info.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/file_io.h"
 
 #include <SDL.h>
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -159,11 +163,24 @@ std::string InstallId::LoadOrCreate(const fs::path& dataDir)
     const fs::path file = dataDir / FILE_NAME;
     if (!dataDir.empty())
     {
-        const std::string stored = FirstLine(file);
-        if (IsWellFormed(stored))
-            return stored;
-        if (!stored.empty())
-            DebugLog::LogWarning("install id: " + file.string() + " holds no id; a new one is made");
+        // Only a regular file of the folder's own: a FIFO would block the start for ever,
+        // a link could point anywhere. A refused one is replaced below.
+        std::string error;
+        std::string stored;
+        if (std::FILE* in = OpenDataStream(file, "rb", error))
+        {
+            char head[4096];
+            const std::size_t n = std::fread(head, 1, sizeof head, in);
+            std::fclose(in);
+            const std::string text(head, n);
+            stored = Trim(text.substr(0, text.find('\n')));
+            if (IsWellFormed(stored))
+                return stored;
+            if (!stored.empty())
+                DebugLog::LogWarning("install id: " + file.string() + " holds no id; a new one is made");
+        }
+        else if (error != std::strerror(ENOENT))
+            DebugLog::LogWarning("install id: cannot read " + file.string() + ": " + error + "; a new one is made");
     }
 
     std::string id = NewRandomId();
@@ -176,10 +193,15 @@ std::string InstallId::LoadOrCreate(const fs::path& dataDir)
     fs::create_directories(dataDir, ec);
     const fs::path temporary = dataDir / (std::string(FILE_NAME) + ".tmp");
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << id << '\n';
-        out.flush();
-        if (!out)
+        RemoveIfSpecial(temporary); // a link left there is not written through
+        std::string error;
+        std::FILE* out = OpenDataStream(temporary, "wb", error);
+        const std::string line = id + "\n";
+        const bool written = out && std::fwrite(line.data(), 1, line.size(), out) == line.size() &&
+                             std::fflush(out) == 0;
+        if (out && std::fclose(out) != 0 && written)
+            error = std::strerror(errno);
+        if (!written || !error.empty())
         {
             DebugLog::LogError("install id: cannot write " + temporary.string() +
                                "; the id lasts for this run only");

@@ -1,24 +1,23 @@
+/** @file
+ * `RenderContext`: the drawing calls of the engine, their clip stack, batches and statistics,
+ * over one of the back-ends of `render_backend.h`.
+ */
 #include "engine/render/render_context.h"
 
 #include "engine/core/debug_log.h"
-#include "engine/render/software_rasterizer.h"
+#include "engine/render/gpu_render_backend.h"
+#include "engine/render/software_render_backend.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace engine
 {
 namespace
 {
-SDL_Color ToSdl(Color c)
-{
-    return {Color::ToByte(c.r), Color::ToByte(c.g), Color::ToByte(c.b), Color::ToByte(c.a)};
-}
-
 Rect Intersect(const Rect& a, const Rect& b)
 {
     const float x0 = std::max(a.xMin(), b.xMin());
@@ -36,13 +35,14 @@ std::vector<RenderContext*>& LiveContexts()
 } // namespace
 
 RenderContext::RenderContext(SDL_Renderer* renderer, std::uint64_t serial, int width, int height)
-    : _renderer(renderer), _serial(serial), _width(width), _height(height)
+    : _backend(std::make_unique<GpuRenderBackend>(renderer, serial, height)), _serial(serial), _width(width),
+      _height(height)
 {
     LiveContexts().push_back(this);
 }
 
 RenderContext::RenderContext(SDL_Surface* target, std::uint64_t serial)
-    : _raster(std::make_unique<SoftwareRasterizer>(target)), _serial(serial), _width(target->w),
+    : _backend(std::make_unique<SoftwareRenderBackend>(target)), _serial(serial), _width(target->w),
       _height(target->h)
 {
     LiveContexts().push_back(this);
@@ -52,6 +52,10 @@ RenderContext::~RenderContext()
 {
     std::erase(LiveContexts(), this);
 }
+
+SDL_Renderer* RenderContext::Native() const { return _backend->Native(); }
+
+bool RenderContext::IsSoftware() const { return _backend->IsSoftware(); }
 
 void RenderContext::TextureGone(const Texture* texture)
 {
@@ -92,21 +96,17 @@ void RenderContext::EndFrame()
 void RenderContext::Flush()
 {
     FlushBatch();
-    if (_raster)
-    {
-        _raster->Flush();
-        _stats.redrawnPixels += _raster->RedrawnPixels();
-    }
+    _stats.redrawnPixels += _backend->Finish();
 }
 
-void RenderContext::UseBatch(const Texture* texture, SDL_Texture* native)
+void RenderContext::UseBatch(const Texture* texture)
 {
     if (_batchOpen && texture == _batchTexture)
         return;
     FlushBatch();
     _batchOpen = true;
     _batchTexture = texture;
-    _batchNative = native;
+    _backend->StartBatch();
     ++_stats.drawCalls;
     if (texture && texture != _lastTexture)
         ++_stats.textureSwitches;
@@ -120,39 +120,13 @@ void RenderContext::CloseBatch()
     _batchOpen = false;
 }
 
-void RenderContext::FlushBatch()
-{
-    if (_scratchIndices.empty())
-        return;
-    if (_batchNative)
-    {
-        SDL_SetTextureColorMod(_batchNative, 255, 255, 255);
-        SDL_SetTextureAlphaMod(_batchNative, 255);
-    }
-    else
-        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometryRaw(_renderer, _batchNative, _scratchXY.data(), sizeof(float) * 2,
-                          reinterpret_cast<const SDL_Color*>(_scratchColor.data()), sizeof(std::uint32_t),
-                          _scratchUV.data(), sizeof(float) * 2, static_cast<int>(_scratchXY.size() / 2),
-                          _scratchIndices.data(), static_cast<int>(_scratchIndices.size()), sizeof(int));
-    _scratchXY.clear();
-    _scratchUV.clear();
-    _scratchColor.clear();
-    _scratchIndices.clear();
-}
+void RenderContext::FlushBatch() { _backend->SendBatch(); }
 
 void RenderContext::Clear(Color color)
 {
     CloseBatch();
     ++_stats.drawCalls;
-    if (_raster)
-    {
-        _raster->Clear(color);
-        return;
-    }
-    const SDL_Color c = ToSdl(color);
-    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(_renderer);
+    _backend->Clear(color);
 }
 
 void RenderContext::FillRect(const Rect& rect, Color color, bool blend)
@@ -163,36 +137,18 @@ void RenderContext::FillRect(const Rect& rect, Color color, bool blend)
         return;
     if (blend)
     {
-        // Blended: a plain-colour quad, batched with other plain-colour drawing.
-        const Vertex vertices[4] = {{{rect.xMin(), rect.yMin()}, color, {}},
-                                    {{rect.xMax(), rect.yMin()}, color, {}},
-                                    {{rect.xMax(), rect.yMax()}, color, {}},
-                                    {{rect.xMin(), rect.yMax()}, color, {}}};
-        if (_raster)
-        {
-            UseBatch(nullptr, nullptr);
-            _stats.triangles += 2;
-            _raster->FillRect(rect.xMin(), FlipY(rect.yMax()), rect.xMax(), FlipY(rect.yMin()), color, true);
-            return;
-        }
-        static constexpr int INDICES[6] = {0, 1, 2, 0, 2, 3};
-        DrawTriangles(nullptr, vertices, INDICES);
+        // Blended: plain colour, batched with other plain-colour drawing.
+        _backend->Prepare(nullptr);
+        UseBatch(nullptr);
+        _stats.triangles += 2;
+        _backend->FillRect(rect, color, true);
         return;
     }
     // Replacing the pixels is a blending of its own: a call of its own.
     CloseBatch();
     ++_stats.drawCalls;
     _stats.triangles += 2;
-    if (_raster)
-    {
-        _raster->FillRect(rect.xMin(), FlipY(rect.yMax()), rect.xMax(), FlipY(rect.yMin()), color, false);
-        return;
-    }
-    const SDL_Color c = ToSdl(color);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-    const SDL_FRect r{rect.x, FlipY(rect.yMax()), rect.width, rect.height};
-    SDL_RenderFillRectF(_renderer, &r);
+    _backend->FillRect(rect, color, false);
 }
 
 void RenderContext::DrawQuad(const Texture* texture, const std::array<Vec2, 4>& q, const Rect& uv,
@@ -292,58 +248,11 @@ void RenderContext::DrawTriangles(const Texture* texture, std::span<const Vertex
         return;
     std::size_t count = indices.empty() ? vertices.size() : indices.size();
     count -= count % 3;
-    if (count == 0)
+    if (count == 0 || !_backend->Prepare(texture))
         return;
-    auto index = [&](std::size_t i)
-    { return std::min(indices.empty() ? i : static_cast<std::size_t>(indices[i]), vertices.size() - 1); };
-
-    if (_raster)
-    {
-        const SDL_Surface* surface = texture ? texture->Surface() : nullptr;
-        if (texture && !surface)
-            return;
-        const Texture* root = texture ? texture->Root() : nullptr;
-        // An atlas view's pixels are the atlas's: the atlas must outlive the flush too.
-        const SDL_Surface* owner = root && root != texture ? root->Surface() : nullptr;
-        UseBatch(root, nullptr);
-        _stats.triangles += static_cast<int>(count / 3);
-        const float tw = surface ? static_cast<float>(surface->w) : 0.0f;
-        const float th = surface ? static_cast<float>(surface->h) : 0.0f;
-        auto at = [&](std::size_t i)
-        {
-            const Vertex& v = vertices[index(i)];
-            return RasterVertex{v.position.x, FlipY(v.position.y), std::clamp(v.uv.x, 0.0f, 1.0f) * tw,
-                                (1.0f - std::clamp(v.uv.y, 0.0f, 1.0f)) * th, v.color};
-        };
-        for (std::size_t t = 0; t < count; t += 3)
-            _raster->DrawTriangle(surface, at(t), at(t + 1), at(t + 2), owner);
-        return;
-    }
-
-    SDL_Texture* native = texture ? texture->NativeFor(_renderer, _serial) : nullptr;
-    if (texture && !native)
-        return;
-    UseBatch(texture ? texture->Root() : nullptr, native);
+    UseBatch(texture ? texture->Root() : nullptr);
     _stats.triangles += static_cast<int>(count / 3);
-    const int base = static_cast<int>(_scratchXY.size() / 2);
-    for (const Vertex& v : vertices)
-        AppendVertex(v, texture);
-    for (std::size_t i = 0; i < count; ++i)
-        _scratchIndices.push_back(base + static_cast<int>(index(i)));
-}
-
-void RenderContext::AppendVertex(const Vertex& v, const Texture* texture)
-{
-    _scratchXY.push_back(v.position.x);
-    _scratchXY.push_back(FlipY(v.position.y));
-    const Vec2 uv = texture ? texture->RootUv(v.uv)
-                            : Vec2{std::clamp(v.uv.x, 0.0f, 1.0f), std::clamp(1.0f - v.uv.y, 0.0f, 1.0f)};
-    _scratchUV.push_back(uv.x);
-    _scratchUV.push_back(uv.y);
-    const SDL_Color c = ToSdl(v.color);
-    std::uint32_t packed;
-    std::memcpy(&packed, &c, sizeof packed);
-    _scratchColor.push_back(packed);
+    _backend->DrawTriangles(texture, {vertices, indices, count});
 }
 
 void RenderContext::PushClip(const Rect& rect)
@@ -375,10 +284,7 @@ void RenderContext::ApplyClip()
     CloseBatch();
     if (_clips.empty())
     {
-        if (_raster)
-            _raster->ResetClip();
-        else
-            SDL_RenderSetClipRect(_renderer, nullptr);
+        _backend->SetClip(nullptr);
         return;
     }
     const Rect& c = _clips.back();
@@ -386,13 +292,8 @@ void RenderContext::ApplyClip()
     const int x1 = static_cast<int>(std::ceil(c.xMax()));
     const int top = static_cast<int>(std::floor(FlipY(c.yMax())));
     const int bottom = static_cast<int>(std::ceil(FlipY(c.yMin())));
-    if (_raster)
-    {
-        _raster->SetClip({x0, top, x1, bottom});
-        return;
-    }
-    const SDL_Rect r{x0, top, std::max(0, x1 - x0), std::max(0, bottom - top)};
-    SDL_RenderSetClipRect(_renderer, &r);
+    const PixelClip clip{x0, top, x1, bottom};
+    _backend->SetClip(&clip);
 }
 
 std::shared_ptr<Texture> RenderContext::CreateTexture(const SDL_Surface& surface) const

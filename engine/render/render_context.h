@@ -20,8 +20,9 @@
  * A context exists only inside a `Display` (Display::Context()); drawing calls are valid during
  * the display's frame (cameras and overlays) and from tests after `BeginFrame`.
  *
- * Two back-ends behind the same calls: a GPU renderer of SDL, and, headless or without a GPU,
- * the engine's own software rasterizer drawing into a surface in memory (nearest-texel
+ * Two back-ends behind the same calls, one a file behind `RenderBackend`: a GPU renderer of
+ * SDL (gpu_render_backend.cpp), and, headless or without a GPU, the engine's own software
+ * rasterizer drawing into a surface in memory (software_render_backend.cpp; nearest-texel
  * sampling; texture filters apply to GPU renderers only).
  */
 #pragma once
@@ -38,14 +39,13 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
-struct SDL_Texture;
 
 namespace engine
 {
 
 class Texture;
 class Sprite;
-class SoftwareRasterizer;
+class RenderBackend;
 
 class RenderContext
 {
@@ -78,9 +78,9 @@ public:
     int Height() const { return _height; }
     Rect Bounds() const { return {0.0f, 0.0f, static_cast<float>(_width), static_cast<float>(_height)}; }
     /// The SDL renderer, or nullptr when drawing on the CPU.
-    SDL_Renderer* Native() const { return _renderer; }
+    SDL_Renderer* Native() const;
     /// Drawing happens on the CPU (headless, or no GPU).
-    bool IsSoftware() const { return _raster != nullptr; }
+    bool IsSoftware() const;
 
     /// Starts a frame: clears the clip stack and the statistics (the display calls this).
     void BeginFrame();
@@ -153,31 +153,24 @@ private:
     /// SDL's y (top-left origin) of a bottom-left y.
     float FlipY(float y) const { return static_cast<float>(_height) - y; }
 
-    /// Sends the open batch to the GPU renderer (nothing to send in software).
+    /// Sends the open batch to the renderer (nothing to send in software).
     void FlushBatch();
-    /// Starts a batch for `texture` (nullptr: plain colour) unless the open one uses it.
-    void UseBatch(const Texture* texture, SDL_Texture* native);
+    /// Starts a batch for `texture` (nullptr: plain colour; the one the back-end prepared)
+    /// unless the open one uses it.
+    void UseBatch(const Texture* texture);
     /// Ends the open batch: the next drawing starts a new one (clip or blending changes).
     void CloseBatch();
-    /// One vertex of the open GPU batch; uv mapped into `texture`'s atlas when it is a view.
-    void AppendVertex(const Vertex& v, const Texture* texture);
 
-    SDL_Renderer* _renderer = nullptr;
-    std::unique_ptr<SoftwareRasterizer> _raster;
+    std::unique_ptr<RenderBackend> _backend;
     std::uint64_t _serial;
     int _width;
     int _height;
     std::vector<Rect> _clips;
     Stats _stats;
-    // The open batch: its texture, and on a GPU the vertices not yet sent.
+    // The open batch and its texture (the back-end holds what it has not sent yet).
     bool _batchOpen = false;
     const Texture* _batchTexture = nullptr;
-    SDL_Texture* _batchNative = nullptr;
     const Texture* _lastTexture = nullptr; ///< of the last textured batch
-    std::vector<float> _scratchXY;
-    std::vector<float> _scratchUV;
-    std::vector<std::uint32_t> _scratchColor;
-    std::vector<int> _scratchIndices;
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/render/texture.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/received_json.h"
 #include "engine/render/render_context.h"
 #include "engine/render/render_registry.h"
 
@@ -370,7 +371,7 @@ const std::unordered_map<std::string, PackedPicture>& PackedIndex()
     const auto text = Resources::LoadText("atlases");
     if (!text)
         return index;
-    const auto json = nlohmann::json::parse(*text, nullptr, false);
+    const auto json = engine::ParseReceivedJson<nlohmann::json>(*text);
     if (!json.is_object())
     {
         DebugLog::LogError("atlases.json is not an object: pictures load one by one");

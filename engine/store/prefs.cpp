@@ -14,16 +14,26 @@
  * The journal is WAL with synchronous=NORMAL: a committed frame survives a kill of the
  * process (not a power cut), and a commit costs no fsync, which keeps the end-of-frame
  * commit well under a millisecond.
+ *
+ * A full disk: the player's progress wins over reports and logs. Beside the store lies a
+ * reserve file ("prefs.sqlite-reserve", 64 KiB) that nothing else may take; a commit that
+ * the disk refuses first checkpoints and truncates the log, then gives the reserve up and
+ * tries again, so the best score, the gold and the board still reach the store. While the
+ * disk is nearly full the log is checkpointed and truncated once it passes 64 KiB (the queue
+ * and the rotating log stop growing then too); the reserve is made again once there is room.
  */
 #include "engine/store/prefs.h"
 
 #include "engine/core/debug_log.h"
+#include "engine/core/file_io.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 #include <map>
 #include <mutex>
 #include <sqlite3.h>
@@ -47,6 +57,13 @@ constexpr int SCHEMA_VERSION = 1;
 /// end-of-frame commit does not wait (a busy store is retried at the next frame).
 constexpr int BLOCKING_BUSY_MS = 1000;
 
+/// Bytes kept free for the store in its reserve file.
+constexpr std::uint64_t RESERVE_BYTES = std::uint64_t{64} << 10;
+/// Bytes of write-ahead log kept on a nearly full disk before it is checkpointed and truncated.
+constexpr std::uintmax_t NEARLY_FULL_WAL_BYTES = std::uintmax_t{64} << 10;
+/// Commits between two tries to make the reserve again after it was given up.
+constexpr int RESERVE_RETRY_COMMITS = 256;
+
 struct Statement
 {
     sqlite3_stmt* stmt = nullptr;
@@ -68,6 +85,9 @@ struct Store
     bool pendingClear = false;
     /// A commit failed and no commit has succeeded since (the error is logged once a streak).
     bool commitFailing = false;
+    /// The reserve file is in place; when not, commits until the next try to make it.
+    bool reserved = false;
+    int commitsUntilReserve = 0;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* clear = nullptr;
@@ -256,7 +276,9 @@ OpenAttempt PrepareStatements(Store& s)
 std::optional<std::string> ForeignHeader(const std::filesystem::path& file)
 {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0 || ec)
+    // A link or a FIFO is not looked into here; opening refuses it as no file of ours.
+    if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::regular ||
+        std::filesystem::file_size(file, ec) == 0 || ec)
         return std::nullopt;
     static constexpr char HEADER[] = "SQLite format 3"; // 16 bytes with its NUL
     char head[sizeof HEADER] = {};
@@ -274,7 +296,16 @@ std::optional<std::string> ForeignHeader(const std::filesystem::path& file)
 OpenAttempt TryOpen(Store& s)
 {
     s.values.clear();
-    int rc = sqlite3_open_v2(s.file.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Only a regular file of the data folder: SQLite would write through a link, and would
+    // wait for ever on a FIFO. The open refuses a link again if one appears meanwhile.
+    std::error_code ec;
+    const auto type = std::filesystem::symlink_status(s.file, ec).type();
+    if (type == std::filesystem::file_type::symlink)
+        return Fail(OpenResult::Failed, "cannot open " + s.file.string() + ": is a symbolic link");
+    if (!ec && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found)
+        return Fail(OpenResult::Failed, "cannot open " + s.file.string() + ": is not a regular file");
+    int rc = sqlite3_open_v2(s.file.c_str(), &s.db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK)
     {
         std::string reason = "cannot open " + s.file.string() + ": " + SqliteError(s.db, rc);
@@ -383,6 +414,74 @@ std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file
 
 // [SECTION] Committing pending writes
 
+std::filesystem::path ReservePath(const Store& s)
+{
+    return s.file.string() + "-reserve";
+}
+
+std::filesystem::path WalPath(const Store& s)
+{
+    return s.file.string() + "-wal";
+}
+
+/// Makes the reserve file (allocated, not sparse) when the disk has room for it and a margin.
+void MakeReserve(Store& s)
+{
+    s.commitsUntilReserve = RESERVE_RETRY_COMMITS;
+    const std::filesystem::path file = ReservePath(s);
+    RemoveIfSpecial(file);
+    std::error_code ec;
+    if (std::filesystem::file_size(file, ec) >= RESERVE_BYTES && !ec)
+    {
+        s.reserved = true;
+        return;
+    }
+    const auto free = FreeBytes(file);
+    if (!free || *free < RESERVE_BYTES + NEARLY_FULL_BYTES)
+        return;
+    std::string error;
+    const int fd = OpenDataFile(file, O_WRONLY | O_CREAT, error);
+    if (fd < 0)
+        return;
+    const bool made = ::posix_fallocate(fd, 0, static_cast<off_t>(RESERVE_BYTES)) == 0;
+    ::close(fd);
+    if (!made)
+        std::filesystem::remove(file, ec);
+    s.reserved = made;
+}
+
+/// Gives the reserve up; whether there was one.
+bool ReleaseReserve(Store& s)
+{
+    std::error_code ec;
+    const bool had = std::filesystem::remove(ReservePath(s), ec);
+    s.reserved = false;
+    s.commitsUntilReserve = RESERVE_RETRY_COMMITS;
+    return had;
+}
+
+/// Copies the write-ahead log into the store and truncates it; whether that worked.
+bool CheckpointAndTruncate(Store& s)
+{
+    return sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+}
+
+/// After a commit: keeps the log small on a nearly full disk, and the reserve in place.
+void KeepRoom(Store& s)
+{
+    if (!s.reserved && --s.commitsUntilReserve <= 0)
+        MakeReserve(s);
+    std::error_code ec;
+    const std::uintmax_t wal = std::filesystem::file_size(WalPath(s), ec);
+    if (!ec && wal > NEARLY_FULL_WAL_BYTES && IsNearlyFull(s.file))
+        CheckpointAndTruncate(s);
+}
+
+bool IsDiskFull(int rc)
+{
+    return (rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR;
+}
+
 bool HasPending(const Store& s)
 {
     return s.pendingClear || !s.pending.empty();
@@ -439,13 +538,9 @@ int WriteOne(Store& s, const std::string& key, const std::optional<Prefs::Value>
     return StepReset(s.upsert);
 }
 
-/// Writes every pending change in one transaction. On failure nothing is written, the
-/// changes stay pending for the next commit and the error is logged.
-bool CommitPending(Store& s, int busyMs, bool logEveryFailure)
+/// One transaction of every pending change; the SQLite result. On failure it is rolled back.
+int TryCommit(Store& s)
 {
-    if (!s.db || !HasPending(s))
-        return true;
-    sqlite3_busy_timeout(s.db, busyMs);
     int rc = StepReset(s.begin);
     if (rc == SQLITE_OK && s.pendingClear)
         rc = StepReset(s.clear);
@@ -453,11 +548,34 @@ bool CommitPending(Store& s, int busyMs, bool logEveryFailure)
         rc = WriteOne(s, it->first, it->second);
     if (rc == SQLITE_OK)
         rc = StepReset(s.commit);
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(s.db))
+        StepReset(s.rollback);
+    return rc;
+}
+
+/// Writes every pending change in one transaction. On a full disk the log is truncated,
+/// then the reserve given up, and the commit tried again. On failure nothing is written, the
+/// changes stay pending for the next commit and the error is logged.
+bool CommitPending(Store& s, int busyMs, bool logEveryFailure)
+{
+    if (!s.db || !HasPending(s))
+        return true;
+    sqlite3_busy_timeout(s.db, busyMs);
+    int rc = TryCommit(s);
+    if (IsDiskFull(rc) && CheckpointAndTruncate(s))
+        rc = TryCommit(s);
+    if (IsDiskFull(rc) && ReleaseReserve(s))
+    {
+        DebugLog::LogWarning("stored settings: the disk holding " + s.file.string() +
+                             " is full; the store's reserve is given up for the player's progress");
+        CheckpointAndTruncate(s);
+        rc = TryCommit(s);
+    }
+    if (rc == SQLITE_OK)
+        KeepRoom(s);
     if (rc != SQLITE_OK)
     {
         const std::string error = SqliteError(s.db, rc);
-        if (!sqlite3_get_autocommit(s.db))
-            StepReset(s.rollback);
         if (logEveryFailure || !s.commitFailing)
         {
             DebugLog::LogError("stored settings: writing " + std::to_string(s.pending.size()) +
@@ -547,6 +665,7 @@ bool Prefs::Open(const std::filesystem::path& dataDir)
                            first.reason);
         return false;
     }
+    MakeReserve(s);
     return true;
 }
 
@@ -659,6 +778,54 @@ std::vector<Prefs::Entry> Prefs::All()
     for (const auto& [key, value] : s.values)
         out.push_back({key, value});
     return out;
+}
+
+std::optional<std::vector<Prefs::Entry>> Prefs::ReadStored(const std::filesystem::path& dataDir, std::string& error)
+{
+    const std::filesystem::path file = dataDir / FILE_NAME;
+    std::error_code ec;
+    const auto type = std::filesystem::symlink_status(file, ec).type();
+    if (type == std::filesystem::file_type::not_found)
+        return std::vector<Entry>{};
+    if (type != std::filesystem::file_type::regular)
+    {
+        error = file.string() + (type == std::filesystem::file_type::symlink ? " is a symbolic link" : " is not a regular file");
+        return std::nullopt;
+    }
+    // Read-only first (it sees what a running game has committed to its log); in a folder
+    // that cannot hold the log's shared-memory file, the file alone as it stands.
+    std::vector<Entry> entries;
+    const std::string uriPath = "file:" + file.string() + "?immutable=1";
+    for (const bool immutable : {false, true})
+    {
+        sqlite3* db = nullptr;
+        const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | (immutable ? SQLITE_OPEN_URI : 0);
+        int rc = sqlite3_open_v2(immutable ? uriPath.c_str() : file.c_str(), &db, flags, nullptr);
+        Statement st;
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs ORDER BY key", -1, &st.stmt, nullptr);
+        entries.clear();
+        while (rc == SQLITE_OK && (rc = sqlite3_step(st.stmt)) == SQLITE_ROW)
+        {
+            const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
+            std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(st.stmt, 0)));
+            if (auto value = DecodeRow(st.stmt))
+                entries.push_back({std::move(key), std::move(*value)});
+            rc = SQLITE_OK;
+        }
+        if (rc == SQLITE_DONE)
+        {
+            sqlite3_finalize(st.stmt);
+            st.stmt = nullptr;
+            sqlite3_close(db);
+            return entries;
+        }
+        error = "cannot read " + file.string() + ": " + SqliteError(db, rc);
+        sqlite3_finalize(st.stmt);
+        st.stmt = nullptr;
+        sqlite3_close(db);
+    }
+    return std::nullopt;
 }
 
 void Prefs::CommitFrame()

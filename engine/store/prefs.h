@@ -62,6 +62,12 @@ public:
     static bool Save();
     /// True when writes wait for the next commit.
     static bool HasPendingWrites();
+
+    /// Every setting stored in `dataDir`, ordered by key, read without opening the store for
+    /// writing and without changing anything there: a folder without a store has none; a
+    /// folder the user may only read is read too. None, with the reason in `error`, when the
+    /// store cannot be read (unreadable values are left out, as `Open` leaves them).
+    static std::optional<std::vector<Entry>> ReadStored(const std::filesystem::path& dataDir, std::string& error);
 };
 
 } // namespace engine

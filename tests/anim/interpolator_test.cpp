@@ -25,6 +25,7 @@ TEST(InterpolatorFactory, CurvesFromText)
                           {"ease-in", 0.3f, 1.0f},       // no power: 0, a jump to the end
                           {"ease-in x", 0.0f, 1.0f},     // unreadable power: 0 too
                           {"bezier(0,0,1,1)", 0.25f, 0.125f}, // not known to the factory
+                          {"ease-in +3", 0.5f, 0.125f},  // a sign in front of the power is read
                           {"", 0.75f, 0.875f}})
     {
         SCOPED_TRACE(c.text);
@@ -75,6 +76,7 @@ TEST(CubicBezierInterpolator, RefusesBadControlPointsAndTexts)
         const char* message;
     };
     for (const Case& c : {Case{"bezier(1, 2)", "Cannot parse CubicBezierInterpolator: bezier(1, 2)"},
+                          {"bezier(0.1, 0.2, 0.3)", "Cannot parse CubicBezierInterpolator: bezier(0.1, 0.2, 0.3)"},
                           {"curve(0,0,1,1)", "Cannot parse CubicBezierInterpolator: curve(0,0,1,1)"},
                           {"bezier 0,0,1,1", "Cannot parse CubicBezierInterpolator: bezier 0,0,1,1"}})
     {
@@ -90,6 +92,11 @@ TEST(CubicBezierInterpolator, RefusesBadControlPointsAndTexts)
     }
     EXPECT_THROW(CubicBezierInterpolator(-0.1f, 0, 1, 1), std::invalid_argument);
     EXPECT_THROW(CubicBezierInterpolator(0, 0, 1.1f, 1), std::invalid_argument);
+    EXPECT_THROW(CubicBezierInterpolator(1.01f, 0, 0, 1), std::invalid_argument);
+    EXPECT_THROW(CubicBezierInterpolator(0, 0, -0.01f, 1), std::invalid_argument);
+    // Both ends of 0..1 are allowed for either control's x.
+    EXPECT_NO_THROW(CubicBezierInterpolator(1, 0, 0, 1));
+    EXPECT_NO_THROW(CubicBezierInterpolator(0, 0, 1, 1));
     // A part that does not parse is 0.
     CubicBezierInterpolator partly("bezier(x, 0, 1, 1)");
     EXPECT_NEAR(partly.Interpolate(0.5f), 0.5f, 2e-3f);
@@ -102,6 +109,10 @@ TEST(CatmullRomInterpolator, PassesThroughItsKeys)
     spline.SetFrames(2, {0, 0, 1, 10, 2, 0});
     EXPECT_NEAR(spline.Interpolate(0.5f), 10.0f, 0.05f); // the middle key, at normalised time 0.5
     EXPECT_NEAR(spline.Interpolate(0.0f), 0.0f, 1e-4f);
+    // Between the keys the curve bulges symmetrically (values of the Bézier segments worked
+    // out to full precision).
+    EXPECT_NEAR(spline.Interpolate(0.25f), 6.3706f, 0.02f);
+    EXPECT_NEAR(spline.Interpolate(0.75f), 6.3706f, 0.02f);
     spline.set_tension(1.0f);
     const std::vector<float> two{0, 0, 0, 4, 8, 16};
     const engine::Vec2 v = spline.Interpolate2D(&two, 2.0f, false);
@@ -110,6 +121,45 @@ TEST(CatmullRomInterpolator, PassesThroughItsKeys)
     CatmullRomInterpolator unset;
     float dst[2];
     EXPECT_THROW(unset.Interpolate(nullptr, 2, dst, 0.5f, true), std::logic_error);
+}
+
+TEST(CatmullRomInterpolator, SegmentsOfUnevenKeysAtEachTension)
+{
+    // Five keys at uneven times; the expected values follow the segment rule and the Bézier
+    // controls of each tension, worked out to full precision. Tension 1 is the straight line.
+    const std::vector<float> keys{0, 0, 1, 4, 3, 2, 4, 8, 6, 5};
+    struct Case
+    {
+        float tension;
+        float t;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.0f, 0.5f, 2.7295f}, {0.0f, 1.0f, 4.0f},    {0.0f, 2.0f, 2.875f},  {0.0f, 3.5f, 5.0625f},
+        {0.0f, 5.0f, 6.992f},  {0.0f, 6.0f, 5.0f},    {0.5f, 0.5f, 2.3401f}, {0.5f, 2.0f, 2.9375f},
+        {0.5f, 3.5f, 5.0312f}, {0.5f, 5.0f, 6.7397f}, {1.0f, 0.5f, 2.0f},    {1.0f, 2.0f, 3.0f},
+        {1.0f, 5.0f, 6.5f},    {1.0f, 6.0f, 5.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.tension) + " at " + std::to_string(c.t));
+        CatmullRomInterpolator spline;
+        spline.set_tension(c.tension);
+        EXPECT_NEAR(spline.Interpolate1D(&keys, c.t, false), c.expected, 0.01f);
+    }
+    // The same keys through the normalised time of the stored frames: 0.25 of 6 is 1.5.
+    CatmullRomInterpolator stored;
+    stored.SetFrames(2, keys);
+    EXPECT_NEAR(stored.Interpolate(0.0f / 6.0f), 0.0f, 1e-4f);
+    EXPECT_NEAR(stored.Interpolate(2.0f / 6.0f), 2.875f, 0.01f);
+    EXPECT_NEAR(stored.Interpolate(1.5f), 5.0f, 1e-4f) << "past the end: the last key";
+}
+
+TEST(CubicBezierInterpolator, TheCommonEaseCurve)
+{
+    // bezier(0.25, 0.1, 0.25, 1) at 0.5 (to full precision 0.802403).
+    CubicBezierInterpolator ease(0.25f, 0.1f, 0.25f, 1.0f);
+    EXPECT_NEAR(ease.Interpolate(0.5f), 0.8024f, 2e-3f);
 }
 
 TEST(Damping, SpringFrom0To500SnapsAndFinishesOnTheNextStep)

@@ -1,5 +1,7 @@
 #include "anim/key_frame_animation.h"
 #include "anim/ui_animation.h"
+#include "anim/ui_animation_frame.h"
+#include "engine/core/debug_log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/gui/canvas_group.h"
@@ -62,6 +64,59 @@ protected:
 };
 } // namespace
 
+TEST(KeyFrameChannel, SamplesSegmentsHoldsTheEndAndLoopsBackToTheWrapKey)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> frames; ///< (time, value) pairs
+        float time;
+        float expected;
+    };
+    const std::vector<float> rise{0, 0, 10, 100, 20, 50};
+    // A last key earlier than the greatest loops back to its time: 5..20 repeats.
+    const std::vector<float> loop{0, 0, 10, 100, 20, 0, 5, 999};
+    // A wrap key at time 0 loops the whole channel.
+    const std::vector<float> whole{0, 0, 10, 100, 0, 999};
+    const Case cases[] = {
+        {"before the start", rise, -5, 0},       {"inside the first segment", rise, 5, 50},
+        {"on a key", rise, 10, 100},             {"inside the second segment", rise, 15, 75},
+        {"past the end: held", rise, 25, 50},    {"single key", {3, 7}, 40, 7},
+        {"loop, before the wrap key", loop, 3, 30}, {"loop, first turn", loop, 15, 50},
+        {"loop, turned back", loop, 25, 100},    {"loop, at the end", loop, 20, 50},
+        {"whole loop", whole, 15, 50},           {"whole loop, second turn", whole, 22, 20},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        UIAnimationFrame channel;
+        channel.Init("alpha", 2, c.frames, 0, nullptr);
+        const float* v = channel.Interpolate(c.time);
+        ASSERT_NE(v, nullptr);
+        EXPECT_NEAR(v[0], c.expected, 1e-3f);
+    }
+    UIAnimationFrame none;
+    none.Init("alpha", 2, {}, 0, nullptr);
+    EXPECT_EQ(none.Interpolate(1), nullptr);
+
+    // Initialising again forgets the loop of the keys before.
+    UIAnimationFrame again;
+    again.Init("alpha", 2, loop, 0, nullptr);
+    again.Init("alpha", 2, {0, 0, 4, 40}, 0, nullptr);
+    EXPECT_FLOAT_EQ(again.wrapFrame, 4.0f);
+    EXPECT_FLOAT_EQ(again.lastFrame, 4.0f);
+    EXPECT_NEAR(again.Interpolate(10)[0], 40.0f, 1e-3f) << "held, not looped";
+
+    // The debug form: the type, then the keys when there are some.
+    LogCapture log;
+    engine::DebugLog::SetDebugEnabled(true);
+    again.Print();
+    none.Print();
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.Lines()[0].text, "alpha frames: [0, 0, 4, 40]");
+    EXPECT_EQ(log.Lines()[1].text, "alpha ");
+}
+
 TEST(KeyFrameTimes, ReadsNumbersSecondsFramesAndPercent)
 {
     using nlohmann::json;
@@ -104,6 +159,22 @@ TEST(KeyFrameParse, ChildrenSpawnFromTheFirstSiblingAndBadFilesThrow)
     {
         SCOPED_TRACE(bad);
         EXPECT_ANY_THROW(KeyFrameAnimation::Parse(bad));
+    }
+    // Children nested 100,000 deep are read by recursion: refused before any is read.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "{\"children\":[";
+    deep += "{}";
+    for (int i = 0; i < 100000; ++i)
+        deep += "]}";
+    try
+    {
+        KeyFrameAnimation::Parse(deep);
+        ADD_FAILURE() << "accepted";
+    }
+    catch (const std::invalid_argument& e)
+    {
+        EXPECT_STREQ(e.what(), "not a key-frame file: nested deeper than 64 levels");
     }
 }
 

@@ -38,6 +38,8 @@ TEST(CommandLineTest, BadCommandLinesAreRefusedWithAReason)
         {"prefs"},            {"prefs", "get"},        {"prefs", "set", "k"},     {"prefs", "frob", "k"},
         {"prefs", "dump", "--headless"}, {"prefs", "set", "k", "v", "--type", "bool"},
         {"--scene"},          {"--scene", "menu"},
+        // Nothing is drawn: the screenshot would fail only after the whole run.
+        {"--no-render", "--screenshot", "p.png"}, {"--screenshot", "p.png", "--no-render"},
     };
     for (const auto& args : bad)
     {
@@ -78,6 +80,35 @@ TEST(PrefsCommandTest, SetGetDumpDelete)
     EXPECT_EQ(out, "\"12\"\n");
     EXPECT_EQ(run({"prefs", "delete", "name"}), 0);
     EXPECT_EQ(run({"prefs", "get", "name"}), 1);
+}
+
+// NaN and infinity are no float the game stores, and a dump could not show them: asked for
+// as floats they are refused; with no type they are text.
+TEST(PrefsCommandTest, NumbersThatAreNotFiniteAreNoFloats)
+{
+    testing_support::TempDir dir;
+    auto run = [&](std::vector<std::string> args, std::string* out = nullptr) {
+        args.push_back("--data-dir");
+        args.push_back(dir.Path().string());
+        const auto parsed = ParseCommandLine(args);
+        EXPECT_TRUE(parsed.options) << parsed.error;
+        std::ostringstream o, e;
+        const int code = app::RunPrefsCommand(*parsed.options, o, e);
+        if (out)
+            *out = o.str() + e.str();
+        return code;
+    };
+    std::string out;
+    for (const char* text : {"nan", "-nan", "inf", "-infinity", "1e39"})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(run({"prefs", "set", "x", text, "--type", "float"}, &out), 2);
+        EXPECT_NE(out.find("is not a finite number"), std::string::npos) << out;
+    }
+    EXPECT_EQ(run({"prefs", "get", "x"}), 1) << "nothing was stored";
+    EXPECT_EQ(run({"prefs", "set", "y", "inf"}), 0);
+    EXPECT_EQ(run({"prefs", "dump"}, &out), 0);
+    EXPECT_EQ(nlohmann::json::parse(out), nlohmann::json::parse(R"({"y": "inf"})"));
 }
 
 // Keys and texts that are not UTF-8 (from `prefs set`, or written into the store by another

@@ -8,16 +8,20 @@
 #include "tests/support/test_support.h"
 
 #include <cerrno>
+#include <cstring>
+#include <iostream>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -292,6 +296,208 @@ TEST(GameRun, ADataFolderOwnedByAnotherProcessIsRefused)
     // The owner is gone (a killed owner lets go the same way): the folder is free again.
     EXPECT_EQ(RunGame(ShortRun(data, {"--no-render"})).code, 0);
     EXPECT_EQ(RunGame({"prefs", "set", "user_best_score", "99", "--data-dir", data.string()}).code, 0);
+}
+
+// An input record that the disk refuses fails the run with the reason (it once ended with 0
+// and a cut last line), and what stays of it is whole lines: on /dev/full, and on a tmpfs of
+// one page that two minutes of recording outgrow.
+TEST(GameRun, ARecordTheDiskRefusesFailsAndKeepsItsWholeLines)
+{
+    testing_support::TempDir tmp;
+    const fs::path data = tmp / "data";
+    StoreBestScore(data, 4321);
+    RunResult r = RunGame(ShortRun(data, {"--no-render", "--autoplay", "--record", "/dev/full"}, "60"));
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot write the input record /dev/full: No space left on device"), std::string::npos)
+        << r.err;
+
+    const fs::path disk = tmp / "disk";
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount
+    {
+        fs::path dir;
+        ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const fs::path record = disk / "record.jsonl";
+    r = RunGame(ShortRun(data, {"--no-render", "--autoplay", "--record", record.string()}, "120"));
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    const std::string text = ReadText(record);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "no cut last line";
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(nlohmann::json::parse(line, nullptr, false).is_object()) << line;
+    ExpectBestScore(data, 4321);
+}
+
+// `prefs dump` and `prefs get` only read: a data folder on a read-only file system is read
+// (they once refused it as not writable), and nothing is created there.
+TEST(GameRun, PrefsReadsAReadOnlyFolder)
+{
+    testing_support::TempDir tmp;
+    const fs::path disk = tmp / "disk";
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount
+    {
+        fs::path dir;
+        ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const fs::path data = disk / "data";
+    StoreBestScore(data, 321);
+    std::set<std::string> before;
+    for (const auto& entry : fs::directory_iterator(data))
+        before.insert(entry.path().filename().string());
+    ASSERT_EQ(::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    const fs::path out = tmp / "out.txt";
+    const auto prefs = [&](std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "prefs");
+        args.push_back("--data-dir");
+        args.push_back(data.string());
+        return RunGame(args,
+                       [&]
+                       {
+                           const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                           ::dup2(fd, 1);
+                       });
+    };
+    RunResult r = prefs({"dump"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(ReadText(out)).value("user_best_score", 0), 321);
+    r = prefs({"get", "user_best_score"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadText(out), "321\n");
+    // Setting still needs a folder it can write.
+    EXPECT_EQ(prefs({"set", "user_best_score", "9"}).code, 1);
+    r = prefs({"get", "user_best_score"});
+    EXPECT_EQ(ReadText(out), "321\n");
+    std::set<std::string> after;
+    for (const auto& entry : fs::directory_iterator(data))
+        after.insert(entry.path().filename().string());
+    EXPECT_EQ(after, before);
+}
+
+// What the player earned wins over reports and logs on a disk that fills up: ten minutes of
+// play with the statistics server away (the queue grows) and the log on, on a 256 KiB tmpfs
+// and under a 64 KiB file-size limit (without the log there: standard error is a file too). The best score of the run is in the store at the end,
+// nothing is "lost at close", and on the small disk the queue keeps only its newest reports
+// and counts the ones it dropped. (Before, the store's log and the queue took the room and
+// the best score was lost.)
+TEST(GameRun, ThePlayersProgressWinsOverReportsAndLogsOnAFullDisk)
+{
+    for (const bool tmpfs : {true, false})
+    {
+        SCOPED_TRACE(tmpfs ? "256 KiB tmpfs" : "64 KiB file-size limit");
+        testing_support::TempDir tmp;
+        const fs::path disk = tmp / "disk";
+        fs::create_directories(disk);
+        if (tmpfs && ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+        {
+            std::cerr << "skipped: cannot mount a tmpfs here: " << std::strerror(errno) << "\n";
+            continue;
+        }
+        struct Unmount
+        {
+            fs::path dir;
+            bool mounted;
+            ~Unmount()
+            {
+                if (mounted)
+                    ::umount2(dir.c_str(), MNT_DETACH);
+            }
+        } unmount{disk, tmpfs};
+        const fs::path data = disk / "data";
+        const fs::path summary = tmp / "summary.json";
+        std::vector<std::string> options = {"--no-render", "--autoplay", "--summary", summary.string()};
+        if (tmpfs)
+            options.push_back("--log");
+        const RunResult r = RunGame(ShortRun(data, options, "600"),
+                                    [tmpfs]
+                                    {
+                                        if (!tmpfs)
+                                        {
+                                            rlimit limit{64 * 1024, 64 * 1024};
+                                            ::setrlimit(RLIMIT_FSIZE, &limit);
+                                        }
+                                        ::alarm(120);
+                                    });
+        ASSERT_EQ(r.code, 0) << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
+        EXPECT_EQ(r.err.find("lost at close"), std::string::npos);
+        const auto best = nlohmann::json::parse(ReadText(summary)).at("best").get<int>();
+        EXPECT_GT(best, 0);
+        ExpectBestScore(data, best);
+        if (tmpfs)
+        {
+            EXPECT_NE(r.err.find("the disk is nearly full; the "), std::string::npos);
+            std::ifstream queue(data / "post_datas.txt");
+            int lines = 0;
+            for (std::string line; std::getline(queue, line);)
+                ++lines;
+            EXPECT_LE(lines, 21);
+        }
+    }
+}
+
+// Files of the data folder that are no regular files of its own: a FIFO (an open or read that
+// never returns), a link to /dev/zero (a read that never ends), links to a file of the user's
+// (the lock's pid, the log, the settings would be written into it). Each is refused with its
+// reason without blocking; the game replaces what is its to replace and never writes through
+// a link. The alarm only ends a run that hangs, as these did.
+TEST(GameRun, DataFolderFilesThatAreNoRegularFilesAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        enum Kind
+        {
+            Fifo,
+            LinkToZero,
+            LinkToPrecious
+        } kind;
+        int code;
+        const char* message; ///< on standard error ("" for none)
+        bool replaced;       ///< a regular file of the game's own stands there after the run
+    };
+    const Case cases[] = {
+        {"queue FIFO", "post_datas.txt", Case::Fifo, 0, "post_datas.txt: is not a regular file", true},
+        {"queue to /dev/zero", "post_datas.txt", Case::LinkToZero, 0, "post_datas.txt: is a symbolic link", true},
+        {"install id FIFO", "install_id", Case::Fifo, 0, "", true},
+        {"install id to /dev/zero", "install_id", Case::LinkToZero, 0, "", true},
+        {"lock linked", "kelvaro.lock", Case::LinkToPrecious, 1, "kelvaro.lock: is a symbolic link", false},
+        {"lock FIFO", "kelvaro.lock", Case::Fifo, 1, "kelvaro.lock: is not a regular file", false},
+        {"log linked", "Log/log.txt", Case::LinkToPrecious, 0, "", false},
+        {"settings linked", "prefs.sqlite", Case::LinkToPrecious, 1, "prefs.sqlite: is a symbolic link", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testing_support::TempDir tmp;
+        const fs::path data = tmp / "data";
+        fs::create_directories(data / "Log");
+        const fs::path precious = tmp / "precious.txt";
+        std::ofstream(precious) << "the user's own\n";
+        const fs::path file = data / c.file;
+        if (c.kind == Case::Fifo)
+            ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        else
+            fs::create_symlink(c.kind == Case::LinkToZero ? fs::path("/dev/zero") : precious, file);
+
+        const RunResult r = RunGame(ShortRun(data, {"--no-render", "--log"}), [] { ::alarm(60); });
+        EXPECT_EQ(r.code, c.code) << r.err.substr(0, 2000);
+        if (*c.message)
+        {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err.substr(0, 2000);
+        }
+        EXPECT_EQ(ReadText(precious), "the user's own\n") << "nothing written through a link";
+        const auto type = fs::symlink_status(file).type();
+        EXPECT_EQ(type == fs::file_type::regular, c.replaced);
+    }
 }
 
 // `--log` shows the framework log on standard error: a post the server refuses can be seen,

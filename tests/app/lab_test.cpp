@@ -1,6 +1,6 @@
 /** @file
  * The balance lab's figures (quantiles, round summaries, the side-by-side table), its command
- * line, and its picture as a real PNG.
+ * line, its picture as a real PNG, and a lab stopped by Ctrl-C or SIGTERM.
  */
 #include "app/lab_chart.h"
 #include "app/lab_command.h"
@@ -10,11 +10,16 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace app;
 
@@ -245,5 +250,96 @@ TEST(LabChart, DrawsBothSetsIntoAPng)
     EXPECT_EQ(DrawLabChart({Summarize("none", {})}, {{}}, dir / "empty.png"), "") << "no rounds still draws";
     EXPECT_NE(DrawLabChart(sets, rounds, dir / "lab" / "lab.png" / "x.png"), "")
         << "an unwritable file is an error";
+}
+} // namespace
+
+namespace
+{
+/// Whether a process whose command line mentions `text` still runs.
+bool AnyProcessMentions(const std::string& text)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+    {
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (cmdline.find(text) != std::string::npos && entry.path().filename() != std::to_string(::getpid()))
+            return true;
+    }
+    return false;
+}
+
+// A lab stopped while rounds run, by Ctrl-C at its terminal (SIGINT to its whole process
+// group) or by SIGTERM to it alone: the running rounds are stopped, the finished ones are
+// kept and reported, the cut ones are left out of every figure, and the exit says it was
+// stopped. The test waits for its progress lines, not for time.
+TEST(LabStop, FinishedRoundsAreReportedCutOnesLeftOutAndTheExitSaysSo)
+{
+    for (const int signo : {SIGINT, SIGTERM})
+    {
+        SCOPED_TRACE(signo);
+        testing_support::TempDir tmp;
+        const std::string out = (tmp / "lab-out").string();
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0)
+        {
+            ::setpgid(0, 0); // as a shell runs a job: Ctrl-C goes to this group
+            ::dup2(pipeFds[1], 2);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::close(pipeFds[0]);
+            ::alarm(120); // only ends a lab that never stops
+            ::execl(KELVARO_EXE, KELVARO_EXE, "lab", "--games", "12", "--jobs", "2", "--seed", "5", "--out",
+                    out.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::setpgid(pid, pid);
+        ::close(pipeFds[1]);
+        std::string err;
+        char buffer[4096];
+        bool signalled = false;
+        for (;;)
+        {
+            const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            err.append(buffer, static_cast<std::size_t>(n));
+            // Two rounds finished, others running: stop the lab.
+            if (!signalled && err.find("lab: 2/12 rounds") != std::string::npos)
+            {
+                signalled = true;
+                ASSERT_EQ(signo == SIGINT ? ::kill(-pid, SIGINT) : ::kill(pid, SIGTERM), 0);
+            }
+        }
+        ::close(pipeFds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(signalled) << err;
+        ASSERT_TRUE(WIFEXITED(status)) << err;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signo) << err;
+        EXPECT_FALSE(AnyProcessMentions(out)) << "a round ran on after the lab";
+
+        std::ifstream lines(out + "/rounds.jsonl");
+        int reported = 0;
+        for (std::string line; std::getline(lines, line); ++reported)
+        {
+            const auto round = nlohmann::json::parse(line);
+            EXPECT_FALSE(round.contains("error")) << line;
+            EXPECT_TRUE(round.value("game_over", false)) << "a cut round is no result: " << line;
+        }
+        EXPECT_GE(reported, 2);
+        EXPECT_LT(reported, 12);
+        const std::string stopped = std::string("stopped by ") + (signo == SIGINT ? "SIGINT" : "SIGTERM") + ": " +
+                                    std::to_string(reported) + " finished round(s) reported, ";
+        EXPECT_NE(err.find(stopped), std::string::npos) << err;
+        std::ifstream table(out + "/table.txt");
+        std::stringstream text;
+        text << table.rdbuf();
+        const std::string n = std::to_string(reported);
+        EXPECT_NE(text.str().find(" " + n + " (" + n + ")\n"), std::string::npos)
+            << "the table counts the finished rounds only:\n" << text.str();
+    }
 }
 } // namespace

@@ -288,6 +288,19 @@ TEST_F(DailyState, TodaysQuotaOfAPool)
         EXPECT_THROW(PropCtrl::AddErrorRewardID(id), std::out_of_range) << id;
         EXPECT_THROW((void)PropCtrl::IsRewardInErrorState(id), std::out_of_range) << id;
     }
+
+    // A pool whose lifetime count has reached its life limit pays no more, whatever is left today.
+    const auto lifelong = std::find_if(pools.begin(), pools.end(), [](const auto& p) {
+        return p.IsActivePool() && p.m_LifeLimit > 0 && p.m_DayLimit > 0 && PropCtrl::TodayCount(p.m_ID) == 0;
+    });
+    ASSERT_NE(lifelong, pools.end());
+    const int spentId = lifelong->m_ID, lifeLimit = lifelong->m_LifeLimit;
+    world.reset(); // the pools above belong to that launch
+    world = Launch(dir.Path(), [&] { Prefs::SetInt("life_reward_pool_count_" + std::to_string(spentId), lifeLimit); });
+    const game::CRewardPool& spent = game::DataMgr::RewardPools()[static_cast<std::size_t>(spentId - 1)];
+    EXPECT_EQ(PropCtrl::TodayCount(spent.m_ID), 0);
+    EXPECT_FALSE(spent.IsCanUse());
+    EXPECT_EQ(spent.GetTodayUseAmount(), 0);
 }
 
 TEST_F(DailyState, TheFortyFifthAdReportsAlwaysTheFifteenthOnlyOnDayOne)

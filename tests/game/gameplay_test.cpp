@@ -1116,6 +1116,12 @@ TEST(GameplayBoard, ARecordNoFruitCanHaveIsSkippedAndTheOthersComeBack)
         {"-infinite z", [](game::BoxData& b, float, float i) { b.posZ = -i; }},
         {"NaN rotation", [](game::BoxData& b, float n, float) { b.rotZ = n; }},
         {"far outside", [](game::BoxData& b, float, float) { b.posX = 1e6f; }},
+        // Beside the box, under its floor, above the screen: such a fruit fell for ever
+        // outside the box while it was counted on the board.
+        {"x = 50", [](game::BoxData& b, float, float) { b.posX = 50.0f; }},
+        {"beside the left wall", [](game::BoxData& b, float, float) { b.posX = -5.5f; }},
+        {"under the floor", [](game::BoxData& b, float, float) { b.posY = -9.0f; }},
+        {"above the screen", [](game::BoxData& b, float, float) { b.posY = 10.5f; }},
     };
     for (const BadCase& c : cases)
     {

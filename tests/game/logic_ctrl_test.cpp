@@ -233,10 +233,11 @@ TEST_F(LogicCtrlTest, BrokenSheetsThrowNamingTheFault)
 {
     struct Case
     {
-        const char* sheet;
+        std::string sheet;
         const char* fragment;
     };
-    for (const Case c :
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    for (const Case& c :
          {Case{R"([{"id": 0, "radius": 200}])", "no column \"value\""},
           {R"([{"id": 0, "radius": "big", "value": 1}])", "\"big\" is not a 32-bit integer"},
           {R"([{"id": 0, "radius": 2.5, "value": 1}])", "\"2.5\" is not a 32-bit integer"},
@@ -247,9 +248,11 @@ TEST_F(LogicCtrlTest, BrokenSheetsThrowNamingTheFault)
           // range error, not a syntax error, and escaped as such.
           {"[333E3333333333333333333333333333333333333333333333333333333333G33333333333]", "is not JSON"},
           {R"([{"id": 0, "radius": 1e400, "value": 1}])", "is not JSON"},
-          {R"([3])", "is not an object"}})
+          {R"([3])", "is not an object"},
+          // 400 KB nested 200,000 deep: reading it on would copy and print it by recursion.
+          {deep, "is not JSON: nested deeper than 64 levels"}})
     {
-        SCOPED_TRACE(c.sheet);
+        SCOPED_TRACE(c.sheet.substr(0, 80));
         env.WriteResource("JsonFile/fruitData.json", c.sheet);
         try
         {

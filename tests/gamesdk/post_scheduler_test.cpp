@@ -335,6 +335,47 @@ TEST(PostScheduler, AFailedPostWaitsTenSecondsThenTriesTheSameReportAgain)
     }
 }
 
+// A well-formed report that the server refuses (400: its time is not of the server's form)
+// is posted again after each pause; after five refusals in a row, counted across a restart,
+// it is set aside with an error and the reports behind it go. A server in trouble (503) in
+// between refuses nothing: its failures do not count.
+TEST(PostScheduler, AReportTheServerKeepsRefusingIsSetAsideAfterFiveRefusals)
+{
+    LogOn log;
+    SdkWorld world;
+    const std::string refused = R"([{"pn":4,"ct":"yesterday","op":"queued","oj":"refused"}])";
+    Leave(world, 3, 1, "2>" + refused + "\n3>" + Report("behind") + "\n");
+    world.Sdk();
+    const auto refusals = [&]
+    {
+        std::size_t n = 0;
+        for (const auto& attempt : world.Server().Attempts())
+            n += attempt.status == 400 ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(world.FramesUntil([&] { return refusals() == 2; }, 1300));
+    world.Server().FailNext(1, 503);
+    ASSERT_TRUE(world.FramesUntil([&] { return world.Server().AttemptCount() == 3; }, 700));
+    world.Restart(); // the count of refusals survives the run
+    world.Sdk();
+    ASSERT_TRUE(world.FramesUntil([&] { return refusals() == 4; }, 1900));
+    EXPECT_TRUE(StoredMarks(world).empty()) << "nothing passes the head before it is set aside";
+    EXPECT_EQ(engine::Prefs::GetInt(Key::PrefSetAsideCount, 0), 0);
+
+    ASSERT_TRUE(world.FramesUntil([&] { return StoredMarks(world).size() == 1; }, 1300));
+    EXPECT_EQ(refusals(), 5u);
+    EXPECT_EQ(StoredMarks(world), (std::vector<std::string>{"behind"}));
+    EXPECT_EQ(engine::Prefs::GetInt(Key::PrefSetAsideCount, 0), 1);
+    EXPECT_TRUE(log.capture.Contains("PostScheduler: report 2 refused by the server 5 times in a row, set aside"));
+    ASSERT_TRUE(world.FramesUntil([&] { return world.Queue().PendingPostCount() == 0; }, 600));
+    EXPECT_EQ(world.Queue().PostedCount(), world.Queue().ScheduledCount());
+    world.Restart();
+    world.Sdk();
+    world.Frames(1);
+    for (const std::string& line : world.QueueLines())
+        EXPECT_EQ(line.find("refused"), std::string::npos) << "not posted again in a later run";
+}
+
 TEST(PostScheduler, ANetworkFailureIsTriedAgainAfterThePause)
 {
     LogOn log;
@@ -384,14 +425,14 @@ struct FakeTransport : GameSdk::PostTransport
     }
     const std::string& DesKey() const override { return key; }
 
-    /// Answers the oldest post: confirmed, or failed.
-    void Answer(bool confirmed)
+    /// Answers the oldest post: confirmed, or failed (refused by the server, or not).
+    void Answer(bool confirmed, bool refused = false)
     {
         Post post = std::move(posts.front());
         posts.pop_front();
         if (confirmed)
             delivered.push_back(post.data);
-        post.callback(confirmed ? std::optional<std::string>(post.data) : std::nullopt);
+        post.callback(confirmed ? std::optional<std::string>(post.data) : std::nullopt, refused);
     }
 };
 
@@ -511,6 +552,16 @@ TEST(PostSchedulerDamage, LinesTheGameCouldNotHaveWrittenAreDroppedWithAnError)
         {"two arrays", R"([{"pn":4}]][)" "]"},
         {"Base64 of other blocks", noise},
         {"longer than any report", "[\"" + std::string(PostScheduler::MaxLineBytes, 'x') + "\"]"},
+        // JSON arrays, and encrypted ones, that are no report the game writes: the server
+        // refused each of these for ever and nothing behind them was sent.
+        {"an array of a number", "[1]"},
+        {"an empty array", "[]"},
+        {"an unknown protocol", R"([{"pn":7,"ct":"2026-01-02 03:04:05"}])"},
+        {"a protocol as text", R"([{"pn":"4","ct":"2026-01-02 03:04:05"}])"},
+        {"no report time", R"([{"pn":4}])"},
+        {"two reports", "[" + Report("a").substr(1, Report("a").size() - 2) + "," +
+                            Report("b").substr(1, Report("b").size() - 2) + "]"},
+        {"encrypted array of a number", Cipher::BytesToBase64String(Cipher::EncryptDES("[1]", "k3lv4r0!"))},
     };
     for (const DamageCase& c : cases)
     {
@@ -553,4 +604,49 @@ TEST(PostSchedulerDamage, AReportLongerThanAnyLineIsNotQueued)
     world.Frames(2);
     for (const std::string& line : world.QueueLines())
         EXPECT_LT(line.size(), PostScheduler::MaxLineBytes);
+}
+
+// The refusal count belongs to the head: other failures in between neither count nor reset
+// it; the fifth refusal sets the report aside at once, the posted counter passes it (a restart
+// right then does not post it again) and the next report is posted.
+TEST(PostSchedulerRefusal, TheFifthRefusalSetsTheHeadAsideAndTheCounterPassesIt)
+{
+    QueueRig rig;
+    PostScheduler& queue = rig.Start();
+    queue.SchedulePostData(Report("refused"));
+    queue.SchedulePostData(Report("next"));
+    rig.Frames(2); // the take-over, then the new reports
+    for (int refusal = 1; refusal <= PostScheduler::MaxRefusals; ++refusal)
+    {
+        SCOPED_TRACE(refusal);
+        ASSERT_EQ(rig.transport.posts.size(), 1u);
+        EXPECT_EQ(rig.transport.posts.front().data, Report("refused"));
+        if (refusal == 3)
+        {
+            rig.transport.Answer(false); // a server in trouble: not counted
+            rig.Frames(1);
+        }
+        rig.transport.Answer(false, true);
+        EXPECT_EQ(queue.PostedCount(), refusal < PostScheduler::MaxRefusals ? 0 : 1);
+        rig.Frames(1);
+    }
+    EXPECT_EQ(engine::Prefs::GetInt(Key::PrefSetAsideCount, 0), 1);
+    EXPECT_EQ(engine::Prefs::GetInt(Key::PrefPostedCount, 0), 1);
+    ASSERT_EQ(rig.transport.posts.size(), 1u);
+    EXPECT_EQ(rig.transport.posts.front().data, Report("next"));
+    rig.transport.Answer(true);
+    EXPECT_EQ(queue.PostedCount(), 2);
+}
+
+// The game's protocols are "pn" 1 (19) to 6 (104): both ends are reports, 0 and 7 are not.
+TEST(PostSchedulerDamage, TheFirstAndLastProtocolNumbersAreReports)
+{
+    QueueRig rig;
+    engine::Prefs::SetInt(Key::PrefScheduledCount, 5);
+    engine::Prefs::SetInt(Key::PrefPostedCount, 1);
+    const auto line = [](int pn) { return "[{\"pn\":" + std::to_string(pn) + ",\"ct\":\"2026-01-02 03:04:05\"}]"; };
+    rig.WriteFile("2>" + line(1) + "\n3>" + line(0) + "\n4>" + line(6) + "\n5>" + line(7) + "\n");
+    rig.Start();
+    rig.Frames(1);
+    EXPECT_EQ(rig.Lines(), (std::vector<std::string>{"2>" + line(1), "4>" + line(6)}));
 }

@@ -18,8 +18,12 @@
 #include "tests/net/net_test_world.h"
 #include "tools/bundlepack/bundle_packer.h"
 
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace foundation;
 using namespace net;
@@ -159,6 +163,74 @@ TEST_F(BundleTest, PackedBundlesReadBackByNameAndJoinedLoadsShareOneRead)
     std::filesystem::copy_file(packed.bundleFile, dir / "other.bundleaz");
     ASSERT_NE(BundleManager::CalBundleOffset("other"), BundleManager::CalBundleOffset("pack"));
     EXPECT_FALSE(BundleManager::LoadBundle("other", nullptr, nullptr, 0));
+}
+
+// The packer packs only folders and regular files of the folder it is given, under their
+// plain relative names: a link (to a secret, or one whose target's path would become the
+// name "../../etc/..."), a FIFO (which never ends), a name the manifest cannot hold, and a
+// bundle name the downloader refuses (".bundle" leaves no name) are refused, and nothing is
+// written.
+TEST(BundlePackerTest, LinksFifosAndNamesTheDownloaderRefusesAreNotPacked)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::filesystem::path& in, const std::filesystem::path& outside)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link to a file outside", [](const auto& in, const auto& outside)
+         { std::filesystem::create_symlink(outside / "secret.txt", in / "levels" / "secret.txt"); },
+         "a symbolic link: "},
+        {"a link to a folder outside", [](const auto& in, const auto& outside)
+         { std::filesystem::create_directory_symlink(outside, in / "etc"); }, "a symbolic link: "},
+        {"a FIFO", [](const auto& in, const auto&) { ASSERT_EQ(::mkfifo((in / "pipe").c_str(), 0644), 0); },
+         "not a regular file: "},
+        {"a line break in a name", [](const auto& in, const auto&) { std::ofstream(in / "two\nlines.json") << "{}"; },
+         "asset name cannot be stored: "},
+        {"a backslash in a name", [](const auto& in, const auto&) { std::ofstream(in / "a\\b.json") << "{}"; },
+         "asset name cannot be stored: "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testing_support::TempDir tmp;
+        const auto in = tmp / "assets";
+        const auto outside = tmp / "outside";
+        std::filesystem::create_directories(in / "levels");
+        std::filesystem::create_directories(outside);
+        std::ofstream(in / "levels" / "one.json") << "{\"n\":1}";
+        std::ofstream(outside / "secret.txt") << "secret";
+        c.make(in, outside);
+        try
+        {
+            bundlepack::Pack(in, "pack", tmp / "out");
+            ADD_FAILURE() << "packed";
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(tmp / "out" / "pack.bundleaz"));
+    }
+
+    testing_support::TempDir tmp;
+    const Assets assets = {{"levels/one.json", B("{}")}};
+    for (const char* name : {".bundle", ".bundleaz", "..", "../x", "a/b", ""})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(bundlepack::PackAssets(assets, name, tmp.Path()), std::runtime_error);
+    }
+    for (const char* asset : {"../x.json", "/x.json", "a//b.json", "a/./b.json", "levels/"})
+    {
+        SCOPED_TRACE(asset);
+        EXPECT_THROW(bundlepack::PackAssets({{asset, B("{}")}}, "pack", tmp.Path()), std::runtime_error);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
+    // A plain folder packs under its relative names, through the downloader's name rule.
+    const auto packed = bundlepack::PackAssets({{"levels/one.json", B("{}")}, {"art/b.png", B("x")}}, "level_2.bundleaz", tmp.Path());
+    EXPECT_EQ(packed.assetNames, (std::vector<std::string>{"art/b.png", "levels/one.json"}));
+    EXPECT_EQ(packed.manifestFile.filename(), "level_2.manifest");
 }
 
 TEST(AssetBundleTest, DamagedBundlesAreRefusedWhole)
@@ -327,5 +399,96 @@ TEST_F(BundleTest, AChangedBundleWaitsUnderTmpAndMovesIntoPlaceAtTheNextStart)
     EXPECT_FALSE(std::filesystem::exists(data / "Manifests_Android" / "[tmp]alpha.manifest"));
     world.Frames(10);
     EXPECT_EQ(host.server.Hits("/bundles/alpha"), hits); // current now: not fetched again
+}
+
+TEST_F(BundleTest, ABundleLongerThanItsEntrySaysIsCutAndNeverKept)
+{
+    LevelHost host;
+    testing_support::TempDir packDir;
+    auto alpha = host.Host("alpha", {{"l/1.json", B("1")}, {"l/2.json", B("2")}}, packDir);
+    auto beta = host.Host("beta", {{"l/3.json", B(std::string(5000, 'b'))}}, packDir);
+    const auto betaSize =
+        std::filesystem::file_size(packDir / (std::string("beta") + BundleManager::BundleFileTypeAndroid));
+    alpha["size"] =
+        std::filesystem::file_size(packDir / (std::string("alpha") + BundleManager::BundleFileTypeAndroid));
+    beta["size"] = betaSize - 1; // the server sends one byte more than the entry allows
+    host.document = nlohmann::ordered_json{{"value", {{"bundles", {alpha, beta}}}}}.dump();
+
+    auto& levels = engine::SceneObject::Create("levels").AddComponent<TestLevels>();
+    levels.FetchServerConfig("levels");
+    ASSERT_TRUE(world.FramesUntil([&] { return !levels.added.empty(); }));
+    EXPECT_EQ(levels.added, std::vector<std::string>{"alpha:2"}) << "the size it says is its size";
+    // Four attempts at beta, each cut at the size told; none leaves a file.
+    ASSERT_TRUE(world.FramesUntil([&] { return host.server.Hits("/bundles/beta") >= 4; }, 3000));
+    world.Frames(30);
+    const auto data = world.DataDir();
+    EXPECT_FALSE(std::filesystem::exists(data / "Bundles_Android" / "beta.bundleaz"));
+    EXPECT_EQ(levels.added, std::vector<std::string>{"alpha:2"});
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
+        EXPECT_EQ(entry.path().filename().string().find("beta"), std::string::npos) << entry.path();
+}
+
+TEST(AssetBundleTest, ABundleFileIsNotReadWhole)
+{
+    // A 3 GiB bundle (sparse: it costs the disk nothing) whose one asset sits at the very end,
+    // read while the process may not map more than another 1 GiB.
+    testing_support::TempDir dir;
+    const auto file = dir / "huge.bundleaz";
+    constexpr std::uint64_t OFFSET = 5;
+    constexpr std::uint64_t GAP = 3ull * 1024 * 1024 * 1024;
+    std::uint64_t expectedSize = 0;
+    {
+        auto head = AssetBundle::Encode({{"big", B(std::string(16, 'g'))}, {"tail", B("end!")}}, OFFSET);
+        // The table puts "big" at 0 and "tail" at 16: move "tail" past a gap of 3 GiB by
+        // rewriting the table's numbers, then write the file with a hole.
+        const std::size_t tableEnd = head.size() - 20;
+        auto put = [&head](std::size_t at, std::uint64_t v)
+        {
+            for (int i = 0; i < 8; ++i)
+                head[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+        };
+        // Table layout after 8 magic bytes and the u32 count: per asset u16 length, name, u64 offset, u64
+        // size.
+        const std::size_t bigSize = OFFSET + 8 + 4 + 2 + 3 + 8;
+        put(bigSize, GAP); // "big" is GAP bytes long, of the hole's zeros
+        const std::size_t tailOffset = bigSize + 8 + 2 + 4;
+        put(tailOffset, GAP);
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(tableEnd));
+        out.seekp(static_cast<std::streamoff>(tableEnd + GAP));
+        out.write("end!", 4);
+        expectedSize = tableEnd + GAP + 4;
+    }
+    ASSERT_EQ(std::filesystem::file_size(file), expectedSize);
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+    std::uint64_t mapped = 0;
+    {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                mapped = std::stoull(line.substr(7)) * 1024;
+    }
+    rlimit bounded = old;
+    bounded.rlim_cur = mapped + (1ull << 30);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &bounded), 0);
+    std::string error;
+    std::shared_ptr<AssetBundle> bundle;
+    try
+    {
+        bundle = AssetBundle::LoadFromFile(file, OFFSET, &error);
+    }
+    catch (const std::bad_alloc&)
+    {
+        error = "the whole file was read into memory";
+    }
+    const auto tail = bundle ? bundle->LoadText("tail") : std::nullopt;
+    const auto big = bundle ? bundle->LoadAsset("big") : std::nullopt;
+    setrlimit(RLIMIT_AS, &old);
+
+    ASSERT_TRUE(bundle) << error;
+    EXPECT_EQ(tail, "end!");
+    EXPECT_FALSE(big) << "an asset past the asset limit is not handed out";
 }
 } // namespace

@@ -113,7 +113,18 @@ TEST_F(DateTimeManagerTest, AnswerFormsThatCountAsFailures)
         {"not JSON, clock with seconds", "<html>", R"({"currentDateTime": "2026-12-25T10:00:30Z"})", 0},
         {"fractional, clock not a date", R"({"unixtime": 1.5})",
          R"({"currentDateTime": "2026-02-30T10:00Z"})", 0},
+        // 200 KB nested 100,000 deep: refused as not JSON, not read (and printed) by recursion.
+        {"time nested 100,000 deep, good clock",
+         "{\"unixtime\": " + std::string(100000, '[') + "1" + std::string(100000, ']') + "}",
+         R"({"currentDateTime": "2026-12-25T10:00Z"})", clockTime},
+        {"clock nested 100,000 deep", R"({"unixtime": "soon"})",
+         "{\"currentDateTime\": " + std::string(100000, '[') + std::string(100000, ']') + "}", 0},
         {"beyond the year 9999", R"({"unixtime": 2000000000000})", "{}", 0},
+        // Good answers, each past the answer's size limit: the transfers stop there.
+        {"answers past the size limit",
+         "{\"unixtime\": " + std::to_string(FETCHED) + std::string(DateTimeManager::TIME_ANSWER_MAX_BYTES, ' ') + "}",
+         R"({"currentDateTime": "2026-12-25T10:00Z")" + std::string(DateTimeManager::TIME_ANSWER_MAX_BYTES, ' ') + "}",
+         0},
     };
     for (const Case& c : cases)
     {

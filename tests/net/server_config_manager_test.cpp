@@ -117,7 +117,13 @@ TEST_F(ServerConfigTest, FailedOrBadAnswersServeTheCopyUnlessForcedExpired)
         std::string answer;
     };
     for (const Case& c :
-         {Case{"server error", 500, "oops"}, {"no value", 200, R"({"code":3})"}, {"not JSON", 200, "<html>"}})
+         {Case{"server error", 500, "oops"},
+          {"no value", 200, R"({"code":3})"},
+          {"not JSON", 200, "<html>"},
+          // A good document past the answer's size limit: the transfer stops, nothing is kept.
+          {"past the size limit", 200,
+           R"({"code":0,"value":{"bundles":[]},"pad":")" +
+               std::string(ServerConfigManager::MAX_ANSWER_BYTES, 'x') + R"("})"}})
     {
         SCOPED_TRACE(c.what);
         config.status = c.status;
@@ -168,5 +174,23 @@ TEST_F(ServerConfigTest, UnreadableSavedTimeCountsAsExpiredAndNamesMustBePlain)
     EXPECT_TRUE(ServerConfigManager::ParseText(std::nullopt).is_null());
     EXPECT_TRUE(ServerConfigManager::ParseText("").is_null());
     EXPECT_EQ(ServerConfigManager::ParseText(R"({"value": 3})"), 3);
+}
+
+TEST_F(ServerConfigTest, ADocumentNestedTooDeepIsRefusedAndTheGoodCopyServes)
+{
+    ASSERT_EQ(Fetch("levels").value, Json::parse(R"({"bundles":[]})"));
+    // 200 KB nested 100,000 deep: copying or writing it out by recursion would end the game.
+    config.answer = R"({"code":0,"value":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    // A forced fetch delivers no configuration; an expired copy is still served over it.
+    const Delivery forced = Fetch("levels", true);
+    ASSERT_TRUE(forced.called);
+    EXPECT_TRUE(forced.value.is_null());
+    engine::Clock::SetOffsetSeconds(26 * 3600);
+    const Delivery expired = Fetch("levels");
+    EXPECT_EQ(expired.value, Json::parse(R"({"bundles":[]})"));
+    // As deep as a real document ever is, it is read.
+    const std::string nested64 = std::string(63, '[') + "7" + std::string(63, ']');
+    config.answer = R"({"code":0,"value":)" + nested64 + "}";
+    EXPECT_EQ(Fetch("levels", true).value.dump(), nested64);
 }
 } // namespace

@@ -73,6 +73,65 @@ TEST(TextureCacheTest, TwoLoadsOfOneFileShareOneItem)
     EXPECT_THROW(TextureLoadTask("", path, false, false, true, nullptr), std::invalid_argument);
 }
 
+TEST(TextureCacheTest, AnImageIsSizedBeforeItIsDecoded)
+{
+    using Size = TextureLoadTask::ImageSize;
+    auto bytes = [](std::initializer_list<int> list)
+    {
+        std::vector<std::uint8_t> out;
+        for (int b : list)
+            out.push_back(static_cast<std::uint8_t>(b));
+        return out;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::optional<Size> size;
+    };
+    const Case cases[] = {
+        {"PNG", bytes({0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0,    13,
+                       'I',  'H', 'D', 'R', 0,    0,    0x13, 0x88, 0, 1, 0x86, 0xa0}),
+         Size{5000, 100000}},
+        {"PNG cut short", bytes({0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13}), std::nullopt},
+        {"GIF", bytes({'G', 'I', 'F', '8', '9', 'a', 0x10, 0x27, 0x02, 0x00}), Size{10000, 2}},
+        {"BMP top-down", bytes({'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0,    0,    0,    0,
+                                0,   40,  0, 0, 0, 8, 0, 0, 0, 0xfc, 0xff, 0xff, 0xff}),
+         Size{8, 4}},
+        {"JPEG after an APP0 segment",
+         bytes({0xff, 0xd8, 0xff, 0xe0, 0, 4, 'J', 'F', 0xff, 0xc0, 0, 17, 8, 0x03, 0xe8, 0x07, 0xd0}),
+         Size{2000, 1000}},
+        {"JPEG without a frame", bytes({0xff, 0xd8, 0xff, 0xda, 0, 4, 1, 2}), std::nullopt},
+        {"text", bytes({'<', 'h', 't', 'm', 'l', '>'}), std::nullopt},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto size = TextureLoadTask::ReadImageSize(c.bytes);
+        ASSERT_EQ(size.has_value(), c.size.has_value());
+        if (size)
+        {
+            EXPECT_EQ(size->width, c.size->width);
+            EXPECT_EQ(size->height, c.size->height);
+        }
+    }
+
+    // A real picture one pixel wider than allowed is never decoded; one within the bound is.
+    NetWorld world;
+    int calls = 0;
+    for (const int width : {TextureLoadTask::MAX_IMAGE_SIDE + 1, TextureLoadTask::MAX_IMAGE_SIDE})
+    {
+        const std::string path =
+            SavePng(world, "wide" + std::to_string(width) + ".png", *Gradient(width, 2, false));
+        std::make_shared<TextureLoadTask>("wide" + std::to_string(width), path, false, false, true,
+                                          [&](auto&, bool) { ++calls; })
+            ->StartLoad();
+    }
+    ASSERT_TRUE(world.FramesUntil([&] { return calls > 0; }, 20));
+    world.Frames(5);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST(TextureCacheTest, CompressionPacksOpaqueTexturesCopiesOthersAndKeepsTinyOnes)
 {
     NetWorld world;
@@ -89,7 +148,8 @@ TEST(TextureCacheTest, CompressionPacksOpaqueTexturesCopiesOthersAndKeepsTinyOne
         {"with alpha: copied", Gradient(32, 16, true), TextureItem::SHADER_DEFAULT, false},
         {"1 x 1: kept", Gradient(1, 1, false), TextureItem::SHADER_DEFAULT, false},
         // Packing drops alpha: asking for an opaque result never packs a texture that has it.
-        {"with alpha and forceOpaque: copied", Gradient(32, 16, true), TextureItem::SHADER_DEFAULT, false, true},
+        {"with alpha and forceOpaque: copied", Gradient(32, 16, true), TextureItem::SHADER_DEFAULT, false,
+         true},
     };
     for (const Case& c : cases)
     {

@@ -41,6 +41,7 @@
 #include "ui/language_ctrl.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,36 @@ TEST(GameWinPanel, PaysTheBoardThenDoublesItByVideo)
     EXPECT_FALSE(MainMenu::sInstance->gameWinPanel->GetObject().ActiveSelf()) << "a new scene, panels closed";
     EXPECT_TRUE(w.Fruits().empty()) << "the new round starts with an empty box";
     EXPECT_EQ(logic.CurrentScore(), 0);
+}
+
+// Coins near the largest 32-bit value: the result's payment and its doubling stop there
+// instead of wrapping to a negative balance (2147483640 once became -2147482726).
+TEST(GameWinPanel, PaymentsStopAtTheLargestBalance)
+{
+    ads_test::ScriptedAds s;
+    game_test::TestWorld& w = *s.world;
+    s.InitAndLoad();
+    w.StartPlaying();
+    w.SpawnFruit(4, 2.5f, w.RestingY(4));
+    LogicCtrl& logic = LogicCtrl::Instance();
+    logic.SetCurrentGold(2147483640);
+    ASSERT_TRUE(ReachGameOver(w));
+    w.StepSeconds(2.6);
+    w.TapOn(MainMenu::sInstance->respawnPanel->thanksBtn->GetObject());
+    game::GameWinPanel& result = *MainMenu::sInstance->gameWinPanel;
+    ASSERT_TRUE(result.GetObject().ActiveSelf());
+    ASSERT_GT(result.TotalGold(), 7);
+    EXPECT_EQ(logic.CurrentGold(), std::numeric_limits<int>::max());
+    ASSERT_TRUE(w.StepUntil([&] { return result.totalObj->ActiveSelf(); }, 180));
+    w.TapOn(result.adButton->GetObject());
+    PlayVideo(s, true);
+    EXPECT_EQ(logic.CurrentGold(), std::numeric_limits<int>::max());
+    EXPECT_EQ(engine::Prefs::GetInt(LogicCtrl::KEY_GOLD, 0), std::numeric_limits<int>::max());
+    // Spending still works from there, and never goes below nothing.
+    logic.AddGold(-5);
+    EXPECT_EQ(logic.CurrentGold(), std::numeric_limits<int>::max() - 5);
+    logic.AddGold(std::numeric_limits<int>::min());
+    EXPECT_EQ(logic.CurrentGold(), 0);
 }
 
 // The celebration waits for the interstitial pacing (180 s of a first play) and 45 s after

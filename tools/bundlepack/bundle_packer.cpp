@@ -6,6 +6,7 @@
 #include "net/bundle_manager.h"
 #include "net/bundle_manifest_loader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -16,6 +17,24 @@ using namespace net;
 namespace bundlepack
 {
 
+bool IsPlainAssetName(const std::string& name)
+{
+    if (name.empty() || name.size() > AssetBundle::MAX_NAME_BYTES || name.front() == '/' || name.back() == '/')
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size())
+    {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string part = name.substr(start, end - start);
+        // One folder or file name as the downloader takes bundle names: no "..", "\\", ":" or
+        // NUL; and no line break, which would end the manifest's line.
+        if (!BundleManager::IsSafeBundleName(part) || part.find_first_of("\r\n") != std::string::npos)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::map<std::string, std::vector<std::uint8_t>> CollectAssets(const std::filesystem::path& folder)
 {
     std::error_code ec;
@@ -24,10 +43,18 @@ std::map<std::string, std::vector<std::uint8_t>> CollectAssets(const std::filesy
     std::map<std::string, std::vector<std::uint8_t>> assets;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
     {
-        if (!entry.is_regular_file())
+        // A link would pack whatever it points to (a link to /etc/shadow packed that file,
+        // and the name came out as the target's path, "../../../../etc/hostname"); a FIFO
+        // would never end. Only folders and regular files are packed.
+        const auto type = entry.symlink_status().type();
+        if (type == std::filesystem::file_type::directory)
             continue;
-        const std::string name = std::filesystem::relative(entry.path(), folder).generic_string();
-        if (name.size() > AssetBundle::MAX_NAME_BYTES || name.find_first_of("\r\n") != std::string::npos)
+        if (type != std::filesystem::file_type::regular)
+            throw std::runtime_error((type == std::filesystem::file_type::symlink ? "a symbolic link: "
+                                                                                   : "not a regular file: ") +
+                                     entry.path().string());
+        const std::string name = entry.path().lexically_relative(folder).generic_string();
+        if (!IsPlainAssetName(name))
             throw std::runtime_error("asset name cannot be stored: " + name);
         std::ifstream in(entry.path(), std::ios::binary);
         if (!in)
@@ -44,8 +71,14 @@ std::map<std::string, std::vector<std::uint8_t>> CollectAssets(const std::filesy
 PackResult PackAssets(const std::map<std::string, std::vector<std::uint8_t>>& assets,
                       const std::string& bundleName, const std::filesystem::path& outDir)
 {
-    if (!BundleManager::IsSafeBundleName(bundleName))
+    // The downloader takes the name without its ".bundle..." type, so ".bundle" (no name
+    // left) is refused as "../x" is.
+    if (!BundleManager::IsSafeBundleName(bundleName) ||
+        !BundleManager::IsSafeBundleName(BundleManager::RemoveBundleType(bundleName)))
         throw std::runtime_error("not a plain bundle name: " + bundleName);
+    for (const auto& [name, data] : assets)
+        if (!IsPlainAssetName(name))
+            throw std::runtime_error("asset name cannot be stored: " + name);
     const std::string fileName = bundleName.find(BundleManager::BundleFileTypeBase) == std::string::npos
                                      ? bundleName + BundleManager::BundleFileTypeAndroid
                                      : bundleName;

@@ -19,6 +19,11 @@ constexpr const char* CONTENT_POLICY = "default-src 'none'; script-src 'self'; s
                                        "img-src 'self' data:; connect-src 'self'; base-uri 'none'; "
                                        "form-action 'none'; frame-ancestors 'none'";
 
+/// The feed's type. Not plain "application/json": the HTTP library compresses that for a
+/// browser, with brotli at its slowest setting (a tenth of a second per answer of a burst),
+/// and the page reads its feed from this machine.
+constexpr const char* FEED_TYPE = "application/json; charset=utf-8";
+
 const embedded::File* FindFile(std::string_view name)
 {
     for (const embedded::File& file : embedded::FILES)
@@ -44,6 +49,18 @@ std::int64_t IdParam(const httplib::Request& req, const char* name)
     std::int64_t id = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
     return ec == std::errc() && end == text.data() + text.size() && id > 0 ? id : 0;
+}
+
+Json ReportJson(const StoredReport& r)
+{
+    return {{"id", r.id},
+            {"received_ms", r.receivedMs},
+            {"url_ms", r.urlMs},
+            {"protocol", r.protocol},
+            {"pn", r.pn},
+            {"event", r.event},
+            {"encrypted", r.encrypted},
+            {"body", r.body}};
 }
 
 std::int64_t NowMs()
@@ -119,8 +136,10 @@ void LivePage::AddRoutes(httplib::Server& server)
                    {
                        res.set_content(Feed(IdParam(req, "reports"), IdParam(req, "refused"),
                                             IdParam(req, "ab"), NowMs()),
-                                       "application/json");
+                                       FEED_TYPE);
                    }));
+    server.Get("/live/api/older", guarded([this](const httplib::Request& req, httplib::Response& res)
+                                          { res.set_content(Older(IdParam(req, "before")), FEED_TYPE); }));
 }
 
 std::string LivePage::Feed(std::int64_t afterReport, std::int64_t afterRefused, std::int64_t afterAb,
@@ -135,14 +154,8 @@ std::string LivePage::Feed(std::int64_t afterReport, std::int64_t afterRefused, 
     filter.newestFirst = true;
     Json reports = Json::array();
     for (const StoredReport& r : _store.List(filter))
-        reports.push_back({{"id", r.id},
-                           {"received_ms", r.receivedMs},
-                           {"url_ms", r.urlMs},
-                           {"protocol", r.protocol},
-                           {"pn", r.pn},
-                           {"event", r.event},
-                           {"encrypted", r.encrypted},
-                           {"body", r.body}});
+        reports.push_back(ReportJson(r));
+    bool more = reports.size() >= static_cast<std::size_t>(FEED_LIMIT);
     feed["reports"] = std::move(reports);
 
     Json refused = Json::array();
@@ -154,6 +167,7 @@ std::string LivePage::Feed(std::int64_t afterReport, std::int64_t afterRefused, 
                            {"reason", p.reason},
                            {"encrypted", p.encrypted},
                            {"body", p.body}});
+    more = more || refused.size() >= static_cast<std::size_t>(FEED_LIMIT);
     feed["refused"] = std::move(refused);
 
     Json ab = Json::array();
@@ -164,7 +178,9 @@ std::string LivePage::Feed(std::int64_t afterReport, std::int64_t afterRefused, 
                       {"signature_valid", a.signatureValid},
                       {"status", a.status},
                       {"plan", a.plan}});
+    more = more || ab.size() >= static_cast<std::size_t>(FEED_LIMIT);
     feed["ab"] = std::move(ab);
+    feed["more"] = more;
 
     Json minutes = Json::array();
     const std::int64_t since = (nowMs / 60000 - (CHART_MINUTES - 1)) * 60000;
@@ -174,6 +190,24 @@ std::string LivePage::Feed(std::int64_t afterReport, std::int64_t afterRefused, 
     feed["totals"] = {{"reports", _store.ReportTotal()}, {"refused", _store.RefusedTotal()}};
     // A refused post may hold any bytes; the page gets valid UTF-8 all the same.
     return feed.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string LivePage::Older(std::int64_t beforeId) const
+{
+    ReportFilter filter;
+    filter.beforeId = beforeId > 0 ? beforeId : 1;
+    filter.limit = PAGE_LIMIT + 1; // one more tells whether there are older ones still
+    std::vector<StoredReport> rows = _store.List(filter);
+    const bool more = rows.size() > static_cast<std::size_t>(PAGE_LIMIT);
+    if (more)
+        rows.pop_back();
+    Json reports = Json::array();
+    for (const StoredReport& r : rows)
+        reports.push_back(ReportJson(r));
+    Json page;
+    page["reports"] = std::move(reports);
+    page["more"] = more;
+    return page.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 } // namespace statsd

@@ -5,9 +5,13 @@
  *
  *   GET /live                the page (its script and style sheet under /live/)
  *   GET /live/api/feed?reports=ID&refused=ID&ab=ID
- *                            what arrived after those ids (the newest `FEED_LIMIT` of each,
- *                            newest first), the posts per minute of the last half hour and
- *                            the totals, as one JSON object
+ *                            what arrived after those ids (the first `FEED_LIMIT` of each,
+ *                            newest first, and "more" when any kind has more: the page asks
+ *                            again at once, so a burst reaches it whole), the posts per
+ *                            minute of the last half hour and the totals, as one JSON object
+ *   GET /live/api/older?before=ID
+ *                            the `PAGE_LIMIT` reports just older than that id, newest first,
+ *                            and "more" when there are older ones still (the page's pager)
  *
  * The page's files are built into the program. No key, token or other setting of the server
  * is shown.
@@ -30,7 +34,9 @@ class LivePage
 {
 public:
     /// Rows of each kind in one feed answer.
-    static constexpr int FEED_LIMIT = 500;
+    static constexpr int FEED_LIMIT = 1000;
+    /// Reports in one page of older ones.
+    static constexpr int PAGE_LIMIT = 200;
     /// Minutes of posts per minute in one feed answer.
     static constexpr int CHART_MINUTES = 30;
 
@@ -45,6 +51,9 @@ public:
     /// The feed answer (JSON text) for the ids last seen; `nowMs` is the server clock.
     std::string Feed(std::int64_t afterReport, std::int64_t afterRefused, std::int64_t afterAb,
                      std::int64_t nowMs) const;
+
+    /// The page of reports older than `beforeId` (JSON text).
+    std::string Older(std::int64_t beforeId) const;
 
     /// True when a request with this Host header may read the page.
     bool AllowsHost(const std::string& hostHeader) const;

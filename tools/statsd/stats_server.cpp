@@ -1,15 +1,18 @@
 #include "tools/statsd/stats_server.h"
 
 #include "gamesdk/cipher.h"
+#include "tools/statsd/connection_workers.h"
 #include "tools/statsd/live_page.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
+#include <sys/socket.h>
 
 namespace statsd
 {
@@ -49,18 +52,71 @@ bool SameText(const std::string& a, const std::string& b)
     return diff == 0;
 }
 
-const std::regex& ReportPath()
+/// The segments of "<prefix>/<project>/<token>/<milliseconds>". Read by hand: a path of a
+/// few kilobytes must cost no more than its length.
+struct ReportPath
 {
-    static const std::regex pattern(R"(^(.*)/([^/]+)/([^/]+)/([0-9]{1,19})$)");
-    return pattern;
+    std::string prefix, project, token, ms;
+};
+
+std::optional<ReportPath> SplitReportPath(const std::string& path)
+{
+    std::string_view rest = path;
+    std::string_view parts[3]; // project, token, milliseconds
+    for (int i = 2; i >= 0; --i)
+    {
+        const std::size_t slash = rest.rfind('/');
+        if (slash == std::string_view::npos || slash + 1 == rest.size())
+            return std::nullopt;
+        parts[i] = rest.substr(slash + 1);
+        rest = rest.substr(0, slash);
+    }
+    const std::string_view ms = parts[2];
+    if (ms.size() > 19 || ms.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    return ReportPath{std::string(rest), std::string(parts[0]), std::string(parts[1]), std::string(ms)};
 }
 
-const std::regex& ReportTime()
+bool IsEncryptedPrefix(const std::string& prefix)
 {
-    static const std::regex pattern(R"(^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$)");
-    return pattern;
+    return prefix == "/e" || prefix.ends_with("/e");
+}
+
+/// "yyyy-MM-dd HH:mm:ss", digits where the form has letters.
+bool IsReportTime(const std::string& text)
+{
+    constexpr std::string_view FORM = "0000-00-00 00:00:00";
+    if (text.size() != FORM.size())
+        return false;
+    for (std::size_t i = 0; i < FORM.size(); ++i)
+        if (FORM[i] == '0' ? (text[i] < '0' || text[i] > '9') : text[i] != FORM[i])
+            return false;
+    return true;
+}
+
+/// The parsed body, or a discarded value when it is not JSON; `tooDeep` when it nests deeper
+/// than the bound (its values are not kept: writing them out again would recurse as deep).
+Json ParseBody(const std::string& text, bool& tooDeep)
+{
+    tooDeep = false;
+    Json parsed = Json::parse(
+        text,
+        [&tooDeep](int depth, Json::parse_event_t, Json&)
+        {
+            tooDeep = tooDeep || depth > StatsServer::MAX_JSON_DEPTH;
+            return !tooDeep;
+        },
+        false);
+    return tooDeep ? Json(Json::value_t::discarded) : parsed;
 }
 } // namespace
+
+/// The HTTP server with the listen backlog this server needs (the library's is 5, built in).
+class ListeningServer : public httplib::Server
+{
+public:
+    bool SetBacklog(int backlog) { return ::listen(svr_sock_, backlog) == 0; }
+};
 
 void StatsServerOptions::LoadKeys(const std::filesystem::path& settingsFile)
 {
@@ -94,9 +150,38 @@ StatsServer::~StatsServer()
 
 void StatsServer::Start()
 {
-    _server = std::make_unique<httplib::Server>();
+    _server = std::make_unique<ListeningServer>();
     httplib::Server& s = *_server;
+    s.new_task_queue = [] { return new ConnectionWorkers(MAX_CONNECTIONS); };
     s.set_tcp_nodelay(true);
+    s.set_read_timeout(READ_TIMEOUT_SECONDS, 0);
+    s.set_write_timeout(READ_TIMEOUT_SECONDS, 0);
+    s.set_keep_alive_timeout(KEEP_ALIVE_SECONDS);
+    s.set_keep_alive_max_count(MAX_KEEP_ALIVE_REQUESTS);
+    s.set_payload_max_length(MAX_BODY_BYTES);
+    // Every route, not only the page's: a web site that makes its name point at this machine
+    // must neither read the reports nor store any through a visitor's browser.
+    s.set_pre_routing_handler(
+        [this](const httplib::Request& req, httplib::Response& res)
+        {
+            if (_page->AllowsHost(req.get_header_value("Host")))
+                return httplib::Server::HandlerResponse::Unhandled;
+            res.status = 403;
+            res.set_content("this server answers on 127.0.0.1, localhost or [::1] only\n", "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        });
+    s.set_error_handler(
+        [this](const httplib::Request& req, httplib::Response& res)
+        {
+            if (res.status != 413)
+                return;
+            // Cut off before any handler ran: still a refused post, counted and shown.
+            PostAttempt attempt{std::chrono::steady_clock::now(), req.path, 0, false, {}, {}};
+            const std::string reason = "the body is larger than " + std::to_string(MAX_BODY_BYTES) + " bytes";
+            Refuse(413, reason, attempt);
+            _store->AddRefused({0, NowMs(), req.path, 413, reason, false, {}});
+            res.set_content(FailBody(reason), "application/json");
+        });
     s.Post(R"(/.*)",
            [this](const httplib::Request& req, httplib::Response& res)
            {
@@ -120,6 +205,10 @@ void StatsServer::Start()
     if (_port <= 0)
         throw std::runtime_error("statsd: cannot listen on " + _options.host + ":" +
                                  std::to_string(_options.port));
+    // Many clients connecting at once wait in the backlog instead of being retried by
+    // their systems a second later.
+    if (!_server->SetBacklog(LISTEN_BACKLOG))
+        throw std::runtime_error("statsd: cannot set the listen backlog");
 
     auto ended = std::make_shared<std::atomic<bool>>(false);
     _thread = std::thread(
@@ -167,8 +256,12 @@ Reply StatsServer::Refuse(int status, const std::string& error, PostAttempt& att
 
 void StatsServer::Record(PostAttempt attempt)
 {
+    attempt.text.resize(std::min(attempt.text.size(), RefusedPost::BODY_LIMIT));
     std::lock_guard lock(_mutex);
+    ++_attemptCount;
     _attempts.push_back(std::move(attempt));
+    while (_attempts.size() > RECENT_ATTEMPTS)
+        _attempts.pop_front();
 }
 
 Reply StatsServer::HandleReport(const std::string& path, const std::string& contentType,
@@ -184,17 +277,17 @@ Reply StatsServer::HandleReport(const std::string& path, const std::string& cont
             --_failRemaining;
             attempt.status = _failStatus;
             attempt.error = "failure on request";
-            _attempts.push_back(attempt);
             reply = {_failStatus, FailBody(attempt.error)};
         }
     }
+    if (attempt.status != 0)
+        Record(attempt);
     if (attempt.status == 0)
         reply = CheckAndStore(path, contentType, body, attempt);
     if (!attempt.stored)
     {
-        std::smatch match;
-        const bool encrypted = std::regex_match(path, match, ReportPath()) &&
-                               (match[1] == "/e" || std::string(match[1]).ends_with("/e"));
+        const auto segments = SplitReportPath(path);
+        const bool encrypted = segments && IsEncryptedPrefix(segments->prefix);
         _store->AddRefused({0, NowMs(), path, attempt.status, attempt.error, encrypted,
                             attempt.text.empty() ? body : attempt.text});
     }
@@ -204,22 +297,24 @@ Reply StatsServer::HandleReport(const std::string& path, const std::string& cont
 Reply StatsServer::CheckAndStore(const std::string& path, const std::string& contentType,
                                  const std::string& body, PostAttempt& attempt)
 {
-    std::smatch match;
-    if (!std::regex_match(path, match, ReportPath()))
+    const auto segments = SplitReportPath(path);
+    if (!segments)
         return Refuse(404, "not a report URL: <prefix>/<project>/<token>/<milliseconds>", attempt);
-    const std::string prefix = match[1];
-    if (!_options.project.empty() && match[2] != _options.project)
+    const std::string& prefix = segments->prefix;
+    if (!_options.project.empty() && segments->project != _options.project)
         return Refuse(403, "unknown project", attempt);
-    if (!_options.token.empty() && !SameText(match[3], _options.token))
+    if (!_options.token.empty() && !SameText(segments->token, _options.token))
         return Refuse(403, "wrong token", attempt);
     std::int64_t urlMs = 0;
-    const std::string ms = match[4];
+    const std::string& ms = segments->ms;
     if (std::from_chars(ms.data(), ms.data() + ms.size(), urlMs).ec != std::errc())
         return Refuse(400, "the URL's time is not a number", attempt);
     if (contentType != "application/json")
         return Refuse(400, "Content-Type must be application/json", attempt);
 
-    const bool encrypted = prefix == "/e" || prefix.ends_with("/e");
+    if (body.size() > MAX_BODY_BYTES)
+        return Refuse(413, "the body is larger than " + std::to_string(MAX_BODY_BYTES) + " bytes", attempt);
+    const bool encrypted = IsEncryptedPrefix(prefix);
     std::string text = body;
     if (encrypted)
     {
@@ -235,7 +330,11 @@ Reply StatsServer::CheckAndStore(const std::string& path, const std::string& con
     }
     attempt.text = text;
 
-    const Json reports = Json::parse(text, nullptr, false);
+    bool tooDeep = false;
+    const Json reports = ParseBody(text, tooDeep);
+    if (tooDeep)
+        return Refuse(400, "the body is nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels",
+                      attempt);
     if (!reports.is_array() || reports.empty())
         return Refuse(400, "the body is not a JSON array of reports", attempt);
     std::vector<StoredReport> rows;
@@ -248,7 +347,7 @@ Reply StatsServer::CheckAndStore(const std::string& path, const std::string& con
         if (pn == report.end() || !pn->is_number_integer() || ProtocolOfSerial(pn->get<int>()) == 0)
             return Refuse(400, "a report has no known \"pn\"", attempt);
         const auto ct = report.find("ct");
-        if (ct == report.end() || !ct->is_string() || !std::regex_match(ct->get<std::string>(), ReportTime()))
+        if (ct == report.end() || !ct->is_string() || !IsReportTime(ct->get<std::string>()))
             return Refuse(400, "a report has no \"ct\" of the form yyyy-MM-dd HH:mm:ss", attempt);
         const int protocol = ProtocolOfSerial(pn->get<int>());
         const char* eventKey = protocol == 105 ? "se" : "op";
@@ -337,13 +436,13 @@ void StatsServer::SetDelay(std::chrono::milliseconds delay)
 std::vector<PostAttempt> StatsServer::Attempts() const
 {
     std::lock_guard lock(_mutex);
-    return _attempts;
+    return {_attempts.begin(), _attempts.end()};
 }
 
 std::size_t StatsServer::AttemptCount() const
 {
     std::lock_guard lock(_mutex);
-    return _attempts.size();
+    return _attemptCount;
 }
 
 } // namespace statsd

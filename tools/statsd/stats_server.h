@@ -15,9 +15,17 @@
  *
  *   GET  /live   the live page (see live_page.h).
  *
- * Refused posts are stored too, with their reason, for the live page. For tests of failure
- * handling the server can answer the next posts with an error status,
- * answer every post with another body, or wait before answering.
+ * Refused posts are stored too, with their reason, for the live page (the newest of them as
+ * rows, all of them counted). For tests of failure handling the server can answer the next
+ * posts with an error status, answer every post with another body, or wait before answering.
+ *
+ * Bounds, none of which a real client comes near: a request body of at most `MAX_BODY_BYTES`
+ * (413 past it, counted as refused), a report JSON nested at most `MAX_JSON_DEPTH` levels,
+ * a read time limit of `READ_TIMEOUT_SECONDS` per read of a request, a worker per open
+ * connection (up to `MAX_CONNECTIONS`, so slow clients cannot hold the workers that real
+ * posts need), a listen backlog of `LISTEN_BACKLOG`, and a memory of the last
+ * `RECENT_ATTEMPTS` posts only (the database holds the rest). On a loopback address every
+ * route answers only requests whose Host names a loopback host (see live_page.h).
  *
  * Keys come from a settings file in the SDK's configuration format ("key",
  * "abtestAccessKey", "abtestDesKey", and "project" and "token", which then must match), never
@@ -29,6 +37,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -45,6 +54,7 @@ class Server;
 namespace statsd
 {
 class LivePage;
+class ListeningServer;
 
 struct StatsServerOptions
 {
@@ -99,6 +109,19 @@ struct PostAttempt
 class StatsServer
 {
 public:
+    /// Bytes of a request body: a post carries one report of a few hundred bytes (or a few
+    /// joined ones).
+    static constexpr std::size_t MAX_BODY_BYTES = 1024 * 1024;
+    /// Nesting of a posted report: the SDK writes three levels.
+    static constexpr int MAX_JSON_DEPTH = 64;
+    static constexpr int READ_TIMEOUT_SECONDS = 2;
+    static constexpr int KEEP_ALIVE_SECONDS = 5;
+    static constexpr std::size_t MAX_KEEP_ALIVE_REQUESTS = 1000000;
+    static constexpr std::size_t MAX_CONNECTIONS = 1024;
+    static constexpr int LISTEN_BACKLOG = 1024;
+    /// Posts kept in memory for tests (`Attempts`); older ones are only counted.
+    static constexpr std::size_t RECENT_ATTEMPTS = 256;
+
     /// The plan answered without a plan file.
     static constexpr const char* DefaultPlan =
         R"({"success":true,"status":200,"datas":{"infos":{"filter_id":"dev-filter","abtest_id":"dev-abtest",)"
@@ -130,7 +153,9 @@ public:
     void FailNext(int count, int status = 500);
     void SetAnswer(std::optional<std::string> answer);
     void SetDelay(std::chrono::milliseconds delay);
+    /// The last `RECENT_ATTEMPTS` posts, oldest first (each text cut to 16 KiB).
     std::vector<PostAttempt> Attempts() const;
+    /// Every post seen.
     std::size_t AttemptCount() const;
 
 private:
@@ -146,7 +171,7 @@ private:
     StatsServerOptions _options;
     std::unique_ptr<ReportStore> _store;
     std::unique_ptr<LivePage> _page;
-    std::unique_ptr<httplib::Server> _server;
+    std::unique_ptr<ListeningServer> _server;
     std::thread _thread;
     int _port = 0;
 
@@ -155,7 +180,8 @@ private:
     int _failStatus = 500;
     std::optional<std::string> _answer;
     std::atomic<int> _delayMs{0};
-    std::vector<PostAttempt> _attempts;
+    std::deque<PostAttempt> _attempts;
+    std::size_t _attemptCount = 0;
 };
 
 } // namespace statsd

@@ -68,6 +68,32 @@ HttpTestServer::HttpTestServer() : _server(std::make_unique<httplib::Server>())
           });
     s.Get("/file", [](const httplib::Request&, httplib::Response& res)
           { res.set_content(PatternBytes(FILE_SIZE), "application/octet-stream"); });
+    // Bodies of a chosen size: with a Content-Length, chunked (no length told), as an error page.
+    s.Get(R"(/big/(\d+))", [](const httplib::Request& req, httplib::Response& res)
+          { res.set_content(std::string(std::stoull(req.matches[1]), 'b'), "application/octet-stream"); });
+    s.Get(R"(/chunked/(\d+))",
+          [](const httplib::Request& req, httplib::Response& res)
+          {
+              const std::size_t size = std::stoull(req.matches[1]);
+              res.set_chunked_content_provider("application/octet-stream",
+                                               [size](std::size_t offset, httplib::DataSink& sink)
+                                               {
+                                                   if (offset >= size)
+                                                   {
+                                                       sink.done();
+                                                       return true;
+                                                   }
+                                                   const std::string chunk(
+                                                       std::min<std::size_t>(64 * 1024, size - offset), 'c');
+                                                   return sink.write(chunk.data(), chunk.size());
+                                               });
+          });
+    s.Get(R"(/big-error/(\d+))",
+          [](const httplib::Request& req, httplib::Response& res)
+          {
+              res.status = 500;
+              res.set_content(std::string(std::stoull(req.matches[1]), 'e'), "text/html");
+          });
     s.Get("/redirect",
           [](const httplib::Request&, httplib::Response& res)
           {

@@ -13,6 +13,8 @@
  *                     half at once, the rest after the release
  *   /file             `FILE_SIZE` bytes of `PatternBytes`
  *   /redirect         302 to /hello; /loop redirects to itself; /redirect-to-file to file://
+ *   /big/N            200, N bytes with a Content-Length; /chunked/N the same chunked (no length
+ *                     told); /big-error/N status 500 with an N-byte page
  */
 #pragma once
 

@@ -107,6 +107,21 @@ TEST(AdSimulationSettings, RefusesBadInputNamingTheMember)
     }
 }
 
+TEST(AdSimulationSettings, RefusesADocumentNestedTooDeep)
+{
+    // 200 KB nested 100,000 deep under a known member: refused before any member is judged.
+    const std::string deep = "{\"reward\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    try
+    {
+        AdSimulationSettings::FromJson(deep);
+        ADD_FAILURE() << "accepted";
+    }
+    catch (const std::invalid_argument& e)
+    {
+        EXPECT_STREQ(e.what(), "not valid JSON: nested deeper than 64 levels");
+    }
+}
+
 TEST(AdSimulationSettings, FileErrorsNameTheFile)
 {
     testing_support::TempDir dir;

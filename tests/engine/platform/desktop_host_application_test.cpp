@@ -235,8 +235,8 @@ TEST(InstallIdTest, AFileWithoutAnEndIsNotReadWhole)
     LogCapture log;
     const std::string id = InstallId::LoadOrCreate(dir.Path());
     EXPECT_TRUE(InstallId::IsWellFormed(id));
-    EXPECT_TRUE(log.Contains("holds no id"));
-    EXPECT_EQ(InstallId::LoadOrCreate(dir.Path()), id);
+    EXPECT_TRUE(log.Contains("install_id: is a symbolic link; a new one is made"));
+    EXPECT_EQ(InstallId::LoadOrCreate(dir.Path()), id) << "the link was replaced by the id's file";
 }
 
 TEST(InstallIdTest, AnUnwritableFolderGivesAnIdForThisRunAndAnError)

@@ -1,6 +1,7 @@
 #include "engine/core/debug_log.h"
 #include "engine/core/engine.h"
 #include "engine/core/math_types.h"
+#include "engine/core/owned_routine.h"
 #include "engine/sched/delayed_calls.h"
 #include "engine/sched/clock.h"
 #include "engine/sched/time.h"
@@ -173,6 +174,44 @@ TEST_F(RoutineTest, UnknownMethodIsLogged)
     w.Invoke("Missing", 0.1);
     EXPECT_TRUE(log.Contains("Missing"));
     EXPECT_FALSE(w.IsInvoking());
+}
+
+// A routine kept in a member: a new start stops the one before, Stop and the member's end stop
+// it, a copy holds nothing, and it answers "not running" once it finished or its owner was
+// switched off (a raw id kept by hand still named it then).
+TEST_F(RoutineTest, OwnedRoutineIsOneAtATimeAndEndsWithItsMember)
+{
+    OwnedRoutine owned;
+    owned.Start(w, w.IForever());
+    engine.StepFrames(2);
+    EXPECT_TRUE(owned.IsRunning());
+    owned.Start(w, w.IForever());
+    EXPECT_EQ(w.RunningRoutineCount(), 1) << "starting again stops the one before";
+
+    {
+        OwnedRoutine copy = owned;
+        EXPECT_FALSE(copy.IsRunning()) << "a copy holds nothing";
+        OwnedRoutine moved = std::move(owned);
+        EXPECT_TRUE(moved.IsRunning());
+        EXPECT_FALSE(owned.IsRunning());
+    }
+    EXPECT_EQ(w.RunningRoutineCount(), 0) << "the routine stops with the member that holds it";
+
+    owned.Start(w, w.ISteps());
+    EXPECT_TRUE(owned.IsRunning());
+    owned.Stop();
+    EXPECT_FALSE(owned.IsRunning());
+    EXPECT_EQ(w.RunningRoutineCount(), 0);
+
+    owned.Start(w, w.IInner());
+    engine.StepFrames(2);
+    EXPECT_EQ(w.steps.back(), "inner-done");
+    EXPECT_FALSE(owned.IsRunning()) << "finished";
+
+    owned.Start(w, w.IForever());
+    obj.SetActive(false);
+    EXPECT_FALSE(owned.IsRunning()) << "switched off with its owner";
+    owned.Stop(); // harmless once the routine is gone
 }
 
 TEST(ClockTest, TicksAndCivilTimesAgree)

@@ -187,3 +187,59 @@ test('the A/B plans served are listed', async () => {
   assert.match(detail, /"abtest_id": "dev-abtest"/);
   await page.screenshot({ path: join(outDir, 'live_page.png'), fullPage: true });
 });
+
+/// Posts `count` reports whose event codes start with `prefix`, in posts of at most 5,000.
+async function postMany(prefix, count) {
+  for (let first = 0; first < count; first += 5000) {
+    const reports = [];
+    for (let i = first; i < Math.min(count, first + 5000); ++i)
+      reports.push({ pn: 4, ct: '2026-12-25 10:00:00', op: `${prefix}${i}` });
+    const answer = await fetch(`${base}/kelvaro/web-token/${Date.now()}`,
+      { method: 'POST', body: JSON.stringify(reports), headers: { 'Content-Type': 'application/json' } });
+    assert.equal(answer.status, 200, await answer.text());
+  }
+}
+
+test('a burst larger than the table is shown whole: the newest on the table, the rest a page away', async () => {
+  const total = (await feed()).totals.reports;
+  await postMany('burst_', 1200);
+  await page.waitForFunction((n) => (document.querySelector('#totals').textContent || '').startsWith(`${n} reports`),
+    total + 1200, { timeout: 5000 });
+  await page.waitForFunction(() => document.querySelector('#reports tr.row td.event')?.textContent === 'burst_1199',
+    null, { timeout: 2000 });
+  assert.equal(await page.locator('#reports tr.row').count(), 1000, 'the newest 1,000 on the table');
+  // Every report of the burst is on the table or on an older page.
+  const seen = async () => new Set(await page.locator('#reports tr.row td.event').allTextContents());
+  for (let pages = 0; pages < 10 && !(await seen()).has('burst_0'); ++pages) {
+    const rows = await page.locator('#reports tr.row').count();
+    await page.click('#older');
+    await page.waitForFunction((n) => document.querySelectorAll('#reports tr.row').length > n, rows, { timeout: 2000 });
+  }
+  const names = await seen();
+  for (let i = 0; i < 1200; ++i) assert.ok(names.has(`burst_${i}`), `burst_${i} can be reached`);
+  const ids = await page.locator('#reports tr.row').evaluateAll((rows) => rows.map((r) => Number(r.dataset.id)));
+  for (let i = 1; i < ids.length; ++i) assert.equal(ids[i], ids[i - 1] - 1, 'no report is skipped between pages');
+  await page.screenshot({ path: join(outDir, 'live_page_older.png'), fullPage: false });
+});
+
+test('30,000 event names keep the page responsive', async () => {
+  // The page's own clock: the longest gap between timer ticks while the names arrive.
+  await page.evaluate(() => {
+    window.longestGap = 0;
+    let last = performance.now();
+    window.gapTimer = setInterval(() => {
+      const now = performance.now();
+      window.longestGap = Math.max(window.longestGap, now - last);
+      last = now;
+    }, 20);
+  });
+  await postMany('name_', 30000);
+  await page.waitForFunction(() => document.querySelectorAll('#filter-event option').length > 30000, null,
+    { timeout: 20000 });
+  const gap = await page.evaluate(() => { clearInterval(window.gapTimer); return window.longestGap; });
+  console.log(`longest pause of the page while 30,000 event names arrived: ${Math.round(gap)} ms`);
+  assert.ok(gap < 2000, `the page stood still for ${Math.round(gap)} ms`);
+  await page.selectOption('#filter-event', 'name_29999');
+  assert.equal(await page.locator('#reports tr.row:visible').count(), 1);
+  await page.selectOption('#filter-event', '');
+});

@@ -1,5 +1,8 @@
 // The live page of kelvaro-statsd: asks the server every POLL_MS for what arrived since its
-// last answer (reports, refused posts, A/B requests) and puts it on top of the tables.
+// last answer (reports, refused posts, A/B requests) and puts it on top of the tables. The
+// server answers a burst in pages, oldest page first; while it says there is more, the page
+// asks again at once and puts the burst's newest rows on the table when the last page is in.
+// Older reports than the table holds come page by page from the "older reports" button.
 // Everything from a post is shown as text (textContent), never as markup.
 'use strict';
 
@@ -11,6 +14,12 @@ const FRESH_MS = 1500;      // a new row stands out this long
 const state = {
   after: { reports: 0, refused: 0, ab: 0 },
   events: new Set(),
+  catchUp: { reports: [], refused: [], ab: [] },
+  eventsDirty: false,
+  eventListTimer: 0,
+  eventListAt: 0,
+  // Rows that older pages added: the reports table keeps that many more.
+  pagedRows: 0,
   minutes: [],
   now: Date.now(),
   failures: 0,
@@ -84,8 +93,9 @@ function prepend(tableId, rows) {
   for (const tr of rows) fragment.appendChild(tr);
   tbody.insertBefore(fragment, tbody.firstChild);
   let count = 0;
+  const keep = KEEP_ROWS + (tableId === 'reports' ? state.pagedRows : 0);
   for (const tr of Array.from(tbody.rows)) {
-    if (tr.classList.contains('row') && ++count > KEEP_ROWS) {
+    if (tr.classList.contains('row') && ++count > keep) {
       const next = tr.nextElementSibling;
       if (next && next.classList.contains('detail')) next.remove();
       tr.remove();
@@ -126,16 +136,33 @@ function abRow(a) {
     () => `query: ${a.query}\n\n` + (a.plan ? bodyText(a.plan) : '(no plan answered)'));
 }
 
-function addEventOption(event) {
-  if (!event || state.events.has(event)) return;
-  state.events.add(event);
+// Adds the events not seen yet to the filter. The list is rebuilt at most once a second (and
+// at once when someone opens it), so thousands of new names cost the page one rebuild, not
+// one per answer or per name.
+const EVENT_LIST_MS = 1000;
+
+function addEventOptions(events) {
+  for (const event of events) {
+    if (!event || state.events.has(event)) continue;
+    state.events.add(event);
+    state.eventsDirty = true;
+  }
+  if (state.eventsDirty && !state.eventListTimer)
+    state.eventListTimer = setTimeout(rebuildEventList, Math.max(0, state.eventListAt + EVENT_LIST_MS - Date.now()));
+}
+
+function rebuildEventList() {
+  clearTimeout(state.eventListTimer);
+  state.eventListTimer = 0;
+  if (!state.eventsDirty) return;
+  state.eventsDirty = false;
+  state.eventListAt = Date.now();
   const select = $('filter-event');
-  const options = Array.from(select.options).slice(1).map((o) => o.value);
-  options.push(event);
-  options.sort();
   const chosen = select.value;
-  select.length = 1;
-  for (const value of options) select.add(new Option(value, value));
+  const fragment = document.createDocumentFragment();
+  fragment.appendChild(new Option('all', ''));
+  for (const value of Array.from(state.events).sort()) fragment.appendChild(new Option(value, value));
+  select.replaceChildren(fragment);
   select.value = chosen;
 }
 
@@ -213,16 +240,27 @@ async function poll() {
     if (!answer.ok) throw new Error('status ' + answer.status);
     const feed = await answer.json();
     state.failures = 0;
+    state.more = Boolean(feed.more);
     state.now = feed.now;
     state.minutes = feed.minutes;
-    for (const r of feed.reports) addEventOption(r.event);
-    prepend('reports', feed.reports.map(reportRow));
-    prepend('refused', feed.refused.map(refusedRow));
-    prepend('ab', feed.ab.map(abRow));
+    addEventOptions(feed.reports.map((r) => r.event));
+    // While a burst comes in page by page, only its newest rows are kept back and put on
+    // the table once, with the last page: the older ones are reached with the pager.
+    for (const [table, rows, make] of [['reports', feed.reports, reportRow], ['refused', feed.refused, refusedRow],
+      ['ab', feed.ab, abRow]]) {
+      const waiting = rows.concat(state.catchUp[table]).slice(0, KEEP_ROWS);
+      if (feed.more) {
+        state.catchUp[table] = waiting;
+      } else {
+        state.catchUp[table] = [];
+        prepend(table, waiting.map(make));
+      }
+    }
     if (feed.reports.length) state.after.reports = feed.reports[0].id;
     if (feed.refused.length) state.after.refused = feed.refused[0].id;
     if (feed.ab.length) state.after.ab = feed.ab[0].id;
     if (feed.reports.length) applyFilters();
+    updatePager();
     drawChart();
     $('totals').textContent = `${feed.totals.reports} reports stored, ${feed.totals.refused} posts refused`;
     setStatus('live', 'live · ' + timeText(feed.now).slice(11, 19));
@@ -231,13 +269,49 @@ async function poll() {
     setStatus('down', 'server not answering (' + e.message + ')');
   }
   // Back off a little while the server is away, so a stopped server costs the page nothing.
-  setTimeout(poll, state.failures ? Math.min(5000, POLL_MS * 2 ** state.failures) : POLL_MS);
+  setTimeout(poll, state.failures ? Math.min(5000, POLL_MS * 2 ** state.failures) : state.more ? 0 : POLL_MS);
+}
+
+// The pager shows while the table's oldest report is not the first ever stored (reports are
+// numbered from 1 and never deleted).
+function updatePager() {
+  const shown = $('reports').tBodies[0].querySelectorAll('tr.row');
+  $('older').hidden = shown.length === 0 || Number(shown[shown.length - 1].dataset.id) <= 1;
+}
+
+// The next page of reports older than the oldest in the table, put at its end.
+async function loadOlder() {
+  const button = $('older');
+  const tbody = $('reports').tBodies[0];
+  const shown = tbody.querySelectorAll('tr.row');
+  if (shown.length === 0) return;
+  const oldest = Number(shown[shown.length - 1].dataset.id);
+  button.disabled = true;
+  try {
+    const answer = await fetch('/live/api/older?' + new URLSearchParams({ before: oldest }), { cache: 'no-store' });
+    if (!answer.ok) throw new Error('status ' + answer.status);
+    const page = await answer.json();
+    state.pagedRows += page.reports.length;
+    addEventOptions(page.reports.map((r) => r.event));
+    const fragment = document.createDocumentFragment();
+    for (const r of page.reports) fragment.appendChild(reportRow(r));
+    tbody.appendChild(fragment);
+    applyFilters();
+    updatePager();
+  } catch (e) {
+    setStatus('down', 'older reports not answered (' + e.message + ')');
+  } finally {
+    button.disabled = false;
+  }
 }
 
 document.addEventListener('DOMContentLoaded', () => {
   $('filter-protocol').addEventListener('change', applyFilters);
   $('filter-event').addEventListener('change', applyFilters);
+  for (const opening of ['focus', 'mousedown'])
+    $('filter-event').addEventListener(opening, rebuildEventList);
   window.addEventListener('resize', drawChart);
+  $('older').addEventListener('click', loadOlder);
   drawChart();
   poll();
 });
