@@ -14,9 +14,10 @@ cmp "$DIR/a/table.txt" "$DIR/b/table.txt" || { echo "the same seeds gave another
 grep -q "rounds/s" "$DIR/a.txt"
 grep -q "lab: 3/3 rounds" "$DIR/a.err" || { echo "no progress line"; cat "$DIR/a.err"; exit 1; }
 test -s "$DIR/a/lab.png"
-# The progress counts the rounds under way once the free places are taken again.
+# The progress counts the rounds under way once the free places are taken again. The rounds
+# are equal in length, so the first two may end between two looks and be counted together.
 "$GAME" lab --games 5 --jobs 2 --seconds 10 --seed 40 --out "$DIR/p" >/dev/null 2>"$DIR/p.err"
-grep -q "lab: 1/5 rounds, 2 running" "$DIR/p.err" || { echo "the progress miscounts the rounds under way"; cat "$DIR/p.err"; exit 1; }
+grep -q -E "lab: [12]/5 rounds, 2 running" "$DIR/p.err" || { echo "the progress miscounts the rounds under way"; cat "$DIR/p.err"; exit 1; }
 test ! -e "$DIR/a/work" || { echo "the rounds' work folder was left"; exit 1; }
 
 # Fruits 40 % bigger fill the box sooner.
