@@ -8,6 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_record.h"
 #include "engine/render/display.h"
+#include "engine/sched/clock.h"
 #include "foundation/log.h"
 #include "game/auto_player.h"
 #include "gamesdk/sdk_config.h"
@@ -153,7 +154,8 @@ int RunGame(const Options& options)
         if (options.autoplay)
         {
             engine::SceneObject& player = engine::SceneObject::Create("AutoPlayer");
-            player.AddComponent<game::AutoPlayer>();
+            player.AddComponent<game::AutoPlayer>().SetSeed(
+                options.seed ? *options.seed : static_cast<std::uint32_t>(engine::Clock::UtcNowTicks()));
             engine::KeepAcrossLoads(player);
         }
 

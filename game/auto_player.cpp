@@ -232,7 +232,7 @@ float AutoPlayer::ChooseX(const LevelCtrl& level, const BoxObj& next) const
             match = true;
         }
     }
-    RandomGenerator& rng = RandomGenerator::Shared();
+    RandomGenerator& rng = _aim;
     if (match)
         return bestMatchX + rng.Range(-0.1f, 0.1f);
 

@@ -18,6 +18,9 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math_types.h"
+#include "foundation/random_generator.h"
+
+#include <cstdint>
 
 namespace game
 {
@@ -34,6 +37,10 @@ public:
     /// The touch the player presses with (touches are 0, 1, ...).
     int pointerId = 0;
 
+    /// Seeds the player's own aim (the run's seed): its taps come from this generator, not the
+    /// game's, so a record of its taps replayed without it plays the same fruits.
+    void SetSeed(std::uint32_t seed) { _aim.InitState(seed); }
+
 protected:
     void Update(float dt) override;
     void OnDisable() override;
@@ -47,6 +54,8 @@ private:
     void Press(engine::Vec2 screen);
     void Release();
 
+    /// Where the player aims; apart from the game's generator, which its draws would shift.
+    mutable foundation::RandomGenerator _aim;
     float _waited = 0.0f;
     engine::Handle<BoxObj> _seen;
     /// Frames until the finger is lifted; 0 while it is up.
