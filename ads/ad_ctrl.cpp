@@ -16,7 +16,10 @@ namespace
 using GameSdk::AdsHelper;
 using GameSdk::AdsManager;
 
-std::int64_t NowSeconds() { return AdCtrl::GetTimestamp() / 1000; }
+std::int64_t NowSeconds()
+{
+    return AdCtrl::GetTimestamp() / 1000;
+}
 /// The running game's ad pacing.
 GameSession::AdPacing& Pacing()
 {
@@ -36,11 +39,20 @@ AdCtrl::AdCtrl()
     RegisterMethod("OnFailed", &AdCtrl::OnFailed);
 }
 
-std::int64_t AdCtrl::GetTimestamp() { return engine::Clock::UnixMilliseconds(); }
+std::int64_t AdCtrl::GetTimestamp()
+{
+    return engine::Clock::UnixMilliseconds();
+}
 
-void AdCtrl::Awake() { OnGameBegin(); }
+void AdCtrl::Awake()
+{
+    OnGameBegin();
+}
 
-void AdCtrl::OnGameBegin() { Pacing().lastAdsShowTime = NowSeconds(); }
+void AdCtrl::OnGameBegin()
+{
+    Pacing().lastAdsShowTime = NowSeconds();
+}
 
 void AdCtrl::Start()
 {
@@ -94,7 +106,8 @@ void AdCtrl::ShowContinueAds(Callback finish, Callback failed)
     }
     engine::Handle<AdCtrl> self(this);
     if (!failed)
-        failed = [self] {
+        failed = [self]
+        {
             if (AdCtrl* ctrl = self.Get())
                 ctrl->OnFailed();
         };
@@ -115,10 +128,12 @@ void AdCtrl::ShowLuckyDrawAds(Callback finish)
         return;
     }
     engine::Handle<AdCtrl> self(this);
-    AdsManager::Instance().ShowIAD(AdsHelper::ADMOB_INTERSTITIAL_ID, std::move(finish), [self] {
-        if (AdCtrl* ctrl = self.Get())
-            ctrl->OnFailed();
-    });
+    AdsManager::Instance().ShowIAD(AdsHelper::ADMOB_INTERSTITIAL_ID, std::move(finish),
+                                   [self]
+                                   {
+                                       if (AdCtrl* ctrl = self.Get())
+                                           ctrl->OnFailed();
+                                   });
 }
 
 bool AdCtrl::IsCanShowInsertAd()

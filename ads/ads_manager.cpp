@@ -18,9 +18,15 @@ using engine::AdEvent;
 using engine::AdEventType;
 using engine::AdFormat;
 
-engine::AdNetwork& Sdk() { return engine::Platform::Ads(); }
+engine::AdNetwork& Sdk()
+{
+    return engine::Platform::Ads();
+}
 
-void DebugLog(const std::string& text) { engine::DebugLog::Log(text); }
+void DebugLog(const std::string& text)
+{
+    engine::DebugLog::Log(text);
+}
 } // namespace
 
 AdsManager& AdsManager::Instance()
@@ -34,9 +40,14 @@ AdsManager& AdsManager::Instance()
     return ads;
 }
 
-AdsManager* AdsManager::InstanceIfAny() { return s_instance.Get(); }
+AdsManager* AdsManager::InstanceIfAny()
+{
+    return s_instance.Get();
+}
 
-AdsManager::AdsManager() : _mainThread(std::this_thread::get_id()) {}
+AdsManager::AdsManager() : _mainThread(std::this_thread::get_id())
+{
+}
 
 void AdsManager::Init(const std::string& appid)
 {
@@ -77,29 +88,35 @@ void AdsManager::RunOnMaxSdkInitFinish(Action callback)
 
 void AdsManager::InitRAD(const std::string& adid)
 {
-    RunOnMaxSdkInitFinish([this, adid] {
-        DebugLog("AdsManager InitRAD " + adid);
-        RADID = adid;
-        LoadRAD(adid);
-    });
+    RunOnMaxSdkInitFinish(
+        [this, adid]
+        {
+            DebugLog("AdsManager InitRAD " + adid);
+            RADID = adid;
+            LoadRAD(adid);
+        });
 }
 
 void AdsManager::InitIAD(const std::string& adid)
 {
-    RunOnMaxSdkInitFinish([this, adid] {
-        DebugLog("AdsManager InitIAD " + adid);
-        IADID = adid;
-        LoadIAD(adid);
-    });
+    RunOnMaxSdkInitFinish(
+        [this, adid]
+        {
+            DebugLog("AdsManager InitIAD " + adid);
+            IADID = adid;
+            LoadIAD(adid);
+        });
 }
 
 void AdsManager::InitBAD(const std::string& adid)
 {
-    RunOnMaxSdkInitFinish([this, adid] {
-        DebugLog("AdsManager InitBAD " + adid);
-        BADID = adid;
-        Sdk().CreateBanner(adid, engine::BannerPosition::BottomCenter);
-    });
+    RunOnMaxSdkInitFinish(
+        [this, adid]
+        {
+            DebugLog("AdsManager InitBAD " + adid);
+            BADID = adid;
+            Sdk().CreateBanner(adid, engine::BannerPosition::BottomCenter);
+        });
 }
 
 void AdsManager::LoadIAD(const std::string& adid)
@@ -114,9 +131,15 @@ void AdsManager::LoadRAD(const std::string& adid)
     Sdk().LoadRewarded(adid);
 }
 
-bool AdsManager::IsIADValid(const std::string& adid) const { return Sdk().IsInterstitialReady(adid); }
+bool AdsManager::IsIADValid(const std::string& adid) const
+{
+    return Sdk().IsInterstitialReady(adid);
+}
 
-bool AdsManager::IsRADValid(const std::string& adid) const { return Sdk().IsRewardedReady(adid); }
+bool AdsManager::IsRADValid(const std::string& adid) const
+{
+    return Sdk().IsRewardedReady(adid);
+}
 
 void AdsManager::ShowIAD(const std::string& adid, Action onAdsFinishAction, Action onAdsFailAction)
 {
@@ -155,16 +178,19 @@ void AdsManager::SetBADVisiable(bool visiable)
         Sdk().HideBanner(BADID);
 }
 
-void AdsManager::RunOnMainThread(Action callback) { RunOnMainThread(nullptr, {}, std::move(callback)); }
+void AdsManager::RunOnMainThread(Action callback)
+{
+    RunOnMainThread(nullptr, {}, std::move(callback));
+}
 
 void AdsManager::RunOnMainThread(const void* target, std::string operation, Action callback)
 {
     std::lock_guard lock(_mainThreadLock);
     if (!operation.empty())
     {
-        const bool waiting = std::any_of(
-            CallOnMainThreadActions.begin(), CallOnMainThreadActions.end(),
-            [&](const MainThreadAction& a) { return a.target == target && a.operation == operation; });
+        const bool waiting = std::any_of(CallOnMainThreadActions.begin(), CallOnMainThreadActions.end(),
+                                         [&](const MainThreadAction& a)
+                                         { return a.target == target && a.operation == operation; });
         if (waiting)
             return;
     }
@@ -286,9 +312,8 @@ engine::Routine AdsManager::AfterRADClosed()
 void AdsManager::OnAdEvent(const AdEvent& e)
 {
     const std::string& unit = e.adUnitId;
-    auto reloadNow = [this, unit](bool rewarded) {
-        OnMain([this, unit, rewarded] { rewarded ? LoadRAD(unit) : LoadIAD(unit); });
-    };
+    auto reloadNow = [this, unit](bool rewarded)
+    { OnMain([this, unit, rewarded] { rewarded ? LoadRAD(unit) : LoadIAD(unit); }); };
     switch (e.format)
     {
     case AdFormat::Banner:

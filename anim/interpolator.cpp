@@ -182,7 +182,8 @@ float CatmullRomInterpolator::Interpolate1D(const std::vector<float>* points, fl
     return DST[0];
 }
 
-engine::Vec2 CatmullRomInterpolator::Interpolate2D(const std::vector<float>* frames, float t, bool timeNormalized)
+engine::Vec2 CatmullRomInterpolator::Interpolate2D(const std::vector<float>* frames, float t,
+                                                   bool timeNormalized)
 {
     Interpolate(frames, 3, DST.data(), t, timeNormalized);
     return {DST[0], DST[1]};

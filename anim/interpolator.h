@@ -114,7 +114,8 @@ public:
     float Interpolate1D(const std::vector<float>* points, float t, bool timeNormalized);
     engine::Vec2 Interpolate2D(const std::vector<float>* frames, float t, bool timeNormalized);
     /// Writes `component` − 1 values into `dst`. `frames` none = the stored frames.
-    void Interpolate(const std::vector<float>* frames, int component, float* dst, float t, bool timeNormalized);
+    void Interpolate(const std::vector<float>* frames, int component, float* dst, float t,
+                     bool timeNormalized);
 
 private:
     float mTension = 0.0f;

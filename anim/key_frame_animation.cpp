@@ -99,7 +99,9 @@ std::minstd_rand& RandomTimeSource()
 }
 } // namespace
 
-KeyFrameAnimation::KeyFrameAnimation() : scale_px(NaN), scale_py(NaN), rotate_px(NaN), rotate_py(NaN) {}
+KeyFrameAnimation::KeyFrameAnimation() : scale_px(NaN), scale_py(NaN), rotate_px(NaN), rotate_py(NaN)
+{
+}
 
 float KeyFrameAnimation::ReadTime(const Json& value)
 {
@@ -122,7 +124,8 @@ float KeyFrameAnimation::ReadTimeUnchecked(const Json& value)
     if (text.empty())
         return 0.0f;
     if (const auto dash = text.find(TIME_SPLITOR, 1); dash != std::string_view::npos)
-        return ParseDecimal(Trim(text.substr(0, dash))) * TIME_TEXT_FPS + ParseDecimal(Trim(text.substr(dash + 1)));
+        return ParseDecimal(Trim(text.substr(0, dash))) * TIME_TEXT_FPS +
+               ParseDecimal(Trim(text.substr(dash + 1)));
     if (text.back() == '%')
         return ParseDecimal(Trim(text.substr(0, text.size() - 1))) / 100.0f;
     return ParseDecimal(text);
@@ -155,7 +158,8 @@ void KeyFrameAnimation::ParseEntry(const Json& entry, const Json* firstSibling)
     if (const Json* v = Key(entry, firstSibling, "restore_on_end"); v && v->is_boolean())
         restore_on_end = v->get<bool>();
     if (const Json* v = Key(entry, firstSibling, "random_time"))
-        randomTime = std::uniform_real_distribution<float>(0.0f, 1.0f)(RandomTimeSource()) * Number(*v, "random_time");
+        randomTime =
+            std::uniform_real_distribution<float>(0.0f, 1.0f)(RandomTimeSource()) * Number(*v, "random_time");
     if (const Json* v = Key(entry, firstSibling, "rotate_px"))
         rotate_px = Number(*v, "rotate_px");
     if (const Json* v = Key(entry, firstSibling, "rotate_py"))
@@ -164,8 +168,10 @@ void KeyFrameAnimation::ParseEntry(const Json& entry, const Json* firstSibling)
         scale_px = Number(*v, "scale_px");
     if (const Json* v = Key(entry, firstSibling, "scale_py"))
         scale_py = Number(*v, "scale_py");
-    if (const Json* v = Key(entry, firstSibling, "next_anim"); v && v->is_string() && !v->get_ref<const std::string&>().empty())
-        nextAnimation = ResourceManager::LoadResource<TextAsset>("Animation/" + v->get<std::string>(), false, true);
+    if (const Json* v = Key(entry, firstSibling, "next_anim");
+        v && v->is_string() && !v->get_ref<const std::string&>().empty())
+        nextAnimation =
+            ResourceManager::LoadResource<TextAsset>("Animation/" + v->get<std::string>(), false, true);
     translate_frames = Frames(Key(entry, firstSibling, "translate_frames"), "translate_frames");
     rotate_frames = Frames(Key(entry, firstSibling, "rotate_frames"), "rotate_frames");
     scale_frames = Frames(Key(entry, firstSibling, "scale_frames"), "scale_frames");
@@ -227,7 +233,8 @@ void KeyFrameAnimation::Init(float defaultFps, Transform* parent, float timeLimi
         fps = defaultFps;
     endTime = static_cast<int>(timeLimit);
     auto channel = [&](std::optional<UIAnimationFrame>& frame, const char* type, int component,
-                       std::vector<float>& keys, const std::shared_ptr<Interpolator>& curve) {
+                       std::vector<float>& keys, const std::shared_ptr<Interpolator>& curve)
+    {
         frame.reset();
         if (keys.empty())
             return;
@@ -333,7 +340,8 @@ bool KeyFrameAnimation::Animate(float dt)
                 y += cy;
             }
         }
-    auto scaleBy = [&](float fx, float fy) {
+    auto scaleBy = [&](float fx, float fy)
+    {
         const Vec3 scale = transform->LocalScale();
         transform->SetLocalScale({state->sx0 * fx, state->sy0 * fy, scale.z});
         if (state->offsetScale)

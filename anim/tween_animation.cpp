@@ -229,7 +229,8 @@ void TranslateAnimation::DoAnimation(float t)
     if (!transform)
         return;
     const Vec3 current = transform->LocalPosition();
-    transform->SetLocalPosition({LerpUnclamped(mStartX, mEndX, t), LerpUnclamped(mStartY, mEndY, t), current.z});
+    transform->SetLocalPosition(
+        {LerpUnclamped(mStartX, mEndX, t), LerpUnclamped(mStartY, mEndY, t), current.z});
 }
 
 } // namespace anim

@@ -107,7 +107,8 @@ void UIAnimation::Scale(float sx, float sy, float& x, float& y, bool center)
 
 // UIAnimationInitState ---------------------------------------------------------------------
 
-void UIAnimationInitState::Init(float rotate_px, float rotate_py, float scale_px, float scale_py, bool layoutDirty)
+void UIAnimationInitState::Init(float rotate_px, float rotate_py, float scale_px, float scale_py,
+                                bool layoutDirty)
 {
     Transform& tr = GetTransform();
     const Vec3 position = tr.LocalPosition();
@@ -203,7 +204,8 @@ void UIAnimationManager::StartAnimation(const std::shared_ptr<UIAnimation>& anim
     anim->Animate(0.0f);
 }
 
-std::shared_ptr<KeyFrameAnimation> UIAnimationManager::StartAnimation(const std::string& resPath, Transform& root)
+std::shared_ptr<KeyFrameAnimation> UIAnimationManager::StartAnimation(const std::string& resPath,
+                                                                      Transform& root)
 {
     auto anim = KeyFrameAnimation::Load(resPath, root);
     StartAnimation(std::static_pointer_cast<UIAnimation>(anim));

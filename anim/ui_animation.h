@@ -134,8 +134,10 @@ public:
     /// Registers `anim` (once, even when it already runs), resets it and makes its first step.
     static void StartAnimation(const std::shared_ptr<UIAnimation>& anim);
     /// Loads "Animation/" + `resPath` for `root`, starts it and answers it.
-    static std::shared_ptr<KeyFrameAnimation> StartAnimation(const std::string& resPath, engine::Transform& root);
-    static std::shared_ptr<KeyFrameAnimation> StartAnimation(const engine::TextAsset& text, engine::Transform& root);
+    static std::shared_ptr<KeyFrameAnimation> StartAnimation(const std::string& resPath,
+                                                             engine::Transform& root);
+    static std::shared_ptr<KeyFrameAnimation> StartAnimation(const engine::TextAsset& text,
+                                                             engine::Transform& root);
     static bool IsAnimating(const engine::Transform& root);
     static bool IsAnimatingClick(const engine::Transform& root);
     /// The manager of the scene's root object "Main", or none while it has none.

@@ -10,8 +10,8 @@
 namespace anim
 {
 
-void UIAnimationFrame::Init(std::string type_, int component_, std::vector<float> frames_, float /*timeLimit*/,
-                            std::shared_ptr<Interpolator> interpolator_)
+void UIAnimationFrame::Init(std::string type_, int component_, std::vector<float> frames_,
+                            float /*timeLimit*/, std::shared_ptr<Interpolator> interpolator_)
 {
     type = std::move(type_);
     component = component_;

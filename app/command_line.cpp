@@ -31,19 +31,23 @@ bool ParseSize(const std::string& text, int& w, int& h)
     const char* begin = text.data();
     auto [p1, e1] = std::from_chars(begin, begin + x, w);
     auto [p2, e2] = std::from_chars(begin + x + 1, begin + text.size(), h);
-    return e1 == std::errc{} && e2 == std::errc{} && p1 == begin + x && p2 == begin + text.size() && w >= 16 &&
-           h >= 16 && w <= 8192 && h <= 8192;
+    return e1 == std::errc{} && e2 == std::errc{} && p1 == begin + x && p2 == begin + text.size() &&
+           w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
 }
 } // namespace
 
 std::string Usage()
 {
-    return "usage: kelvaro [--data-dir DIR] [--headless] [--size WxH] [--seed N] [--fixed-dt DT] [--seconds S]\n"
+    return "usage: kelvaro [--data-dir DIR] [--headless] [--size WxH] [--seed N] [--fixed-dt DT] [--seconds "
+           "S]\n"
            "               [--autoplay] [--input FILE] [--record FILE] [--screenshot PATH] [--summary FILE]\n"
            "               [--no-render] [--config FILE] [--ads FILE] [--attribution FILE] [--lang CODE]\n"
-           "               [--clock-offset-hours H] [--scene game|demo] [--stop-at-game-over] [--verbose] [--log]\n"
-           "       kelvaro prefs dump|get KEY|set KEY VALUE [--type int|float|string]|delete KEY [--data-dir DIR]\n"
-           "       kelvaro lab --games N [--jobs J] [--seconds S] [--sheets DIR] [--compare DIR2] [--out DIR]\n";
+           "               [--clock-offset-hours H] [--scene game|demo] [--stop-at-game-over] [--verbose] "
+           "[--log]\n"
+           "       kelvaro prefs dump|get KEY|set KEY VALUE [--type int|float|string]|delete KEY [--data-dir "
+           "DIR]\n"
+           "       kelvaro lab --games N [--jobs J] [--seconds S] [--sheets DIR] [--compare DIR2] [--out "
+           "DIR]\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args)
@@ -57,7 +61,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
         i = 1;
     }
 
-    auto fail = [&](std::string message) {
+    auto fail = [&](std::string message)
+    {
         result.error = std::move(message);
         return result;
     };
@@ -65,7 +70,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
     for (; i < args.size(); ++i)
     {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
+        auto value = [&](std::string& out)
+        {
             if (i + 1 >= args.size())
                 return false;
             out = args[++i];
@@ -140,15 +146,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
         }
         else if (a == "--clock-offset-hours")
         {
-            if (!value(v) || !ParseDouble(v, o.clockOffsetHours) || std::abs(o.clockOffsetHours) > 24.0 * 3650)
+            if (!value(v) || !ParseDouble(v, o.clockOffsetHours) ||
+                std::abs(o.clockOffsetHours) > 24.0 * 3650)
                 return fail("--clock-offset-hours takes a number of hours");
         }
         else
         {
             static const std::map<std::string, std::filesystem::path Options::*> paths = {
-                {"--input", &Options::inputFile},     {"--record", &Options::recordFile},
-                {"--screenshot", &Options::screenshot}, {"--summary", &Options::summary},
-                {"--config", &Options::config},       {"--ads", &Options::ads},
+                {"--input", &Options::inputFile},         {"--record", &Options::recordFile},
+                {"--screenshot", &Options::screenshot},   {"--summary", &Options::summary},
+                {"--config", &Options::config},           {"--ads", &Options::ads},
                 {"--attribution", &Options::attribution},
             };
             if (auto it = paths.find(a); it != paths.end())
@@ -180,10 +187,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
 
     if (o.prefsCommand)
     {
-        static const std::map<std::string, std::size_t> arity = {{"dump", 0}, {"get", 1}, {"set", 2}, {"delete", 1}};
+        static const std::map<std::string, std::size_t> arity = {
+            {"dump", 0}, {"get", 1}, {"set", 2}, {"delete", 1}};
         auto it = arity.find(o.prefsAction);
         if (it == arity.end())
-            return fail(o.prefsAction.empty() ? "prefs needs an action" : "unknown prefs action " + o.prefsAction);
+            return fail(o.prefsAction.empty() ? "prefs needs an action"
+                                              : "unknown prefs action " + o.prefsAction);
         if (o.prefsArgs.size() != it->second)
             return fail("prefs " + o.prefsAction + " takes " + std::to_string(it->second) + " argument(s)");
     }

@@ -22,11 +22,11 @@ struct Options
 {
     std::filesystem::path dataDir; ///< empty: the user's default data folder
     bool headless = false;
-    int width = 1080;  ///< render size in pixels
+    int width = 1080; ///< render size in pixels
     int height = 1920;
     std::optional<unsigned> seed;
-    float fixedDt = 0.0f;  ///< seconds per frame (MIN_FIXED_DT to 1); 0 = real time at the target frame rate
-    float seconds = 0.0f;  ///< stop after this much engine time; 0 = run until closed or stopped by a signal
+    float fixedDt = 0.0f; ///< seconds per frame (MIN_FIXED_DT to 1); 0 = real time at the target frame rate
+    float seconds = 0.0f; ///< stop after this much engine time; 0 = run until closed or stopped by a signal
     bool autoplay = false;
     bool noRender = false;
     bool stopAtGameOver = false; ///< end the run when the round is over (the lab's rounds)

@@ -15,7 +15,8 @@
 namespace app
 {
 
-std::optional<std::filesystem::path> PrepareDataFolder(const std::filesystem::path& requested, std::ostream& err)
+std::optional<std::filesystem::path> PrepareDataFolder(const std::filesystem::path& requested,
+                                                       std::ostream& err)
 {
     std::filesystem::path dir = requested.empty() ? engine::AppPaths::DefaultDataDir() : requested;
     std::error_code ec;
@@ -40,7 +41,8 @@ std::optional<std::filesystem::path> PrepareDataFolder(const std::filesystem::pa
     return dir;
 }
 
-std::optional<std::filesystem::path> DataFolderToRead(const std::filesystem::path& requested, std::ostream& err)
+std::optional<std::filesystem::path> DataFolderToRead(const std::filesystem::path& requested,
+                                                      std::ostream& err)
 {
     std::error_code ec;
     std::filesystem::path dir =
@@ -78,8 +80,8 @@ std::unique_ptr<DataFolderLock> DataFolderLock::Acquire(const std::filesystem::p
     // The pid is only for the message above; the lock itself is what holds the folder.
     const std::string pid = std::to_string(::getpid()) + "\n";
     // On a full disk the folder is still ours; a second start's message then lacks the pid.
-    const bool named =
-        ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+    const bool named = ::ftruncate(fd, 0) == 0 &&
+                       ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
     (void)named;
     return std::unique_ptr<DataFolderLock>(new DataFolderLock(fd));
 }

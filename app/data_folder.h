@@ -15,11 +15,13 @@ namespace app
 
 /// Creates and checks the folder (empty: the default). Writes a clear error to `err` and
 /// answers none when it cannot be used.
-std::optional<std::filesystem::path> PrepareDataFolder(const std::filesystem::path& requested, std::ostream& err);
+std::optional<std::filesystem::path> PrepareDataFolder(const std::filesystem::path& requested,
+                                                       std::ostream& err);
 
 /// The folder (empty: the default) for reading only: neither created nor checked for
 /// writing. None, with the error in `err`, when the path cannot be made absolute.
-std::optional<std::filesystem::path> DataFolderToRead(const std::filesystem::path& requested, std::ostream& err);
+std::optional<std::filesystem::path> DataFolderToRead(const std::filesystem::path& requested,
+                                                      std::ostream& err);
 
 /// Ownership of a data folder: an exclusive lock on its lock file, which names the owner's
 /// pid. The system drops the lock when the process ends, however it ends (a kill included).

@@ -2,27 +2,27 @@
 
 #include "app/data_folder.h"
 #include "engine/core/debug_log.h"
-#include "engine/core/file_io.h"
 #include "engine/core/engine.h"
+#include "engine/core/file_io.h"
 #include "engine/core/scene_object.h"
 #include "engine/input/input.h"
 #include "engine/input/input_record.h"
 #include "engine/render/display.h"
 #include "engine/sched/clock.h"
+#include "engine/sched/time.h"
 #include "foundation/log.h"
 #include "game/auto_player.h"
-#include "gamesdk/sdk_config.h"
-#include "game/game_stats.h"
 #include "game/game_boot.h"
-#include "engine/sched/time.h"
+#include "game/game_stats.h"
+#include "gamesdk/sdk_config.h"
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <iostream>
 #include <optional>
-#include <vector>
 #include <thread>
+#include <vector>
 
 using namespace foundation;
 
@@ -32,7 +32,10 @@ namespace
 {
 std::atomic<bool> g_stopRequested{false};
 
-extern "C" void OnStopSignal(int) { g_stopRequested = true; }
+extern "C" void OnStopSignal(int)
+{
+    g_stopRequested = true;
+}
 
 /// Paces real-time frames at the target frame rate; measures each frame's real length.
 class FramePacer
@@ -62,8 +65,8 @@ private:
 } // namespace
 
 /// The text of the file that `option` names, or none after a clear error on `err`.
-std::optional<std::string> ReadOptionFile(const char* option, const std::filesystem::path& file, std::size_t limit,
-                                          std::ostream& err)
+std::optional<std::string> ReadOptionFile(const char* option, const std::filesystem::path& file,
+                                          std::size_t limit, std::ostream& err)
 {
     std::string error;
     auto text = engine::ReadFileWithLimit(file, limit, error);
@@ -91,7 +94,8 @@ int RunGame(const Options& options)
         replay = engine::InputPlayer::ParseText(*text);
     }
     // Their contents are checked as the platform reads them.
-    if ((!options.ads.empty() && !ReadOptionFile("--ads", options.ads, engine::SETTINGS_FILE_LIMIT, std::cerr)) ||
+    if ((!options.ads.empty() &&
+         !ReadOptionFile("--ads", options.ads, engine::SETTINGS_FILE_LIMIT, std::cerr)) ||
         (!options.attribution.empty() &&
          !ReadOptionFile("--attribution", options.attribution, engine::SETTINGS_FILE_LIMIT, std::cerr)))
         return 2;
@@ -133,7 +137,8 @@ int RunGame(const Options& options)
     boot.engineTime = options.fixedDt > 0.0f;
     boot.scene = options.scene == "demo" ? game::GameBoot::DEMO_SCENE : START_SCENE;
     engine::InputRecorder* recorder = nullptr;
-    boot.beforeLoad = [&](game::GameBoot& started) {
+    boot.beforeLoad = [&](game::GameBoot& started)
+    {
         engine::Engine& engine = started.Engine();
         engine::Input& input = *started.Runtime().input;
         if (replay)

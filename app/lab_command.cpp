@@ -10,8 +10,8 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -269,7 +269,8 @@ private:
         // signal mask and dispositions a program starts with.
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setflags(&attributes,
+                                 POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         posix_spawnattr_setpgroup(&attributes, 0);
         sigset_t none;
         sigemptyset(&none);
@@ -398,9 +399,10 @@ private:
             _sets[set].rounds = std::move(kept);
         }
         notStarted -= _cut;
-        _err << "kelvaro lab: stopped by " << (_stopSignal == SIGINT    ? "SIGINT"
-                                               : _stopSignal == SIGTERM ? "SIGTERM"
-                                                                        : "SIGHUP")
+        _err << "kelvaro lab: stopped by "
+             << (_stopSignal == SIGINT    ? "SIGINT"
+                 : _stopSignal == SIGTERM ? "SIGTERM"
+                                          : "SIGHUP")
              << ": " << _finished.size() << " finished round(s) reported, " << _cut
              << " cut short and left out, " << notStarted << " not started\n";
     }

@@ -3,11 +3,10 @@
 #include "app/data_folder.h"
 #include "engine/store/prefs.h"
 
-#include <nlohmann/json.hpp>
-
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 

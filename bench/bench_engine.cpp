@@ -7,7 +7,6 @@
 #include "engine/store/prefs.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <unistd.h>
 

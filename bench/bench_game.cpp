@@ -22,12 +22,11 @@
 #include "game/box_obj.h"
 #include "game/check_fail.h"
 #include "game/game_boot.h"
-#include "game/game_session.h"
 #include "game/game_ctrl.h"
+#include "game/game_session.h"
 #include "game/level_ctrl.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cassert>
 #include <cstdlib>
 #include <filesystem>
@@ -58,7 +57,8 @@ public:
         for (int i = 0; i < count; ++i)
         {
             game::BoxObj* box = level->InstantiateNewBoxObj(i % 5);
-            box->GetTransform().SetLocalPosition({-4.0f + static_cast<float>(i % 9), 6.0f + static_cast<float>(i / 9), 0});
+            box->GetTransform().SetLocalPosition(
+                {-4.0f + static_cast<float>(i % 9), 6.0f + static_cast<float>(i / 9), 0});
             box->SetCurrentLevel(i % 5);
             box->SetCurrentState(game::BoxState::Normal);
             level->AddNewBox(*box);
@@ -94,7 +94,8 @@ public:
     {
         for (const Handle<SceneObject>& model : _models)
             if (SceneObject* obj = model.Get())
-                obj->GetTransform().SetLocalRotation(obj->GetTransform().LocalRotation() * Quat::FromZDegrees(degrees));
+                obj->GetTransform().SetLocalRotation(obj->GetTransform().LocalRotation() *
+                                                     Quat::FromZDegrees(degrees));
     }
 
 private:
@@ -144,8 +145,12 @@ static void BM_RenderedFrame100Fruits(benchmark::State& state)
     }
     SoftwareRasterizer::SetReferencePath(false);
     SoftwareRasterizer::LimitSpanKernel(SoftwareRasterizer::SpanKernel::Avx512);
-    state.SetLabel(std::string(reference ? "old path" : eightWide ? "new path, 8 wide" : "new path") +
-                   (turning ? ", turning" : asleep ? ", asleep" : ", in play"));
+    state.SetLabel(std::string(reference   ? "old path"
+                               : eightWide ? "new path, 8 wide"
+                                           : "new path") +
+                   (turning  ? ", turning"
+                    : asleep ? ", asleep"
+                             : ", in play"));
 }
 BENCHMARK(BM_RenderedFrame100Fruits)
     ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})

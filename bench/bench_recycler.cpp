@@ -47,7 +47,8 @@ struct List
         Screen::SetSize(1080, 1920);
         CanvasSystem::Install(engine);
         SceneObject& canvas = CreateCanvas("Canvas");
-        setup = CreateRecyclerScroll(canvas, "List", {1080, 1000}, true, &AddLayoutManager<LinearLayoutManager>);
+        setup =
+            CreateRecyclerScroll(canvas, "List", {1080, 1000}, true, &AddLayoutManager<LinearLayoutManager>);
         auto* lm = static_cast<LinearLayoutManager*>(setup.layoutManager);
         lm->SetChildControlHeight(false);
         lm->SetChildForceExpandHeight(false);

@@ -22,7 +22,8 @@ enum class BonanzaGetResult
 class BonanzaHelper
 {
 public:
-    using RewardCallback = std::function<void(BonanzaGetResult result, int type, float value, float originCash)>;
+    using RewardCallback =
+        std::function<void(BonanzaGetResult result, int type, float value, float originCash)>;
 
     /// The pending ask of one start of the game (the game session holds it).
     struct PendingAsk

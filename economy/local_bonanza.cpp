@@ -48,7 +48,10 @@ LocalBonanza::LocalBonanza()
     lastAskCoinTime = now - ASK_TIME_DELTA * TICKS_PER_SECOND;
 }
 
-bool LocalBonanza::IsOnline() { return engine::Platform::Host().IsNetworkReachable(); }
+bool LocalBonanza::IsOnline()
+{
+    return engine::Platform::Host().IsNetworkReachable();
+}
 
 double LocalBonanza::SecondsSince(std::int64_t since)
 {
@@ -60,7 +63,10 @@ float LocalBonanza::GetCash() const
     return MoneyText::ParseFloat(Prefs::GetString(LocalCash, "0"), 0.0f, LocalCash);
 }
 
-int LocalBonanza::GetCoin() const { return Prefs::GetInt(LocalCoin, 0); }
+int LocalBonanza::GetCoin() const
+{
+    return Prefs::GetInt(LocalCoin, 0);
+}
 
 bool LocalBonanza::AddCash(float money)
 {
@@ -157,7 +163,8 @@ void LocalBonanza::AskForCash()
     cashRewardID = id;
     lastAskCashTime = PropCtrl::NowTicks();
     BonanzaHelper::Pending().activityName = "ID_" + std::to_string(id);
-    BonanzaHelper::Pending().OnRewardGet = [this](BonanzaGetResult r, int t, float v, float o) { OnAskCashCallBack(r, t, v, o); };
+    BonanzaHelper::Pending().OnRewardGet = [this](BonanzaGetResult r, int t, float v, float o)
+    { OnAskCashCallBack(r, t, v, o); };
 }
 
 void LocalBonanza::AskForCoin()
@@ -171,7 +178,8 @@ void LocalBonanza::AskForCoin()
         return;
     coinRewardID = id;
     BonanzaHelper::Pending().activityName = "ID_" + std::to_string(id);
-    BonanzaHelper::Pending().OnRewardGet = [this](BonanzaGetResult r, int t, float v, float o) { OnAskCoinCallBack(r, t, v, o); };
+    BonanzaHelper::Pending().OnRewardGet = [this](BonanzaGetResult r, int t, float v, float o)
+    { OnAskCoinCallBack(r, t, v, o); };
 }
 
 void LocalBonanza::OnAskCashCallBack(BonanzaGetResult result, int, float, float)
@@ -199,9 +207,15 @@ void LocalBonanza::OnAskCoinCallBack(BonanzaGetResult result, int, float, float)
     }
 }
 
-void LocalBonanza::OnAskCallBack(bool, const RewardInCustomEvent*) { CheckCashState(); }
+void LocalBonanza::OnAskCallBack(bool, const RewardInCustomEvent*)
+{
+    CheckCashState();
+}
 
-void LocalBonanza::OnUpdateUserInfoCallBack(bool) { CheckCashState(); }
+void LocalBonanza::OnUpdateUserInfoCallBack(bool)
+{
+    CheckCashState();
+}
 
 void LocalBonanza::CheckCoin()
 {

@@ -28,7 +28,10 @@ constexpr float STEP_FACTOR = 0.08f;
 class FlightTicket
 {
 public:
-    explicit FlightTicket(engine::Handle<engine::SceneObject> effect) : _effect(effect) { ++MoneyPanel::effectObjCount; }
+    explicit FlightTicket(engine::Handle<engine::SceneObject> effect) : _effect(effect)
+    {
+        ++MoneyPanel::effectObjCount;
+    }
     ~FlightTicket()
     {
         --MoneyPanel::effectObjCount;
@@ -74,13 +77,15 @@ void MoneyPanel::ListenToLedger()
     // The ledger outlives every scene load; once this panel is gone the listener says so and
     // the ledger drops it.
     engine::Handle<MoneyPanel> self(this);
-    ledger->SetUpdateUserStaticAction([self](bool bSuccess) {
-        MoneyPanel* panel = self.Get();
-        if (!panel)
-            return false;
-        panel->UpdateValue(bSuccess);
-        return true;
-    });
+    ledger->SetUpdateUserStaticAction(
+        [self](bool bSuccess)
+        {
+            MoneyPanel* panel = self.Get();
+            if (!panel)
+                return false;
+            panel->UpdateValue(bSuccess);
+            return true;
+        });
 }
 
 void MoneyPanel::UpdateUserType()
@@ -103,7 +108,10 @@ void MoneyPanel::HideSelf()
         cash->GetObject().SetActive(false);
 }
 
-void MoneyPanel::ShowSelf() { UpdateUserType(); }
+void MoneyPanel::ShowSelf()
+{
+    UpdateUserType();
+}
 
 void MoneyPanel::UpdateValue(bool bSuccess)
 {
@@ -161,8 +169,8 @@ engine::SceneObject* MoneyPanel::GetEffect(int type)
     return &clone;
 }
 
-engine::Routine MoneyPanel::MoveToPosition(engine::Vec3 /*startPosition*/, engine::Vec3 targetPosition, float delay,
-                                           engine::Handle<engine::SceneObject> effectObj)
+engine::Routine MoneyPanel::MoveToPosition(engine::Vec3 /*startPosition*/, engine::Vec3 targetPosition,
+                                           float delay, engine::Handle<engine::SceneObject> effectObj)
 {
     FlightTicket ticket(effectObj);
     if (delay > 0.0f)

@@ -12,9 +12,9 @@
 #include "engine/core/component.h"
 #include "engine/core/math_types.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
-#include <stdexcept>
 
 namespace engine
 {

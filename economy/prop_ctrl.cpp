@@ -1,10 +1,10 @@
 #include "economy/prop_ctrl.h"
 
+#include "economy/day_clock.h"
+#include "economy/money_text.h"
 #include "engine/core/debug_log.h"
 #include "engine/sched/clock.h"
 #include "engine/store/prefs.h"
-#include "economy/day_clock.h"
-#include "economy/money_text.h"
 #include "game/data_mgr.h"
 #include "game/game_main.h"
 #include "game/game_session.h"
@@ -22,9 +22,15 @@ namespace
 {
 using engine::Prefs;
 
-std::string PoolKey(const char* prefix, int id) { return prefix + std::to_string(id); }
+std::string PoolKey(const char* prefix, int id)
+{
+    return prefix + std::to_string(id);
+}
 
-int DayOfYear(std::int64_t ticks) { return engine::Clock::ToCivil(ticks).dayOfYear; }
+int DayOfYear(std::int64_t ticks)
+{
+    return engine::Clock::ToCivil(ticks).dayOfYear;
+}
 } // namespace
 
 std::size_t PropCtrl::Index(int rewardID)
@@ -70,10 +76,13 @@ void PropCtrl::InitLogin()
     {
         GameMain* main = GameMain::InstanceIfAny();
         engine::SceneObject* owner = main ? &main->GetObject() : nullptr;
-        DateTimeManager::Instance().AddOnTimeFetchedListener(owner, [](std::int64_t) {
-            if (!DayClock::IsNetworkTime() && DayClock::TakeNetworkTime())
-                CheckRefreshDay();
-        });
+        DateTimeManager::Instance().AddOnTimeFetchedListener(owner,
+                                                             [](std::int64_t)
+                                                             {
+                                                                 if (!DayClock::IsNetworkTime() &&
+                                                                     DayClock::TakeNetworkTime())
+                                                                     CheckRefreshDay();
+                                                             });
     }
     CheckRefreshDay();
 }
@@ -186,7 +195,8 @@ void PropCtrl::ActiveRewardPool()
     {
         const int position = static_cast<int>(i) + 1;
         if (State().s_LoginDays >= pools[i].m_ActiveDay &&
-            std::find(State().s_ActiveRewardPool.begin(), State().s_ActiveRewardPool.end(), position) == State().s_ActiveRewardPool.end())
+            std::find(State().s_ActiveRewardPool.begin(), State().s_ActiveRewardPool.end(), position) ==
+                State().s_ActiveRewardPool.end())
             State().s_ActiveRewardPool.push_back(position);
     }
     SaveList(KEY_ACTIVE_POOLS, State().s_ActiveRewardPool);
@@ -293,6 +303,9 @@ void PropCtrl::AddPlayAdCounts()
         GameMain::Upload103("knife_ad_15", "", "", "");
 }
 
-bool PropCtrl::IsSuperVersion2() { return Prefs::GetInt(KEY_GAME_VERSION, 0) > 1; }
+bool PropCtrl::IsSuperVersion2()
+{
+    return Prefs::GetInt(KEY_GAME_VERSION, 0) > 1;
+}
 
 } // namespace game

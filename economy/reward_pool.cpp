@@ -37,6 +37,9 @@ std::string CRewardPool::GetLocalValue() const
     return MoneyText::Shortest(m_Value);
 }
 
-void CRewardPool::Print() const { Log::D("reward pool", m_ID, "value", m_Value); }
+void CRewardPool::Print() const
+{
+    Log::D("reward pool", m_ID, "value", m_Value);
+}
 
 } // namespace game

@@ -14,10 +14,10 @@ namespace game
 class CRewardPool
 {
 public:
-    int m_ID = 0;        ///< 1..110, the row's position in the sheet
-    int m_TypeID = 0;    ///< pool group (kept, not interpreted)
-    int m_DayLimit = 0;  ///< payouts a day
-    int m_LifeLimit = 0; ///< payouts in the player's lifetime
+    int m_ID = 0;         ///< 1..110, the row's position in the sheet
+    int m_TypeID = 0;     ///< pool group (kept, not interpreted)
+    int m_DayLimit = 0;   ///< payouts a day
+    int m_LifeLimit = 0;  ///< payouts in the player's lifetime
     int m_RewardType = 0; ///< 1 = cash, anything else = coins
     float m_Value = 0.0f; ///< dollars or coins paid
     int m_ActiveDay = 0;  ///< active once the login-day count reaches it

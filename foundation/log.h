@@ -172,7 +172,8 @@ private:
         const bool toFile =
             outputOption == LogOutputOption::FileAndConsole || outputOption == LogOutputOption::File;
         if (toConsole)
-            ConsoleLog(logLevel, bConsoleToStandardError ? std::string_view() : LevelColor(logLevel), args...);
+            ConsoleLog(logLevel, bConsoleToStandardError ? std::string_view() : LevelColor(logLevel),
+                       args...);
         if (toFile)
             FileLog(!hideTime, LevelLabel(logLevel), args...);
     }

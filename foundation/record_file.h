@@ -171,11 +171,13 @@ public:
         explicit Records(const RecordFile& file) : _file(file) {}
         iterator begin() const
         {
-            return _file.mIsIntId ? iterator(_file.mIntIdRecords.begin()) : iterator(_file.mStringIdRecords.begin());
+            return _file.mIsIntId ? iterator(_file.mIntIdRecords.begin())
+                                  : iterator(_file.mStringIdRecords.begin());
         }
         iterator end() const
         {
-            return _file.mIsIntId ? iterator(_file.mIntIdRecords.end()) : iterator(_file.mStringIdRecords.end());
+            return _file.mIsIntId ? iterator(_file.mIntIdRecords.end())
+                                  : iterator(_file.mStringIdRecords.end());
         }
         std::size_t size() const { return _file.Count(); }
         bool empty() const { return size() == 0; }

@@ -1,4 +1,5 @@
 #include "foundation/resource_manager.h"
+
 #include "engine/core/received_json.h"
 
 #include <cstdlib>

@@ -52,7 +52,8 @@ std::string ShowFPS::LabelText() const
 
 std::string ShowFPS::StatsText() const
 {
-    return "draw calls: " + std::to_string(_drawCalls) + ", texture switches: " + std::to_string(_textureSwitches);
+    return "draw calls: " + std::to_string(_drawCalls) +
+           ", texture switches: " + std::to_string(_textureSwitches);
 }
 
 } // namespace foundation

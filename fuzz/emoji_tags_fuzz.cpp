@@ -67,7 +67,8 @@ void CheckParse(const std::string& source, int size)
     for (const auto& [index, tag] : tags)
     {
         fuzz::Check(index == tag.StartIndex() && tag.GetEndIndex() <= static_cast<int>(shown.size()) &&
-                        shown.compare(static_cast<std::size_t>(index), tag.PopulateText.size(), tag.PopulateText) == 0,
+                        shown.compare(static_cast<std::size_t>(index), tag.PopulateText.size(),
+                                      tag.PopulateText) == 0,
                     "a tag's replacement stands at its index");
         if (tag.Type == TagType::hyperlink)
         {
@@ -75,7 +76,8 @@ void CheckParse(const std::string& source, int size)
             const std::size_t close = tag.PopulateText.find('>');
             const std::string colour = tag.PopulateText.substr(open + 1, close - open - 1);
             const std::string text = tag.PopulateText.substr(close + 1, tag.PopulateText.size() - close - 9);
-            fuzz::Check((colour.size() == 6 || colour.size() == 8) && IsHex(colour), "a link colour is 6 or 8 hex digits");
+            fuzz::Check((colour.size() == 6 || colour.size() == 8) && IsHex(colour),
+                        "a link colour is 6 or 8 hex digits");
             fuzz::Check(text.find_first_of("<>") == std::string::npos, "a link text holds no markup");
         }
     }
@@ -116,9 +118,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t shown = text.ShownImages().size() + text.ShownButtons().size() +
                                   text.ShownLinkAreas().size() + text.ShownFaces().size();
         fuzz::Check(shown <= MostObjects(text), "no more objects than tags");
-        for (const auto* list : {&text.ShownImages(), &text.ShownButtons(), &text.ShownLinkAreas(), &text.ShownFaces()})
+        for (const auto* list :
+             {&text.ShownImages(), &text.ShownButtons(), &text.ShownLinkAreas(), &text.ShownFaces()})
             for (const auto& item : *list)
-                fuzz::Check(item->Go.Get() && item->Go->Parent() == &label, "a placed object is a child of its text");
+                fuzz::Check(item->Go.Get() && item->Go->Parent() == &label,
+                            "a placed object is a child of its text");
         text.SetFontSize(33);
     }
     DestroyImmediate(&canvas);

@@ -45,7 +45,8 @@ void Setup()
 {
     const auto resources = fuzz::ScratchDir() / "resources";
     std::filesystem::create_directories(resources / "Animation");
-    fuzz::WriteFile(resources / "Animation" / "next.json", R"({"end_time": 2, "scale_frames": [0, 1, 2, 0.5]})");
+    fuzz::WriteFile(resources / "Animation" / "next.json",
+                    R"({"end_time": 2, "scale_frames": [0, 1, 2, 0.5]})");
     Resources::ClearRoots();
     Resources::AddRoot(resources);
     g_engine = std::make_unique<Engine>();
@@ -57,9 +58,11 @@ fuzz::Seeds MakeSeeds()
     return {
         {"slide", R"({"end_time": 9, "restore_on_end": true, "translate_frames": [0, 1080, 0, 9, 0, 0],
                       "translate_interpolator": "ease-out 3", "alpha_frames": [0, "40%", 6, "100%"]})"},
-        {"times", R"({"end_time": "0-12", "start_delay": 6, "rotate_frames": ["0-0", -5, "0-6", 90, " 12 ", 0],
+        {"times",
+         R"({"end_time": "0-12", "start_delay": 6, "rotate_frames": ["0-0", -5, "0-6", 90, " 12 ", 0],
                       "rotate_px": 0.5, "rotate_py": 1})"},
-        {"pivots", R"({"scale_px": 1, "scale_py": 0, "scale_xy_frames": [0, 1, 1, 4, 0.5, 2], "end_time": 4})"},
+        {"pivots",
+         R"({"scale_px": 1, "scale_py": 0, "scale_xy_frames": [0, 1, 1, 4, 0.5, 2], "end_time": 4})"},
         {"children", R"({"fps": 30, "end_time": 10, "children": [{"name": "a", "alpha_frames": [0, 0, 10, 1]},
                          {"name": "a/b", "spawn": 1}, {"name": "missing", "scale_frames": [0, 2]}]})"},
         {"loop", R"({"alpha_frames": [0, 1, 10, 0, 20, 1, 10, 0]})"},
@@ -110,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (anim)
     {
         for (const auto& child : anim->children)
-            fuzz::Check(!child->tr || child->tr->GetObject().IsChildOf(root) || child->tr.Get() == &root.GetTransform(),
+            fuzz::Check(!child->tr || child->tr->GetObject().IsChildOf(root) ||
+                            child->tr.Get() == &root.GetTransform(),
                         "a child entry animates the played tree or nothing");
         bool ended = false;
         anim->endListener = [&ended](UIAnimation&) { ended = true; };

@@ -24,8 +24,8 @@
 #include "gamesdk/game_sdk_manager.h"
 #include "gamesdk/key.h"
 #include "gamesdk/post_scheduler.h"
-#include "gamesdk/sdk_json.h"
 #include "gamesdk/sdk_config.h"
+#include "gamesdk/sdk_json.h"
 
 #include <algorithm>
 #include <charconv>
@@ -177,8 +177,8 @@ Expected Expect(std::string_view input)
         // and is dropped.
         const bool complete =
             (!data.empty() && data.front() == '[' && data.back() == ']' && IsGameReport(data)) ||
-            (Cipher::IsBase64OfDesBlocks(data) &&
-             IsGameReport(Cipher::GetString(Cipher::DecryptDES(Cipher::BytesFromBase64String(data), DES_KEY))));
+            (Cipher::IsBase64OfDesBlocks(data) && IsGameReport(Cipher::GetString(Cipher::DecryptDES(
+                                                      Cipher::BytesFromBase64String(data), DES_KEY))));
         if (complete)
             kept.push_back({seq, std::string(data)});
     }

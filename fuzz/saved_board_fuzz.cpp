@@ -106,7 +106,12 @@ void CheckLoad(const std::string& text)
 
     SaveManager store;
     std::vector<std::shared_ptr<BoxData>> handed;
-    const bool any = store.LoadSavedBoxData([&](const std::shared_ptr<BoxData>& r) { handed.push_back(r); return true; });
+    const bool any = store.LoadSavedBoxData(
+        [&](const std::shared_ptr<BoxData>& r)
+        {
+            handed.push_back(r);
+            return true;
+        });
 
     fuzz::Check(any == !ids.empty(), "the load answers whether it handed over a record");
     fuzz::Check(handed.size() == ids.size(), "every record with an id is handed over, once");

@@ -9,9 +9,9 @@
 #include "engine/platform/ad_placeholder.h"
 #include "engine/platform/desktop_ad_network.h"
 #include "engine/platform/platform.h"
+#include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/sched/time.h"
-#include "engine/render/camera.h"
 #include "foundation/random_generator.h"
 #include "game/box_click_area.h"
 #include "game/box_obj.h"
@@ -79,7 +79,8 @@ bool AutoPlayer::PlayScreens(float dt)
         if (showing && showing->SecondsLeft(engine::Time::RealTime()) <= 0.0 && _reading >= readTime)
         {
             const engine::Rect close =
-                engine::AdPlaceholderLayout::For(engine::Screen::Width(), engine::Screen::Height()).closeButton;
+                engine::AdPlaceholderLayout::For(engine::Screen::Width(), engine::Screen::Height())
+                    .closeButton;
             Press({close.x + close.width * 0.5f, close.y + close.height * 0.5f});
             _reading = 0.0f;
         }
@@ -124,9 +125,12 @@ bool AutoPlayer::PlayScreens(float dt)
         }
     }
     else if (open(menu->congratulationPanel))
-        target = shown(menu->congratulationPanel->closeButton) ? &menu->congratulationPanel->closeButton->GetObject() : nullptr;
+        target = shown(menu->congratulationPanel->closeButton)
+                     ? &menu->congratulationPanel->closeButton->GetObject()
+                     : nullptr;
     else if (open(menu->newSkinPanel))
-        target = shown(menu->newSkinPanel->closeButton) ? &menu->newSkinPanel->closeButton->GetObject() : nullptr;
+        target =
+            shown(menu->newSkinPanel->closeButton) ? &menu->newSkinPanel->closeButton->GetObject() : nullptr;
     else if (open(menu->ratingPanel))
         target = &menu->ratingPanel->closeBtn->GetObject();
     else if (NetErrorPanel* notice = NetErrorPanel::InstanceIfAny();

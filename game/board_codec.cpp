@@ -43,15 +43,17 @@ constexpr std::uint8_t PRIMITIVE_SINGLE = 11;
 
 const std::string CORLIB = "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
 const std::string STRING_TYPE = "[System.String, " + CORLIB + "]";
-const std::string BOX_TYPE = std::string("[") + BoardCodec::CLASS_NAME + ", " + BoardCodec::LIBRARY_NAME + "]";
+const std::string BOX_TYPE =
+    std::string("[") + BoardCodec::CLASS_NAME + ", " + BoardCodec::LIBRARY_NAME + "]";
 const std::string DICT_NAME = "System.Collections.Generic.Dictionary`2[" + STRING_TYPE + "," + BOX_TYPE + "]";
 const std::string COMPARER_NAME = "System.Collections.Generic.GenericEqualityComparer`1[" + STRING_TYPE + "]";
-const std::string PAIR_NAME = "System.Collections.Generic.KeyValuePair`2[" + STRING_TYPE + "," + BOX_TYPE + "]";
+const std::string PAIR_NAME =
+    "System.Collections.Generic.KeyValuePair`2[" + STRING_TYPE + "," + BOX_TYPE + "]";
 const std::string PAIR_ARRAY_NAME = PAIR_NAME + "[]";
 const std::string DICT_PREFIX = "System.Collections.Generic.Dictionary`2[[System.String,";
 const std::string PAIR_PREFIX = "System.Collections.Generic.KeyValuePair`2[[System.String,";
 
-const std::array<const char*, 10> BOX_MEMBERS = {"posX", "posY", "posZ", "rotX", "rotY",
+const std::array<const char*, 10> BOX_MEMBERS = {"posX", "posY", "posZ", "rotX",  "rotY",
                                                  "rotZ", "rotW", "id",   "level", "size"};
 
 // Writing ------------------------------------------------------------------------------------
@@ -593,7 +595,8 @@ bool NamesAre(const ClassInfo& info, std::initializer_list<const char*> names)
 BoxData ReadBox(const Reader& r, const ClassObject& c)
 {
     const ClassInfo& info = *c.info;
-    const bool named = info.name == BoardCodec::CLASS_NAME || info.name.ends_with(std::string(".") + BoardCodec::CLASS_NAME);
+    const bool named =
+        info.name == BoardCodec::CLASS_NAME || info.name.ends_with(std::string(".") + BoardCodec::CLASS_NAME);
     if (!named || info.members.size() != BOX_MEMBERS.size())
         throw Failure{"value is not a " + std::string(BoardCodec::CLASS_NAME)};
     for (std::size_t i = 0; i < BOX_MEMBERS.size(); ++i)

@@ -30,14 +30,16 @@ using BoxRecords = std::vector<std::pair<std::string, BoxData>>;
 class BoardCodec
 {
 public:
-    static constexpr const char* LIBRARY_NAME = "Kelvaro.Game, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+    static constexpr const char* LIBRARY_NAME =
+        "Kelvaro.Game, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
     static constexpr const char* CLASS_NAME = "BoxData";
     /// Largest stream the decoder looks at (bytes): far above any real board.
     static constexpr std::size_t MAX_STREAM_BYTES = 16u << 20;
 
     static std::vector<std::uint8_t> Encode(const BoxRecords& records);
     /// The records, or none when the bytes are not such a stream (with the reason in `error`).
-    static std::optional<BoxRecords> Decode(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
+    static std::optional<BoxRecords> Decode(const std::vector<std::uint8_t>& bytes,
+                                            std::string* error = nullptr);
 };
 
 } // namespace game

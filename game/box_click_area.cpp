@@ -32,9 +32,15 @@ void BoxClickArea::DropOnLevel()
         level->DropNewBox();
 }
 
-BoxObj* BoxClickArea::CurClickObj() const { return _curClickObj.Get(); }
+BoxObj* BoxClickArea::CurClickObj() const
+{
+    return _curClickObj.Get();
+}
 
-bool BoxClickArea::IsMoving() const { return _moving && _curClickObj; }
+bool BoxClickArea::IsMoving() const
+{
+    return _moving && _curClickObj;
+}
 
 void BoxClickArea::MoveTo(BoxObj& box, float worldX)
 {

@@ -7,6 +7,7 @@
 #include "engine/render/animator.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/trail_renderer.h"
+#include "engine/sched/time.h"
 #include "foundation/log.h"
 #include "game/audio_mgr.h"
 #include "game/game_session.h"
@@ -15,8 +16,6 @@
 #include "game/move_config.h"
 #include "game/normal_res_ctrl.h"
 #include "game/save_manager.h"
-
-#include "engine/sched/time.h"
 
 #include <chrono>
 #include <cstdio>
@@ -106,7 +105,10 @@ engine::SpriteRenderer* BoxObj::SpriteRenderer()
     return _spriteRenderer.Get();
 }
 
-engine::RigidBody2D* BoxObj::RigidBody() const { return _rigidbody2D.Get(); }
+engine::RigidBody2D* BoxObj::RigidBody() const
+{
+    return _rigidbody2D.Get();
+}
 
 void BoxObj::SetCurrentLevel(int level)
 {
@@ -147,7 +149,10 @@ LogicCtrl& BoxObj::Tables() const
     return *logic;
 }
 
-float BoxObj::GetScale() const { return Tables().GetFruitScale(_currentLevel); }
+float BoxObj::GetScale() const
+{
+    return Tables().GetFruitScale(_currentLevel);
+}
 
 void BoxObj::CreateBox()
 {
@@ -255,15 +260,30 @@ bool BoxObj::IsCanMerger() const
     return level->IsInGame();
 }
 
-void BoxObj::SetLevel(LevelCtrl& level) { _level = &level; }
+void BoxObj::SetLevel(LevelCtrl& level)
+{
+    _level = &level;
+}
 
-LevelCtrl* BoxObj::Level() const { return _level.Get(); }
+LevelCtrl* BoxObj::Level() const
+{
+    return _level.Get();
+}
 
-int BoxObj::GetNextLevel(const BoxObj& /*moveBox*/, const BoxObj& staticBox) { return staticBox._currentLevel + 1; }
+int BoxObj::GetNextLevel(const BoxObj& /*moveBox*/, const BoxObj& staticBox)
+{
+    return staticBox._currentLevel + 1;
+}
 
-void BoxObj::OnCollisionEnter2D(const engine::Collision2D& collision) { HandleContact(collision); }
+void BoxObj::OnCollisionEnter2D(const engine::Collision2D& collision)
+{
+    HandleContact(collision);
+}
 
-void BoxObj::OnCollisionStay2D(const engine::Collision2D& collision) { HandleContact(collision); }
+void BoxObj::OnCollisionStay2D(const engine::Collision2D& collision)
+{
+    HandleContact(collision);
+}
 
 void BoxObj::HandleContact(const engine::Collision2D& collision)
 {

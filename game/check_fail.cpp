@@ -102,6 +102,9 @@ void CheckFail::Update(float dt)
     }
 }
 
-void CheckFail::RemapReferences(engine::ReferenceMap& map) { map.Remap(myLevelCtrl); }
+void CheckFail::RemapReferences(engine::ReferenceMap& map)
+{
+    map.Remap(myLevelCtrl);
+}
 
 } // namespace game

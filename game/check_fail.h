@@ -1,8 +1,8 @@
 /** @file
  * `CheckFail`: the fail line. Each frame it measures how far the highest fruit in play reaches
  * above or below the line, announces the warning when fruits come near (the HUD shows it),
- * and ends the game when fruits stay above the line too long. Heights are local y under the level's fruit root;
- * positive distances mean below the line.
+ * and ends the game when fruits stay above the line too long. Heights are local y under the level's fruit
+ * root; positive distances mean below the line.
  */
 #pragma once
 

@@ -5,8 +5,8 @@
 
 #include "economy/prop_ctrl.h"
 #include "engine/core/received_json.h"
-#include "game/game_session.h"
 #include "engine/resources/resources.h"
+#include "game/game_session.h"
 
 #include <charconv>
 #include <limits>
@@ -102,7 +102,8 @@ void DataMgr::InitRewardPool()
 {
     const Json sheet = LoadTableJsonData(SHEET_REWARD_POOL);
     if (!sheet.is_array())
-        throw std::logic_error(std::string("data sheet \"") + SHEET_REWARD_POOL + "\" is not an array of rows");
+        throw std::logic_error(std::string("data sheet \"") + SHEET_REWARD_POOL +
+                               "\" is not an array of rows");
     if (sheet.size() > static_cast<std::size_t>(PropCtrl::REWARD_MAX_AMOUNT))
         throw std::logic_error(std::string("data sheet \"") + SHEET_REWARD_POOL + "\" has more than " +
                                std::to_string(PropCtrl::REWARD_MAX_AMOUNT) + " rows");

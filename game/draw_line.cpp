@@ -88,7 +88,10 @@ void DrawLine::RemapReferences(engine::ReferenceMap& map)
         map.Remap(h);
 }
 
-void GuideLineFollower::RemapReferences(engine::ReferenceMap& map) { map.Remap(line); }
+void GuideLineFollower::RemapReferences(engine::ReferenceMap& map)
+{
+    map.Remap(line);
+}
 
 void GuideLineFollower::LateUpdate(float)
 {
@@ -112,8 +115,8 @@ void GuideLineFollower::LateUpdate(float)
         return;
     const engine::Vec3 screen = camera->WorldToScreenPoint(next->GetTransform().Position());
     engine::Vec2 local;
-    if (engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*parent, {screen.x, screen.y}, nullptr,
-                                                                         local))
+    if (engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*parent, {screen.x, screen.y},
+                                                                         nullptr, local))
     {
         // Under the launcher, whatever the screen's shape: its top just below the fruit.
         const engine::Vec3 p = rect->LocalPosition();

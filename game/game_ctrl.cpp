@@ -48,10 +48,12 @@ void GameCtrl::LoadSaveData()
     if (SaveManager* save = saveManager.Get())
     {
         engine::Handle<LevelCtrl> h(level);
-        loaded = save->LoadSavedBoxData([h](const std::shared_ptr<BoxData>& data) {
-            LevelCtrl* l = h.Get();
-            return l && l->LoadSaveBox(data);
-        });
+        loaded = save->LoadSavedBoxData(
+            [h](const std::shared_ptr<BoxData>& data)
+            {
+                LevelCtrl* l = h.Get();
+                return l && l->LoadSaveBox(data);
+            });
     }
     // A new game without a saved board may offer the rating (the menu decides).
     if (LevelEvents* events = levelEvents.Get())
@@ -96,7 +98,10 @@ void GameCtrl::GameWin()
     logic.SetPlayedCount(logic.PlayedCount() + 1);
 }
 
-void GameCtrl::RestartGame() { engine::SceneManager::LoadScene(SCENE_NAME); }
+void GameCtrl::RestartGame()
+{
+    engine::SceneManager::LoadScene(SCENE_NAME);
+}
 
 void GameCtrl::RemapReferences(engine::ReferenceMap& map)
 {

@@ -1,5 +1,9 @@
 #include "game/game_main.h"
 
+#include "ads/ad_ctrl.h"
+#include "economy/local_bonanza.h"
+#include "economy/money_panel.h"
+#include "economy/prop_ctrl.h"
 #include "engine/core/debug_log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/scene_object.h"
@@ -7,15 +11,11 @@
 #include "engine/sched/time.h"
 #include "engine/store/prefs.h"
 #include "foundation/log.h"
-#include "ads/ad_ctrl.h"
-#include "economy/local_bonanza.h"
-#include "economy/money_panel.h"
-#include "economy/prop_ctrl.h"
 #include "game/data_mgr.h"
 #include "game/game_session.h"
 #include "game/logic_ctrl.h"
-#include "ui/language_ctrl.h"
 #include "gamesdk/game_sdk_manager.h"
+#include "ui/language_ctrl.h"
 
 #include <charconv>
 #include <climits>
@@ -40,7 +40,10 @@ bool GameMain::IsMoneyModel()
     return session && session->IsMoneyUser;
 }
 
-GameMain::GameMain() { RegisterMethod("LogSecondDayDelay", &GameMain::LogSecondDayDelay); }
+GameMain::GameMain()
+{
+    RegisterMethod("LogSecondDayDelay", &GameMain::LogSecondDayDelay);
+}
 
 void GameMain::Awake()
 {
@@ -80,11 +83,13 @@ void GameMain::InitSDK()
     }
     if (sdk)
     {
-        sdk->AddInitFinishedListener([] {
-            const GameSdk::GameSdkManager* s = GameSdk::GameSdkManager::InstanceIfAny();
-            engine::DebugLog::Log(std::string(" GameSdk Init Finished initFinished = ") +
-                                  (s && s->initFinished() ? "True" : "False"));
-        });
+        sdk->AddInitFinishedListener(
+            []
+            {
+                const GameSdk::GameSdkManager* s = GameSdk::GameSdkManager::InstanceIfAny();
+                engine::DebugLog::Log(std::string(" GameSdk Init Finished initFinished = ") +
+                                      (s && s->initFinished() ? "True" : "False"));
+            });
         Session().IsMoneyUser = !GameSdk::GameSdkManager::IsOrganicUser(true);
         if (!Session().IsMoneyUser)
             StartRoutine(IUpdateChannel());
@@ -163,11 +168,20 @@ void GameMain::Upload103(const std::string& operationCode, const std::string& st
                          .SetTab(tabId));
 }
 
-bool GameMain::IsABPlanB() { return engine::Prefs::GetInt(KEY_AB_PLAN, 1) == 2; }
+bool GameMain::IsABPlanB()
+{
+    return engine::Prefs::GetInt(KEY_AB_PLAN, 1) == 2;
+}
 
-void GameMain::LogSecondDay() { Invoke("LogSecondDayDelay", 5.0); }
+void GameMain::LogSecondDay()
+{
+    Invoke("LogSecondDayDelay", 5.0);
+}
 
-void GameMain::ResetGameSecond() { Session().dLastExitTime = std::to_string(engine::Clock::NowTicks()); }
+void GameMain::ResetGameSecond()
+{
+    Session().dLastExitTime = std::to_string(engine::Clock::NowTicks());
+}
 
 int GameMain::GetGameSecond()
 {

@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 namespace game
 {

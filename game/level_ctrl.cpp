@@ -52,7 +52,8 @@ const char* SavedFruitProblem(const BoxData& data, const SceneLayout& field)
             return "position far outside the box";
     }
     // A fruit saved outside the field would fall for ever beside the box while it counts.
-    if (std::abs(data.posX) > field.boxHalfWidth + SAVED_FIELD_MARGIN || data.posY < field.floorY - SAVED_FIELD_MARGIN ||
+    if (std::abs(data.posX) > field.boxHalfWidth + SAVED_FIELD_MARGIN ||
+        data.posY < field.floorY - SAVED_FIELD_MARGIN ||
         data.posY > field.cameraHalfHeight + SAVED_FIELD_MARGIN)
         return "position outside the field";
     return nullptr;
@@ -69,9 +70,15 @@ LevelCtrl::LevelCtrl()
     RegisterMethod("ActiveSaveBox", &LevelCtrl::ActiveSaveBox);
 }
 
-LogicCtrl* LevelCtrl::Logic() const { return _session ? _session->logic.get() : nullptr; }
+LogicCtrl* LevelCtrl::Logic() const
+{
+    return _session ? _session->logic.get() : nullptr;
+}
 
-BoxObj* LevelCtrl::CurrentThrowBoxObj() const { return _currentThrowBoxObj.Get(); }
+BoxObj* LevelCtrl::CurrentThrowBoxObj() const
+{
+    return _currentThrowBoxObj.Get();
+}
 
 void LevelCtrl::BeginGame()
 {
@@ -182,7 +189,10 @@ void LevelCtrl::ChangeThrowObjLayer(int layer)
         box->GetObject().SetLayerRecursively(layer);
 }
 
-void LevelCtrl::AddNewBox(BoxObj& boxObj) { LevelBoxList.emplace_back(&boxObj); }
+void LevelCtrl::AddNewBox(BoxObj& boxObj)
+{
+    LevelBoxList.emplace_back(&boxObj);
+}
 
 void LevelCtrl::RemoveBox(BoxObj& boxObj)
 {
@@ -193,10 +203,12 @@ void LevelCtrl::RemoveBox(BoxObj& boxObj)
 
 bool LevelCtrl::IsHasBoxWork() const
 {
-    return std::any_of(LevelBoxList.begin(), LevelBoxList.end(), [](const Handle<BoxObj>& h) {
-        const BoxObj* box = h.Get();
-        return box && box->CurrentState() != BoxState::Normal;
-    });
+    return std::any_of(LevelBoxList.begin(), LevelBoxList.end(),
+                       [](const Handle<BoxObj>& h)
+                       {
+                           const BoxObj* box = h.Get();
+                           return box && box->CurrentState() != BoxState::Normal;
+                       });
 }
 
 void LevelCtrl::AddBoomForce(Vec3 boomPos, int comboCount, const BoxObj* createObj)
@@ -267,7 +279,10 @@ void LevelCtrl::Announce(LevelEventKind kind, BoxObj* box)
     events->Publish(event);
 }
 
-void LevelCtrl::LoadSaveBoxData() { Invoke("ActiveSaveBox", 0.1); }
+void LevelCtrl::LoadSaveBoxData()
+{
+    Invoke("ActiveSaveBox", 0.1);
+}
 
 bool LevelCtrl::LoadSaveBox(const std::shared_ptr<BoxData>& data)
 {

@@ -6,9 +6,9 @@
 
 #include "engine/core/component.h"
 
+#include <stdexcept>
 #include <utility>
 #include <vector>
-#include <stdexcept>
 
 namespace game
 {

@@ -1,5 +1,9 @@
 #include "game/my_scene.h"
 
+#include "economy/bonanza_helper.h"
+#include "economy/local_bonanza.h"
+#include "economy/money_panel.h"
+#include "economy/money_text.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/debug_log.h"
@@ -21,18 +25,14 @@
 #include "engine/render/animation_clip.h"
 #include "engine/render/animator.h"
 #include "engine/render/camera.h"
-#include "engine/render/screen.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/screen.h"
 #include "engine/render/sorting_layers.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/resources/resources.h"
-#include "economy/bonanza_helper.h"
-#include "economy/local_bonanza.h"
-#include "economy/money_panel.h"
-#include "economy/money_text.h"
 #include "game/audio_mgr.h"
 #include "game/boom_effect.h"
 #include "game/box_click_area.h"
@@ -53,8 +53,8 @@
 #include "game/play_reports.h"
 #include "game/save_manager.h"
 #include "game/scene_layout.h"
-#include "game/score_keeper.h"
 #include "game/scene_ui.h"
+#include "game/score_keeper.h"
 #include "game/ui_effect_ctrl.h"
 #include "screens/gold_counter.h"
 #include "screens/main_menu.h"
@@ -107,7 +107,8 @@ std::array<std::vector<Color>, SKIN_COUNT> FruitColors()
             const auto& c = j[key][static_cast<std::size_t>(level)];
             if (c.is_string() && c.get<std::string>().size() == 7)
             {
-                const unsigned v = static_cast<unsigned>(std::stoul(c.get<std::string>().substr(1), nullptr, 16));
+                const unsigned v =
+                    static_cast<unsigned>(std::stoul(c.get<std::string>().substr(1), nullptr, 16));
                 colors[static_cast<std::size_t>(level)] =
                     Color::FromBytes(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
                                      static_cast<std::uint8_t>(v));
@@ -117,8 +118,8 @@ std::array<std::vector<Color>, SKIN_COUNT> FruitColors()
     return skins;
 }
 
-SceneObject& MakeSprite(const std::string& name, SceneObject* parent, std::shared_ptr<Sprite> sprite, Vec3 position,
-                        Vec2 size, int order)
+SceneObject& MakeSprite(const std::string& name, SceneObject* parent, std::shared_ptr<Sprite> sprite,
+                        Vec3 position, Vec2 size, int order)
 {
     SceneObject& obj = SceneObject::Create(name, parent);
     obj.GetTransform().SetLocalPosition(position);
@@ -136,15 +137,21 @@ void BuildPlayField(const SceneLayout& l, float viewHalfWidth)
     const float innerHeight = l.wallTopY - l.floorY;
     // The background covers the whole view, also where screen fitting made it taller or wider.
     const float viewHalfHeight = CameraAdapt::OrthographicSizeFor(l.cameraHalfHeight, viewHalfWidth);
-    const float aspect = Screen::Height() > 0 ? static_cast<float>(Screen::Width()) / static_cast<float>(Screen::Height()) : 0.5625f;
-    MakeSprite("Background", &field, LoadSprite("Field/background", 50.0f), {0, 0, 5},
-               {std::max(l.cameraHalfHeight * 9.0f / 8.0f, 2.0f * viewHalfHeight * aspect), viewHalfHeight * 2.0f}, -20);
+    const float aspect = Screen::Height() > 0
+                             ? static_cast<float>(Screen::Width()) / static_cast<float>(Screen::Height())
+                             : 0.5625f;
+    MakeSprite(
+        "Background", &field, LoadSprite("Field/background", 50.0f), {0, 0, 5},
+        {std::max(l.cameraHalfHeight * 9.0f / 8.0f, 2.0f * viewHalfHeight * aspect), viewHalfHeight * 2.0f},
+        -20);
     MakeSprite("BoxBack", &field, LoadSprite("Field/box_back", 100.0f, {56, 56, 56, 56}),
                {0, l.floorY + innerHeight * 0.5f, 4}, {l.boxHalfWidth * 2.0f, innerHeight}, -10);
 
-    auto wall = [&](const char* name, float x) {
-        SceneObject& w = MakeSprite(name, &field, LoadSprite("Field/wall", 100.0f, {0, 24, 0, 24}),
-                                    {x, l.floorY + innerHeight * 0.5f, 0}, {l.wallThickness, innerHeight}, 10);
+    auto wall = [&](const char* name, float x)
+    {
+        SceneObject& w =
+            MakeSprite(name, &field, LoadSprite("Field/wall", 100.0f, {0, 24, 0, 24}),
+                       {x, l.floorY + innerHeight * 0.5f, 0}, {l.wallThickness, innerHeight}, 10);
         w.SetLayer(LAYER_WALL);
         auto& body = w.AddComponent<RigidBody2D>();
         body.SetBodyType(RigidBodyType2D::Static);
@@ -156,8 +163,9 @@ void BuildPlayField(const SceneLayout& l, float viewHalfWidth)
     wall("LeftWall", -l.boxHalfWidth - l.wallThickness * 0.5f);
     wall("RightWall", l.boxHalfWidth + l.wallThickness * 0.5f);
 
-    SceneObject& floor = MakeSprite("Floor", &field, LoadSprite("Field/floor", 100.0f, {32, 0, 32, 0}),
-                                    {0, l.floorY - 0.4f, 0}, {l.boxHalfWidth * 2.0f + l.wallThickness * 2.0f, 0.8f}, 10);
+    SceneObject& floor =
+        MakeSprite("Floor", &field, LoadSprite("Field/floor", 100.0f, {32, 0, 32, 0}),
+                   {0, l.floorY - 0.4f, 0}, {l.boxHalfWidth * 2.0f + l.wallThickness * 2.0f, 0.8f}, 10);
     floor.SetLayer(LAYER_WALL);
     floor.AddComponent<RigidBody2D>().SetBodyType(RigidBodyType2D::Static);
     auto& floorBox = floor.AddComponent<BoxCollider2D>();
@@ -165,8 +173,12 @@ void BuildPlayField(const SceneLayout& l, float viewHalfWidth)
     floorBox.SetFriction(0.5f);
 
     // The launcher's travel limits: the inner faces of the walls.
-    SceneObject::Create("LeftPoint", &field).GetTransform().SetLocalPosition({-l.boxHalfWidth, l.launcherY, 0});
-    SceneObject::Create("RightPoint", &field).GetTransform().SetLocalPosition({l.boxHalfWidth, l.launcherY, 0});
+    SceneObject::Create("LeftPoint", &field)
+        .GetTransform()
+        .SetLocalPosition({-l.boxHalfWidth, l.launcherY, 0});
+    SceneObject::Create("RightPoint", &field)
+        .GetTransform()
+        .SetLocalPosition({l.boxHalfWidth, l.launcherY, 0});
 }
 
 std::shared_ptr<AnimationClip> AppearClip()
@@ -186,8 +198,8 @@ std::vector<float> FruitRadii(const SceneLayout& l)
     {
         const DataMgr::Json rows = DataMgr::LoadTableJsonData(LogicCtrl::SHEET_FRUIT_DATA);
         for (std::size_t i = 0; i < radii.size() && rows.is_array() && i < rows.size(); ++i)
-            radii[i] = l.fruitTemplateSize * 0.5f * (static_cast<float>(FruitData::FromToken(rows[i]).radius) /
-                                                     1000.0f / 15.0f);
+            radii[i] = l.fruitTemplateSize * 0.5f *
+                       (static_cast<float>(FruitData::FromToken(rows[i]).radius) / 1000.0f / 15.0f);
     }
     catch (const std::exception& e)
     {
@@ -261,7 +273,9 @@ BoomEffect& BuildBoomEffect(const SceneLayout& l, float viewHalfHeight)
     SceneObject& root = SceneObject::CreateTemplate("FruitBoomEffect");
     auto& effect = root.AddComponent<BoomEffect>();
 
-    auto burst = [&](const char* name, const char* picture, int count, MinMax speed, MinMax size, float lifetime) {
+    auto burst =
+        [&](const char* name, const char* picture, int count, MinMax speed, MinMax size, float lifetime)
+    {
         SceneObject& obj = SceneObject::Create(name, &root);
         auto& ps = obj.AddComponent<ParticleSystem>();
         ps.SetSprite(LoadSprite(picture));
@@ -291,8 +305,8 @@ NormalResCtrl& BuildResources(const SceneLayout& l, float viewHalfHeight)
     SceneObject& obj = SceneObject::Create("NormalResCtrl");
     auto& res = obj.AddComponent<NormalResCtrl>();
     const float ppu = FRUIT_PIXELS / l.fruitTemplateSize;
-    std::vector<std::shared_ptr<Sprite>>* sprites[] = {&res.skinSprites1, &res.skinSprites2, &res.skinSprites3,
-                                                       &res.skinSprites4};
+    std::vector<std::shared_ptr<Sprite>>* sprites[] = {&res.skinSprites1, &res.skinSprites2,
+                                                       &res.skinSprites3, &res.skinSprites4};
     std::vector<Color>* colors[] = {&res.skinColors1, &res.skinColors2, &res.skinColors3, &res.skinColors4};
     const auto fruitColors = FruitColors();
     for (int skin = 0; skin < SKIN_COUNT; ++skin)
@@ -306,7 +320,8 @@ NormalResCtrl& BuildResources(const SceneLayout& l, float viewHalfHeight)
     const auto appear = AppearClip();
     const std::vector<float> radii = FruitRadii(l);
     for (int level = 0; level < LEVEL_COUNT; ++level)
-        res.block3DList.emplace_back(BuildFruitTemplate(level, radii[static_cast<std::size_t>(level)], l, appear));
+        res.block3DList.emplace_back(
+            BuildFruitTemplate(level, radii[static_cast<std::size_t>(level)], l, appear));
     res.fruitBoomEffect = BuildBoomEffect(l, viewHalfHeight);
     return res;
 }
@@ -362,7 +377,8 @@ void BuildMoneyPanel(SceneObject& parent, MainMenu& menu)
     const Vec2 slotPosition{427, -110};
     const Vec2 slotSize{245, 130};
     auto pill = [&](const char* name, const char* icon, Color tint, const std::string& amount,
-                    Handle<Text>& textOut) -> Button& {
+                    Handle<Text>& textOut) -> Button&
+    {
         SceneObject& obj = MakeUI(name, &panelObj, {0, 1}, {0, 1}, slotPosition, slotSize);
         auto& back = obj.AddComponent<Image>();
         back.SetSprite(LoadSprite("UIRes/Panels/panel", 100.0f, {80, 80, 80, 80}));
@@ -390,10 +406,12 @@ void BuildMoneyPanel(SceneObject& parent, MainMenu& menu)
         text.SetRaycastTarget(false);
         textOut = text;
         Handle<MoneyPanel> owner(panel);
-        button.onClick.AddListener([owner] {
-            if (MoneyPanel* p = owner.Get())
-                p->OnOpenBonanza();
-        });
+        button.onClick.AddListener(
+            [owner]
+            {
+                if (MoneyPanel* p = owner.Get())
+                    p->OnOpenBonanza();
+            });
         return button;
     };
     // The cash text shows the ledger's balance as the scene loads; the panel itself does not
@@ -415,7 +433,8 @@ void BuildMoneyPanel(SceneObject& parent, MainMenu& menu)
 
     // Fly-ins start mid-screen (where rewards are handed out) and land on the icons.
     panel.startTrans = MakeUI("FlyStart", &parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {10, 10});
-    auto flyer = [&](const char* name, const char* icon) -> SceneObject& {
+    auto flyer = [&](const char* name, const char* icon) -> SceneObject&
+    {
         SceneObject& obj = MakeUI(name, &parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 96});
         auto& image = obj.AddComponent<Image>();
         image.SetSprite(LoadSprite(std::string("UIRes/Icons/icon_") + icon));
@@ -489,7 +508,8 @@ void BuildHud(Camera& camera, const SceneLayout& l, LevelEvents& events, BoxClic
     const float pixelsPerMetre = 960.0f / l.cameraHalfHeight;
     const float guideTop = (l.cameraHalfHeight - l.launcherY) * pixelsPerMetre + 70.0f;
     const float guideHeight = (l.launcherY - l.floorY) * pixelsPerMetre - 70.0f;
-    SceneObject& guide = MakeUI("GuideLine", &menuObj, {0.5f, 1}, {0.5f, 1}, {0, -guideTop}, {16, guideHeight});
+    SceneObject& guide =
+        MakeUI("GuideLine", &menuObj, {0.5f, 1}, {0.5f, 1}, {0, -guideTop}, {16, guideHeight});
     static_cast<RectTransform&>(guide.GetTransform()).SetPivot({0.5f, 1});
     auto& drawLine = guide.AddComponent<DrawLine>();
     drawLine.root = guide;
@@ -508,7 +528,8 @@ void BuildHud(Camera& camera, const SceneLayout& l, LevelEvents& events, BoxClic
     SceneObject& effects = MakeUI("UIEffectCtrl", &menuObj, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     auto& effectCtrl = effects.AddComponent<UIEffectCtrl>();
     auto wordClip = std::make_shared<AnimationClip>("Word");
-    wordClip->Scale("", {{0.0f, {0.3f, 0.3f, 1}}, {0.15f, {1.15f, 1.15f, 1}}, {0.3f, {1, 1, 1}}, {1.6f, {1, 1, 1}}});
+    wordClip->Scale(
+        "", {{0.0f, {0.3f, 0.3f, 1}}, {0.15f, {1.15f, 1.15f, 1}}, {0.3f, {1, 1, 1}}, {1.6f, {1, 1, 1}}});
     wordClip->SetLoop(false);
     const std::pair<const char*, int> comboWords[] = {{"Good", words::GOOD},
                                                       {"Great", words::GREAT},

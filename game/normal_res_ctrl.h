@@ -13,8 +13,8 @@
 #include "engine/core/math_types.h"
 
 #include <memory>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 namespace engine
 {

@@ -13,10 +13,10 @@ namespace game
 
 struct SceneLayout
 {
-    float cameraHalfHeight = 9.6f;   ///< orthographic size
-    float boxHalfWidth = 4.7f;       ///< inner half width of the box
-    float floorY = -7.6f;            ///< top of the floor
-    float wallTopY = 5.2f;           ///< top of the side walls
+    float cameraHalfHeight = 9.6f; ///< orthographic size
+    float boxHalfWidth = 4.7f;     ///< inner half width of the box
+    float floorY = -7.6f;          ///< top of the floor
+    float wallTopY = 5.2f;         ///< top of the side walls
     float wallThickness = 0.5f;
     float launcherY = 6.6f;          ///< where the launcher fruit waits
     float failLineY = 4.6f;          ///< the fail line
@@ -24,7 +24,7 @@ struct SceneLayout
     float fruitTemplateSize = 60.0f; ///< fruit picture width at scale 1 (fruits are scaled down)
     float fruitDensity = 1.0f;
     float fruitFriction = 0.35f;
-    float fruitBounciness = 0.0f;    ///< a landing fruit does not hop (and rocks less)
+    float fruitBounciness = 0.0f; ///< a landing fruit does not hop (and rocks less)
     float fruitLinearDamping = 0.1f;
     /// 1/s: high enough that the rocking of an off-centre fruit (below) dies out within about
     /// two seconds, low enough that a fruit on another's top still rolls off in well under two.
@@ -36,7 +36,7 @@ struct SceneLayout
     /// from where it landed.
     float fruitCenterOfMassX = 0.03f;
     float fruitCenterOfMassY = -0.3f;
-    float gravity = -20.0f;          ///< m/s²: a quick, weighty fall
+    float gravity = -20.0f; ///< m/s²: a quick, weighty fall
     float rotationT = 0.2f;
     std::vector<float> boomForce{6.0f, 9.0f, 12.0f};
     std::vector<float> boomRadiu{2.5f, 3.0f, 3.5f};

@@ -39,8 +39,8 @@ const std::map<std::string, SpriteBorder>& Slices()
             return out;
         for (const auto& [path, b] : j.items())
             if (b.is_object())
-                out[path] = SpriteBorder{b.value("left", 0.0f), b.value("bottom", 0.0f), b.value("right", 0.0f),
-                                         b.value("top", 0.0f)};
+                out[path] = SpriteBorder{b.value("left", 0.0f), b.value("bottom", 0.0f),
+                                         b.value("right", 0.0f), b.value("top", 0.0f)};
         return out;
     }();
     return slices;
@@ -65,8 +65,8 @@ std::shared_ptr<Sprite> LoadSprite(const std::string& path, float pixelsPerUnit)
     return LoadSprite(path, pixelsPerUnit, it == slices.end() ? SpriteBorder{} : it->second);
 }
 
-SceneObject& MakeUI(const std::string& name, SceneObject* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 position,
-                    Vec2 size)
+SceneObject& MakeUI(const std::string& name, SceneObject* parent, Vec2 anchorMin, Vec2 anchorMax,
+                    Vec2 position, Vec2 size)
 {
     SceneObject& obj = CreateUIObject(name, parent);
     auto& rect = static_cast<RectTransform&>(obj.GetTransform());
@@ -81,7 +81,8 @@ SceneObject& MakeCentred(const std::string& name, SceneObject* parent, Vec2 posi
     return MakeUI(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
 }
 
-Image& MakeImage(const std::string& name, SceneObject* parent, const std::string& picture, Vec2 position, Vec2 size)
+Image& MakeImage(const std::string& name, SceneObject* parent, const std::string& picture, Vec2 position,
+                 Vec2 size)
 {
     SceneObject& obj = MakeCentred(name, parent, position, size);
     auto& image = obj.AddComponent<Image>();
@@ -93,8 +94,8 @@ Image& MakeImage(const std::string& name, SceneObject* parent, const std::string
     return image;
 }
 
-Text& MakeLabel(const std::string& name, SceneObject* parent, Vec2 position, Vec2 size, int fontSize, Color colour,
-                bool bold)
+Text& MakeLabel(const std::string& name, SceneObject* parent, Vec2 position, Vec2 size, int fontSize,
+                Color colour, bool bold)
 {
     SceneObject& obj = MakeCentred(name, parent, position, size);
     auto& text = obj.AddComponent<Text>();
@@ -117,8 +118,8 @@ Text& MakeWord(const std::string& name, SceneObject* parent, int key, Vec2 posit
     return text;
 }
 
-Text& MakeParagraph(const std::string& name, SceneObject* parent, int key, Vec2 position, Vec2 size, int fontSize,
-                    Color colour)
+Text& MakeParagraph(const std::string& name, SceneObject* parent, int key, Vec2 position, Vec2 size,
+                    int fontSize, Color colour)
 {
     Text& text = MakeWord(name, parent, key, position, size, fontSize, colour, false);
     text.SetHorizontalOverflow(Text::HorizontalWrapMode::Wrap);
@@ -141,8 +142,8 @@ Button& MakePillButton(const std::string& name, SceneObject* parent, Vec2 positi
                   {iconSize, iconSize});
         textLeft = iconSize + 20.0f;
     }
-    MakeWord("Caption", &obj, captionKey, {textLeft * 0.5f, 5.0f}, {size.x - textLeft - 70.0f, size.y - 34.0f},
-             static_cast<int>(size.y * 0.42f), colours::WHITE);
+    MakeWord("Caption", &obj, captionKey, {textLeft * 0.5f, 5.0f},
+             {size.x - textLeft - 70.0f, size.y - 34.0f}, static_cast<int>(size.y * 0.42f), colours::WHITE);
     return button;
 }
 
@@ -173,7 +174,8 @@ PanelFrame MakePanel(const std::string& name, SceneObject& canvas, Vec2 size, in
     card.GetObject().AddComponent<UIAdapt>();
     Image& ribbon = MakeImage("Ribbon", frame.card, "UIRes/Buttons/btn_orange", {0, size.y * 0.5f - 10.0f},
                               {size.x * 0.72f, 150});
-    MakeWord("Title", &ribbon.GetObject(), titleKey, {0, 8}, {size.x * 0.72f - 90.0f, 96}, 64, colours::WHITE);
+    MakeWord("Title", &ribbon.GetObject(), titleKey, {0, 8}, {size.x * 0.72f - 90.0f, 96}, 64,
+             colours::WHITE);
     if (withClose)
     {
         frame.closeButton = &MakeIconButton("CloseBtn", frame.card, {-30, -30}, "close", "red");

@@ -27,7 +27,8 @@ namespace game::scene_ui
 /// "UIRes/slices" when it has one. Logs and answers none when the picture is missing.
 std::shared_ptr<engine::Sprite> LoadSprite(const std::string& path,
                                            float pixelsPerUnit = engine::Sprite::DEFAULT_PIXELS_PER_UNIT);
-std::shared_ptr<engine::Sprite> LoadSprite(const std::string& path, float pixelsPerUnit, engine::SpriteBorder border);
+std::shared_ptr<engine::Sprite> LoadSprite(const std::string& path, float pixelsPerUnit,
+                                           engine::SpriteBorder border);
 
 /// A UI object under `parent`, anchored between `anchorMin` and `anchorMax`.
 engine::SceneObject& MakeUI(const std::string& name, engine::SceneObject* parent, engine::Vec2 anchorMin,
@@ -46,8 +47,8 @@ engine::Text& MakeLabel(const std::string& name, engine::SceneObject* parent, en
 engine::Text& MakeWord(const std::string& name, engine::SceneObject* parent, int key, engine::Vec2 position,
                        engine::Vec2 size, int fontSize, engine::Color colour, bool bold = true);
 /// A paragraph: wrapped, centred, shrinking to fit its box.
-engine::Text& MakeParagraph(const std::string& name, engine::SceneObject* parent, int key, engine::Vec2 position,
-                            engine::Vec2 size, int fontSize, engine::Color colour);
+engine::Text& MakeParagraph(const std::string& name, engine::SceneObject* parent, int key,
+                            engine::Vec2 position, engine::Vec2 size, int fontSize, engine::Color colour);
 
 /// A pill button of `colour` ("green", "blue", ...) with a localised caption and, when
 /// `icon` is not empty, an icon at its left.

@@ -7,8 +7,8 @@
 
 #include "engine/core/component.h"
 
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 namespace engine
 {

@@ -74,9 +74,18 @@ public:
     /// The start-up sequence; runs once. Throws std::runtime_error("Cannot load
     /// GameSDK/Resources/config.json") when there is no configuration.
     void Init();
-    bool initFinished() const { return mInitFinished; }
-    bool initStarted() const { return mInitStarted; }
-    const std::string& androidLibraryRoot() const { return mAndroidLibraryRoot; }
+    bool initFinished() const
+    {
+        return mInitFinished;
+    }
+    bool initStarted() const
+    {
+        return mInitStarted;
+    }
+    const std::string& androidLibraryRoot() const
+    {
+        return mAndroidLibraryRoot;
+    }
     void GetConfig();
     void GetBaseInfo();
     void GetAdId();
@@ -122,23 +131,49 @@ public:
     static bool IsSuccessResponse(int status, const std::string& body);
 
     // --- What start-up gathered ---
-    const Json& Config() const { return mConfig; }
-    const Json& BaseInfo() const { return mBaseInfo; }
-    const std::string& GoogleId() const { return mGoogleId; }
+    const Json& Config() const
+    {
+        return mConfig;
+    }
+    const Json& BaseInfo() const
+    {
+        return mBaseInfo;
+    }
+    const std::string& GoogleId() const
+    {
+        return mGoogleId;
+    }
     bool IsEncrypting() const;
-    const std::string& DesKey() const override { return mDesKey; }
-    int PostDataTimeoutSeconds() const { return mPostDataTimeoutSeconds; }
-    bool ShowUnencryptedData() const { return mShowGameSdkUnencryptedData; }
-    PostScheduler* Scheduler() const { return mScheduler.get(); }
+    const std::string& DesKey() const override
+    {
+        return mDesKey;
+    }
+    int PostDataTimeoutSeconds() const
+    {
+        return mPostDataTimeoutSeconds;
+    }
+    bool ShowUnencryptedData() const
+    {
+        return mShowGameSdkUnencryptedData;
+    }
+    PostScheduler* Scheduler() const
+    {
+        return mScheduler.get();
+    }
     /// A configuration text value; "" when absent or not a string.
     std::string ConfigString(std::string_view key) const;
 
 protected:
     /// The base information, the advertising id and attribution, in that order.
     virtual void OnInit();
-    virtual void OnSdkInitFinished() {}
+    virtual void OnSdkInitFinished()
+    {
+    }
     /// The start-of-run protocols the report queue sends; none in the bare SDK core.
-    virtual StartOfRunProtocols MakeStartOfRunProtocols() { return {}; }
+    virtual StartOfRunProtocols MakeStartOfRunProtocols()
+    {
+        return {};
+    }
 
     void Update(float dt) override;
     void OnDestroy() override;

@@ -2,8 +2,8 @@
 
 #include "engine/core/file_io.h"
 #include "engine/resources/resources.h"
-#include "engine/store/prefs.h"
 #include "engine/sched/worker_threads.h"
+#include "engine/store/prefs.h"
 #include "foundation/utf8_text.h"
 #include "gamesdk/cipher.h"
 #include "gamesdk/key.h"
@@ -360,7 +360,9 @@ void PostScheduler::DropOldestReports()
     mPostQueue.erase(mPostQueue.begin() + static_cast<std::ptrdiff_t>(first),
                      mPostQueue.begin() + static_cast<std::ptrdiff_t>(first + count));
     const int dropped = engine::Prefs::GetInt(Key::PrefDroppedCount, 0);
-    engine::Prefs::SetInt(Key::PrefDroppedCount, dropped > INT_MAX - static_cast<int>(count) ? INT_MAX : dropped + static_cast<int>(count));
+    engine::Prefs::SetInt(Key::PrefDroppedCount, dropped > INT_MAX - static_cast<int>(count)
+                                                     ? INT_MAX
+                                                     : dropped + static_cast<int>(count));
     SdkLog::Warning(
         [&]
         {
@@ -427,7 +429,8 @@ void PostScheduler::TakeOverReadLines()
     WriteLines({}, 0);
 }
 
-bool PostScheduler::HandleDataLine(const StoredLine& stored, bool terminated, std::vector<PendingReport>& kept)
+bool PostScheduler::HandleDataLine(const StoredLine& stored, bool terminated,
+                                   std::vector<PendingReport>& kept)
 {
     const std::string& line = stored.text;
     const auto mark = line.find('>');
@@ -471,8 +474,8 @@ bool PostScheduler::HandleDataLine(const StoredLine& stored, bool terminated, st
             complete = terminated;
         else if (Decrypts(data))
         {
-            const std::string problem = ReportProblem(
-                Cipher::GetString(Cipher::DecryptDES(Cipher::BytesFromBase64String(data), mTransport.DesKey())));
+            const std::string problem = ReportProblem(Cipher::GetString(
+                Cipher::DecryptDES(Cipher::BytesFromBase64String(data), mTransport.DesKey())));
             if (!problem.empty())
                 return dropDamaged(problem.c_str());
             complete = true;
@@ -579,8 +582,8 @@ void PostScheduler::OnRefused(int seq)
             [&]
             {
                 return "PostScheduler: report " + std::to_string(seq) + " refused by the server " +
-                       std::to_string(mRefusedTries) + " times in a row, set aside: " +
-                       text.substr(0, SHOWN_DAMAGE_BYTES);
+                       std::to_string(mRefusedTries) +
+                       " times in a row, set aside: " + text.substr(0, SHOWN_DAMAGE_BYTES);
             });
         mRefusedSeq = 0;
         mRefusedTries = 0;

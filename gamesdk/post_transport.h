@@ -29,7 +29,10 @@ public:
     using PostCallback = std::function<void(const std::optional<std::string>& posted, bool refused)>;
 
     /// Whether an HTTP status refuses the report it answers (see above).
-    static bool IsReportRefusal(int status) { return status == 400 || status == 413 || status == 415 || status == 422; }
+    static bool IsReportRefusal(int status)
+    {
+        return status == 400 || status == 413 || status == 415 || status == 422;
+    }
 
     virtual ~PostTransport() = default;
     /// Posts a request text; `callback` hears the outcome on a later frame, never inside the call.

@@ -27,7 +27,8 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes)
     std::FILE* out = engine::OpenDataStream(temporary, "wb", error);
     if (!out)
         return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+    const bool written =
+        std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
     if (std::fclose(out) != 0 || !written)
     {
         std::filesystem::remove(temporary, ec);

@@ -63,9 +63,15 @@ void CongratulationPanel::UpdateUI(const std::shared_ptr<engine::Sprite>& sprite
         image->SetSprite(sprite);
 }
 
-void CongratulationPanel::PlayFireSound() { AudioMgr::PlaySoundStatic("firework"); }
+void CongratulationPanel::PlayFireSound()
+{
+    AudioMgr::PlaySoundStatic("firework");
+}
 
-void CongratulationPanel::EnableCloseButton() { ShowButton(closeButton, true); }
+void CongratulationPanel::EnableCloseButton()
+{
+    ShowButton(closeButton, true);
+}
 
 void CongratulationPanel::OnClosePanel()
 {
@@ -105,11 +111,20 @@ void NewSkinPanel::UpdateUI(int skinType)
             image->SetSprite(res->GetSkinSprite(skinType, 0));
 }
 
-void NewSkinPanel::PlayFireSound() { AudioMgr::PlaySoundStatic("firework"); }
+void NewSkinPanel::PlayFireSound()
+{
+    AudioMgr::PlaySoundStatic("firework");
+}
 
-void NewSkinPanel::EnableCloseButton() { ShowButton(closeButton, true); }
+void NewSkinPanel::EnableCloseButton()
+{
+    ShowButton(closeButton, true);
+}
 
-void NewSkinPanel::OnClosePanel() { GetObject().SetActive(false); }
+void NewSkinPanel::OnClosePanel()
+{
+    GetObject().SetActive(false);
+}
 
 void NewSkinPanel::RemapReferences(engine::ReferenceMap& map)
 {

@@ -23,7 +23,10 @@
 namespace game
 {
 
-GameWinPanel::GameWinPanel() { RegisterMethod("PlayFruitAni", &GameWinPanel::PlayFruitAni); }
+GameWinPanel::GameWinPanel()
+{
+    RegisterMethod("PlayFruitAni", &GameWinPanel::PlayFruitAni);
+}
 
 void GameWinPanel::Start()
 {

@@ -42,7 +42,10 @@ void LanguagePanel::Awake()
     }
 }
 
-void LanguagePanel::OnEnable() { UpdateUI(); }
+void LanguagePanel::OnEnable()
+{
+    UpdateUI();
+}
 
 void LanguagePanel::OnSelItem(int index)
 {
@@ -79,7 +82,10 @@ void LanguagePanel::UpdateItem(GameObjContainer& item, int language)
             }
 }
 
-void LanguagePanel::OnClosePanel() { GetObject().SetActive(false); }
+void LanguagePanel::OnClosePanel()
+{
+    GetObject().SetActive(false);
+}
 
 void LanguagePanel::RemapReferences(engine::ReferenceMap& map)
 {

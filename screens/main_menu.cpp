@@ -37,15 +37,19 @@ void MainMenu::Awake()
     sInstance = this;
     // The score display follows every change of the current score.
     engine::Handle<MainMenu> self(this);
-    LogicCtrl::Instance().SetScoreChangedHook([self](int score) {
-        if (MainMenu* menu = self.Get())
-            menu->ShowScore(score);
-    });
-    if (LevelEvents* events = levelEvents.Get())
-        _listening = events->Subscribe(ListenerOrder::Screens, [self](const LevelEvent& e) {
+    LogicCtrl::Instance().SetScoreChangedHook(
+        [self](int score)
+        {
             if (MainMenu* menu = self.Get())
-                menu->OnLevelEvent(e);
+                menu->ShowScore(score);
         });
+    if (LevelEvents* events = levelEvents.Get())
+        _listening = events->Subscribe(ListenerOrder::Screens,
+                                       [self](const LevelEvent& e)
+                                       {
+                                           if (MainMenu* menu = self.Get())
+                                               menu->OnLevelEvent(e);
+                                       });
 }
 
 void MainMenu::OnLevelEvent(const LevelEvent& event)
@@ -132,7 +136,7 @@ void MainMenu::MoveWarningLines(engine::Vec3 p)
         return;
     engine::Vec2 local;
     if (!engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*parent, {p.x, p.y}, uiCamera.Get(),
-                                                                         local))
+                                                                          local))
         return;
     const engine::Vec3 current = rect->LocalPosition();
     rect->SetLocalPosition({current.x, local.y, 0.0f});
@@ -222,7 +226,8 @@ void MainMenu::TryShowRating(bool newGame)
     if (!RatingPanel::IsShouldShowPanel(0))
         return;
     const int played = LogicCtrl::Instance().PlayedCount();
-    const bool show = newGame ? PropCtrl::State().s_LoginDays == 1 && played == 2 : PropCtrl::State().s_LoginDays >= 2 && played == 0;
+    const bool show = newGame ? PropCtrl::State().s_LoginDays == 1 && played == 2
+                              : PropCtrl::State().s_LoginDays >= 2 && played == 0;
     if (!show)
         return;
     Activate(ratingPanel);
@@ -262,9 +267,15 @@ void MainMenu::FastCompose()
             level->ThrowMaxBox();
 }
 
-void MainMenu::FastFailed() { BoxObj::IsForceEnd() = !BoxObj::IsForceEnd(); }
+void MainMenu::FastFailed()
+{
+    BoxObj::IsForceEnd() = !BoxObj::IsForceEnd();
+}
 
-void MainMenu::RefreshDays() { PropCtrl::ForceRefreshDay(); }
+void MainMenu::RefreshDays()
+{
+    PropCtrl::ForceRefreshDay();
+}
 
 void MainMenu::RemapReferences(engine::ReferenceMap& map)
 {

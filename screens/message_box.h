@@ -7,8 +7,8 @@
 
 #include "engine/core/component.h"
 
-#include <string>
 #include <stdexcept>
+#include <string>
 
 namespace engine
 {

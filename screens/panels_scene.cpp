@@ -119,7 +119,8 @@ void BuildGameWinPanel(SceneObject& canvas, MainMenu& menu)
         const float x = i == 0 ? -210.0f : 210.0f;
         Image& box = MakeImage(i == 0 ? "ScoreBox" : "BestBox", &card, "UIRes/Panels/panel_inner", {x, 430},
                                {380, 220});
-        MakeWord("Label", &box.GetObject(), i == 0 ? w::SCORE : w::BEST, {0, 60}, {340, 70}, 46, colours::SOFT);
+        MakeWord("Label", &box.GetObject(), i == 0 ? w::SCORE : w::BEST, {0, 60}, {340, 70}, 46,
+                 colours::SOFT);
         Text& value = MakeLabel("Value", &box.GetObject(), {0, -30}, {340, 110}, 88, colours::BROWN);
         if (i == 0)
             panel.currentScoreText = value;
@@ -140,7 +141,8 @@ void BuildGameWinPanel(SceneObject& canvas, MainMenu& menu)
         Image& picture = MakeImage("Fruit", &slot.GetObject(), "UIRes/default", {0, 22}, {104, 104});
         picture.SetPreserveAspect(true);
         Text& count = MakeLabel("Count", &slot.GetObject(), {0, -56}, {120, 48}, 40, colours::BROWN);
-        panel.fruitList.emplace_back(&Container(slot.GetObject(), {&picture.GetObject(), &count.GetObject()}));
+        panel.fruitList.emplace_back(
+            &Container(slot.GetObject(), {&picture.GetObject(), &count.GetObject()}));
     }
 
     // The total, shown once every slot has appeared.
@@ -154,8 +156,8 @@ void BuildGameWinPanel(SceneObject& canvas, MainMenu& menu)
     Image& badge = MakeImage("Double", &card, "UIRes/Buttons/btn_round_yellow", {290, -320}, {120, 120});
     MakeLabel("X2", &badge.GetObject(), {0, 6}, {100, 70}, 54, colours::BROWN).SetText("x2");
     panel.doubleObj = badge.GetObject();
-    panel.restartButton = MakePillButton("RestartBtn", &card, {0, -560}, {520, 140}, "orange", w::PLAY_AGAIN,
-                                         "restart");
+    panel.restartButton =
+        MakePillButton("RestartBtn", &card, {0, -560}, {520, 140}, "orange", w::PLAY_AGAIN, "restart");
     // The result's only way out that plays no video.
     Guard(*frame.root, panel.restartButton.Get());
     menu.gameWinPanel = panel;
@@ -196,7 +198,8 @@ void BuildPriceInfoPanel(SceneObject& canvas, MainMenu& menu)
     {
         const float x = i < 6 ? -200.0f : 200.0f;
         const float y = 330.0f - 150.0f * static_cast<float>(i % 6);
-        Image& row = MakeImage("Row" + std::to_string(i), &card, "UIRes/Panels/panel_inner", {x, y}, {370, 132});
+        Image& row =
+            MakeImage("Row" + std::to_string(i), &card, "UIRes/Panels/panel_inner", {x, y}, {370, 132});
         Image& picture = MakeImage("Fruit", &row.GetObject(), "UIRes/default", {-120, 0}, {104, 104});
         picture.SetPreserveAspect(true);
         MakeImage("Coin", &row.GetObject(), "UIRes/Icons/icon_coin", {10, 0}, {64, 64});
@@ -222,16 +225,18 @@ void BuildSkinPanel(SceneObject& canvas, MainMenu& menu)
     {
         const float x = skin % 2 == 0 ? -210.0f : 210.0f;
         const float y = 250.0f - 400.0f * static_cast<float>(skin / 2);
-        Image& slot = MakeImage("Skin" + std::to_string(skin), &card, "UIRes/Panels/slot", {x, y}, {360, 360});
+        Image& slot =
+            MakeImage("Skin" + std::to_string(skin), &card, "UIRes/Panels/slot", {x, y}, {360, 360});
         slot.SetRaycastTarget(true);
         auto& select = slot.GetObject().AddComponent<Button>();
         select.SetTargetGraphic(&slot);
         Image& picture = MakeImage("Fruit", &slot.GetObject(), "UIRes/default", {0, 0}, {250, 250});
         picture.SetPreserveAspect(true);
         Image& cover = MakeImage("Lock", &slot.GetObject(), "UIRes/Panels/lock_cover", {0, 0}, {330, 330});
-        Image& marker = MakeImage("Selected", &slot.GetObject(), "UIRes/Panels/slot_selected", {0, 0}, {376, 376});
-        panel.skinList.emplace_back(&Container(
-            slot.GetObject(), {&slot.GetObject(), &picture.GetObject(), &cover.GetObject(), &marker.GetObject()}));
+        Image& marker =
+            MakeImage("Selected", &slot.GetObject(), "UIRes/Panels/slot_selected", {0, 0}, {376, 376});
+        panel.skinList.emplace_back(&Container(slot.GetObject(), {&slot.GetObject(), &picture.GetObject(),
+                                                                  &cover.GetObject(), &marker.GetObject()}));
     }
 
     // Not owned: the price and the buy button; owned: equip, or "in use".
@@ -255,7 +260,8 @@ void BuildSkinPanel(SceneObject& canvas, MainMenu& menu)
 
     SceneObject& equipArea = MakeCentred("EquipArea", &card, {0, -470}, {800, 300});
     MakeWord("InUse", &equipArea, w::IN_USE, {0, -50}, {560, 110}, 60, colours::SOFT);
-    panel.equipButton = MakePillButton("EquipBtn", &equipArea, {0, -50}, {560, 140}, "blue", w::EQUIP, "check");
+    panel.equipButton =
+        MakePillButton("EquipBtn", &equipArea, {0, -50}, {560, 140}, "blue", w::EQUIP, "check");
     panel.equipObj = equipArea;
     Guard(*frame.root, frame.closeButton);
     menu.skinPanel = panel;
@@ -276,15 +282,18 @@ LanguagePanel& BuildLanguagePanel(SceneObject& canvas)
     layout.SetChildForceExpandHeight(false);
     for (int language = 0; language < 6; ++language)
     {
-        Image& item = MakeImage("Language" + std::to_string(language), &grid, "UIRes/Panels/panel_inner", {0, 0},
-                                {680, 150});
+        Image& item = MakeImage("Language" + std::to_string(language), &grid, "UIRes/Panels/panel_inner",
+                                {0, 0}, {680, 150});
         item.SetRaycastTarget(true);
         item.GetObject().AddComponent<Button>().SetTargetGraphic(&item);
-        Image& marker = MakeImage("Selected", &item.GetObject(), "UIRes/Buttons/btn_blue", {0, 0}, {680, 150});
+        Image& marker =
+            MakeImage("Selected", &item.GetObject(), "UIRes/Buttons/btn_blue", {0, 0}, {680, 150});
         Text& single = MakeLabel("Name", &item.GetObject(), {0, 4}, {600, 100}, 60, colours::BROWN);
         Text& name = MakeLabel("Title", &item.GetObject(), {0, 26}, {600, 70}, 54, colours::BROWN);
-        Text& subtitle = MakeLabel("Subtitle", &item.GetObject(), {0, -34}, {600, 50}, 38, colours::BROWN, false);
-        Container(item.GetObject(), {&marker.GetObject(), &single.GetObject(), &name.GetObject(), &subtitle.GetObject()});
+        Text& subtitle =
+            MakeLabel("Subtitle", &item.GetObject(), {0, -34}, {600, 50}, 38, colours::BROWN, false);
+        Container(item.GetObject(),
+                  {&marker.GetObject(), &single.GetObject(), &name.GetObject(), &subtitle.GetObject()});
     }
     auto& panel = frame.root->AddComponent<LanguagePanel>();
     panel.closeBtn = *frame.closeButton;
@@ -306,7 +315,8 @@ SettingPanel& BuildSettingPanel(SceneObject& canvas, MainMenu& menu)
     MakeImage("Icon", &soundRow.GetObject(), "UIRes/Icons/icon_sound_on", {-270, 0}, {90, 90});
     Text& label = MakeWord("Label", &soundRow.GetObject(), w::SOUND, {-60, 0}, {300, 90}, 56, colours::BROWN);
     label.SetAlignment(TextAnchor::MiddleLeft);
-    Image& switchBack = MakeImage("Toggle", &soundRow.GetObject(), "UIRes/Common/toggle_on", {230, 0}, {180, 90});
+    Image& switchBack =
+        MakeImage("Toggle", &soundRow.GetObject(), "UIRes/Common/toggle_on", {230, 0}, {180, 90});
     switchBack.SetRaycastTarget(true);
     auto& toggle = switchBack.GetObject().AddComponent<ToggleButton>();
     auto& click = switchBack.GetObject().AddComponent<Button>();
@@ -315,18 +325,22 @@ SettingPanel& BuildSettingPanel(SceneObject& canvas, MainMenu& menu)
     toggle.offSprite = LoadSprite("UIRes/Common/toggle_off");
     toggle.bgImage = switchBack;
     toggle.clickBtn = click;
-    toggle.selObj = MakeImage("On", &soundRow.GetObject(), "UIRes/Icons/icon_sound_on", {-270, 0}, {90, 90})
-                        .GetObject();
-    toggle.unSelObj = MakeImage("Off", &soundRow.GetObject(), "UIRes/Icons/icon_sound_off", {-270, 0}, {90, 90})
-                          .GetObject();
+    toggle.selObj =
+        MakeImage("On", &soundRow.GetObject(), "UIRes/Icons/icon_sound_on", {-270, 0}, {90, 90}).GetObject();
+    toggle.unSelObj =
+        MakeImage("Off", &soundRow.GetObject(), "UIRes/Icons/icon_sound_off", {-270, 0}, {90, 90})
+            .GetObject();
     soundRow.GetObject().Child(0)->SetActive(false); // the on/off icons take the plain one's place
     panel.soundToggle = toggle;
 
-    panel.languageBtn = MakePillButton("LanguageBtn", &card, {0, 180}, {700, 140}, "blue", w::LANGUAGE, "language");
-    panel.contactBtn = MakePillButton("ContactBtn", &card, {0, 10}, {700, 140}, "orange", w::CONTACT_US, "mail");
-    panel.privacyBtn = MakePillButton("PrivacyBtn", &card, {0, -160}, {700, 140}, "purple", w::PRIVACY_POLICY,
-                                      "privacy");
-    panel.termsBtn = MakePillButton("TermsBtn", &card, {0, -330}, {700, 140}, "purple", w::TERMS_OF_USE, "terms");
+    panel.languageBtn =
+        MakePillButton("LanguageBtn", &card, {0, 180}, {700, 140}, "blue", w::LANGUAGE, "language");
+    panel.contactBtn =
+        MakePillButton("ContactBtn", &card, {0, 10}, {700, 140}, "orange", w::CONTACT_US, "mail");
+    panel.privacyBtn =
+        MakePillButton("PrivacyBtn", &card, {0, -160}, {700, 140}, "purple", w::PRIVACY_POLICY, "privacy");
+    panel.termsBtn =
+        MakePillButton("TermsBtn", &card, {0, -330}, {700, 140}, "purple", w::TERMS_OF_USE, "terms");
     Guard(*frame.root, frame.closeButton);
     menu.settingPanel = panel;
     return panel;

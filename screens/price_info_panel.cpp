@@ -39,7 +39,10 @@ void PriceInfoPanel::UpdateUI()
     }
 }
 
-void PriceInfoPanel::ClosePanel() { GetObject().SetActive(false); }
+void PriceInfoPanel::ClosePanel()
+{
+    GetObject().SetActive(false);
+}
 
 void PriceInfoPanel::RemapReferences(engine::ReferenceMap& map)
 {

@@ -64,7 +64,10 @@ void RatingPanel::RemapReferences(engine::ReferenceMap& map)
 
 // [SECTION] StarChanging
 
-StarChanging::StarChanging() { RegisterMessage("ChangeStar", &StarChanging::OnChangeStarMessage); }
+StarChanging::StarChanging()
+{
+    RegisterMessage("ChangeStar", &StarChanging::OnChangeStarMessage);
+}
 
 void StarChanging::OnChangeStarMessage(const std::string& grade)
 {
@@ -104,9 +107,15 @@ void StarChanging::RemapReferences(engine::ReferenceMap& map)
 
 // [SECTION] StarClickHandler
 
-void StarClickHandler::OnPointerEnter(engine::PointerEvent& /*event*/) { Rate(); }
+void StarClickHandler::OnPointerEnter(engine::PointerEvent& /*event*/)
+{
+    Rate();
+}
 
-void StarClickHandler::OnPointerDown(engine::PointerEvent& /*event*/) { Rate(); }
+void StarClickHandler::OnPointerDown(engine::PointerEvent& /*event*/)
+{
+    Rate();
+}
 
 void StarClickHandler::Rate()
 {

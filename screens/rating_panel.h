@@ -69,7 +69,9 @@ private:
     void OnChangeStarMessage(const std::string& grade);
 };
 
-class StarClickHandler : public engine::Component, public engine::IPointerEnterHandler, public engine::IPointerDownHandler
+class StarClickHandler : public engine::Component,
+                         public engine::IPointerEnterHandler,
+                         public engine::IPointerDownHandler
 {
 public:
     int Grade = 1;

@@ -9,8 +9,8 @@
 #include "engine/sched/time.h"
 #include "game/audio_mgr.h"
 #include "game/game_ctrl.h"
-#include "game/level_ctrl.h"
 #include "game/game_main.h"
+#include "game/level_ctrl.h"
 #include "screens/panel_buttons.h"
 
 #include <cmath>
@@ -25,7 +25,10 @@ void RespawnPanel::Awake()
     OnClick(thanksBtn.Get(), *this, &RespawnPanel::OnThanks);
 }
 
-void RespawnPanel::Start() { UpdateUI(); }
+void RespawnPanel::Start()
+{
+    UpdateUI();
+}
 
 void RespawnPanel::UpdateUI()
 {

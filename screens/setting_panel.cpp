@@ -17,9 +17,18 @@
 namespace game
 {
 
-bool SettingPanel::IsSoundOpen() { return engine::Prefs::GetInt(KEY_SOUND_STATE, 1) == 1; }
-bool SettingPanel::IsMusicOpen() { return engine::Prefs::GetInt(KEY_MUSIC_STATE, 1) == 1; }
-bool SettingPanel::IsVibrateOpen() { return engine::Prefs::GetInt(KEY_VIBRATE_STATE, 1) == 1; }
+bool SettingPanel::IsSoundOpen()
+{
+    return engine::Prefs::GetInt(KEY_SOUND_STATE, 1) == 1;
+}
+bool SettingPanel::IsMusicOpen()
+{
+    return engine::Prefs::GetInt(KEY_MUSIC_STATE, 1) == 1;
+}
+bool SettingPanel::IsVibrateOpen()
+{
+    return engine::Prefs::GetInt(KEY_VIBRATE_STATE, 1) == 1;
+}
 
 void SettingPanel::Start()
 {
@@ -73,14 +82,20 @@ void SettingPanel::OnUpdateMusic()
 
 void SettingPanel::OnContactUS()
 {
-    NimboUtil::sendEmailWithCustomCommonInfo(GlobalConfig::contactEmail, GlobalConfig::gameName, {},
-                                             "My problem / suggestion is: ",
-                                             "Please don't delete the important info below!--");
+    NimboUtil::sendEmailWithCustomCommonInfo(
+        GlobalConfig::contactEmail, GlobalConfig::gameName, {},
+        "My problem / suggestion is: ", "Please don't delete the important info below!--");
 }
 
-void SettingPanel::OnOpenPrivacyPolicy() { engine::Platform::Host().OpenUrl(GlobalConfig::policyLink); }
+void SettingPanel::OnOpenPrivacyPolicy()
+{
+    engine::Platform::Host().OpenUrl(GlobalConfig::policyLink);
+}
 
-void SettingPanel::OnOpenTermOfUse() { engine::Platform::Host().OpenUrl(GlobalConfig::termsUseLink); }
+void SettingPanel::OnOpenTermOfUse()
+{
+    engine::Platform::Host().OpenUrl(GlobalConfig::termsUseLink);
+}
 
 void SettingPanel::OnClickLanguage()
 {
@@ -91,7 +106,10 @@ void SettingPanel::OnClickLanguage()
     }
 }
 
-void SettingPanel::OnClosePanel() { GetObject().SetActive(false); }
+void SettingPanel::OnClosePanel()
+{
+    GetObject().SetActive(false);
+}
 
 void SettingPanel::RemapReferences(engine::ReferenceMap& map)
 {

@@ -65,7 +65,10 @@ int SkinPanel::GetUnlockedSkinCount() const
     return count;
 }
 
-int SkinPanel::GetCurrentSkinPrice() const { return LogicCtrl::Instance().GetSkinPrice(GetUnlockedSkinCount()); }
+int SkinPanel::GetCurrentSkinPrice() const
+{
+    return LogicCtrl::Instance().GetSkinPrice(GetUnlockedSkinCount());
+}
 
 void SkinPanel::OnSelectSkin(int index)
 {
@@ -134,7 +137,10 @@ void SkinPanel::EquipSkin()
     UpdateUI();
 }
 
-void SkinPanel::ClosePanel() { GetObject().SetActive(false); }
+void SkinPanel::ClosePanel()
+{
+    GetObject().SetActive(false);
+}
 
 void SkinPanel::RemapReferences(engine::ReferenceMap& map)
 {

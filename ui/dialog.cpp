@@ -194,7 +194,8 @@ void GeneralDialog::ApplyResource()
         SceneUtil::SetText(*content, text);
     }
     bool anyShown = false;
-    for (auto [handle, sprite] : {std::pair{mButtonNegative, m_ButtonNegativeBg}, {mButtonPositive, m_ButtonPositiveBg}})
+    for (auto [handle, sprite] :
+         {std::pair{mButtonNegative, m_ButtonNegativeBg}, {mButtonPositive, m_ButtonPositiveBg}})
     {
         SceneObject* button = handle.Get();
         if (!button)

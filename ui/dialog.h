@@ -12,10 +12,10 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeinfo>
-#include <stdexcept>
 
 namespace engine
 {

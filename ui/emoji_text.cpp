@@ -66,7 +66,8 @@ std::vector<std::string_view> Split(std::string_view s, char sep)
 bool IsHexColour(std::string_view s)
 {
     return (s.size() == 6 || s.size() == 8) &&
-           std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+           std::all_of(s.begin(), s.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 std::string FormatNumber(float v)
@@ -169,13 +170,15 @@ std::optional<EmojiTagData> EmojiTagData::Parse(std::string_view param, int size
         tag.Id = *id;
         if (tag.Type == TagType::button)
         {
-            tag.PopulateText = "<quad Size=" + std::to_string(size) + ", Width=" + FormatNumber(BUTTON_SCALE) + ">";
+            tag.PopulateText =
+                "<quad Size=" + std::to_string(size) + ", Width=" + FormatNumber(BUTTON_SCALE) + ">";
             tag.Width = s * BUTTON_SCALE;
             tag.Height = s;
         }
         else
         {
-            tag.PopulateText = "<quad Size=" + std::to_string(size) + " Width=" + FormatNumber(ICON_SCALE) + ">";
+            tag.PopulateText =
+                "<quad Size=" + std::to_string(size) + " Width=" + FormatNumber(ICON_SCALE) + ">";
             tag.Width = tag.Height = s * ICON_SCALE;
         }
     }
@@ -254,7 +257,8 @@ void EmojiText::CacheItem::SetActive(bool active)
 
 // [SECTION] Text
 
-EmojiText::EmojiText(const EmojiText& other) : Text(other), onTagClick(other.onTagClick), _lastText(other._lastText)
+EmojiText::EmojiText(const EmojiText& other)
+    : Text(other), onTagClick(other.onTagClick), _lastText(other._lastText)
 {
     // A copy (a layer made from its template) finds its tags again; its objects are its own.
     if (other._lastSize != -1)
@@ -304,7 +308,8 @@ std::string EmojiText::Parse(std::string_view source, int size, std::map<int, Em
         if (close == std::string_view::npos)
             break;
         search = close + 1;
-        std::optional<EmojiTagData> tag = EmojiTagData::Parse(source.substr(open + 3, close - open - 3), size);
+        std::optional<EmojiTagData> tag =
+            EmojiTagData::Parse(source.substr(open + 3, close - open - 3), size);
         if (!tag)
             continue; // shown as the literal text it is
         out.append(source.substr(done, open - done));
@@ -372,8 +377,9 @@ void EmojiText::LateUpdate(float /*dt*/)
 void EmojiText::ReturnShown()
 {
     Pools& pools = SharedPools();
-    const auto giveBack = [](std::vector<std::shared_ptr<CacheItem>>& shown,
-                             std::vector<std::shared_ptr<CacheItem>>& pool) {
+    const auto giveBack =
+        [](std::vector<std::shared_ptr<CacheItem>>& shown, std::vector<std::shared_ptr<CacheItem>>& pool)
+    {
         for (auto& item : shown)
         {
             item->Used = false;
@@ -412,10 +418,10 @@ std::shared_ptr<EmojiText::CacheItem> EmojiText::Take(const EmojiTagData& tag,
         prefab = &DefaultPrefab(path);
     auto item = std::make_shared<CacheItem>();
     item->isEmoji = tag.Type == TagType::emoji;
-    item->poolPath = tag.Type == TagType::icon      ? "EmojiTextPool/Image"
-                     : tag.Type == TagType::button  ? "EmojiTextPool/Button"
-                     : tag.Type == TagType::emoji   ? "EmojiTextPool/Emoji"
-                                                    : "EmojiTextPool/DummyImage";
+    item->poolPath = tag.Type == TagType::icon     ? "EmojiTextPool/Image"
+                     : tag.Type == TagType::button ? "EmojiTextPool/Button"
+                     : tag.Type == TagType::emoji  ? "EmojiTextPool/Emoji"
+                                                   : "EmojiTextPool/DummyImage";
     item->Init(Instantiate(*prefab, nullptr), GetTransform());
     item->Used = true;
     item->SetActive(true);
@@ -431,22 +437,26 @@ void EmojiText::Wire(CacheItem& item, const EmojiTagData& tag)
     const Handle<EmojiText> self(this);
     const bool link = tag.Type == TagType::hyperlink;
     const int start = tag.StartIndex();
-    const std::string line = link ? "OnHyperlinkClick:" + tag.PopulateText : "OnClick:" + std::to_string(tag.Id);
-    button->onClick.AddListener([self, start, line] {
-        DebugLog::Log(line);
-        EmojiText* text = self.Get();
-        if (!text || !text->onTagClick)
-            return;
-        if (auto it = text->_tagDict.find(start); it != text->_tagDict.end())
-            text->onTagClick(it->second);
-    });
+    const std::string line =
+        link ? "OnHyperlinkClick:" + tag.PopulateText : "OnClick:" + std::to_string(tag.Id);
+    button->onClick.AddListener(
+        [self, start, line]
+        {
+            DebugLog::Log(line);
+            EmojiText* text = self.Get();
+            if (!text || !text->onTagClick)
+                return;
+            if (auto it = text->_tagDict.find(start); it != text->_tagDict.end())
+                text->onTagClick(it->second);
+        });
 }
 
 void EmojiText::PlaceObjects()
 {
     ReturnShown();
     Pools& pools = SharedPools();
-    const auto place = [](CacheItem& item, Vec2 size, Vec3 position) {
+    const auto place = [](CacheItem& item, Vec2 size, Vec3 position)
+    {
         if (RectTransform* rect = item.RectTrans.Get())
         {
             rect->SetSizeDelta(size);
@@ -491,7 +501,8 @@ void EmojiText::PlaceObjects()
             break;
         }
     }
-    const auto hideIdle = [](std::vector<std::shared_ptr<CacheItem>>& pool) {
+    const auto hideIdle = [](std::vector<std::shared_ptr<CacheItem>>& pool)
+    {
         std::erase_if(pool, [](const auto& item) { return !item->Alive(); });
         for (auto& item : pool)
             if (!item->Used)

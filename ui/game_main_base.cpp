@@ -45,8 +45,8 @@ void GameMainBase::Awake()
     LayerManager::Awake();
     Time::SetTargetFrameRate(60);
     const auto& roots = Resources::Roots();
-    Log::I(TypeName(), ".Awake()\n", "dataPath=", roots.empty() ? std::string() : roots.front().string(), "\n",
-           "streamingAssetsPath=", AppPaths::StreamingAssetsPath().string(), "\n",
+    Log::I(TypeName(), ".Awake()\n", "dataPath=", roots.empty() ? std::string() : roots.front().string(),
+           "\n", "streamingAssetsPath=", AppPaths::StreamingAssetsPath().string(), "\n",
            "persistentDataPath=", AppPaths::PersistentDataPath().string(), "\n",
            "temporaryCachePath=", AppPaths::TemporaryCachePath().string(), "\n", "productName=Kelvaro\n",
            "runtimePlatform=Linux\n", "qualityLevel=0\n");
@@ -105,8 +105,8 @@ void GameMainBase::OnBannerShow(int heightInScreenPixel)
     Vec2 bottom{}, top{};
     const Camera* camera = c->EventCamera();
     RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, {0, 0}, camera, bottom);
-    RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, {0, static_cast<float>(heightInScreenPixel)},
-                                                             camera, top);
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(
+        *rect, {0, static_cast<float>(heightInScreenPixel)}, camera, top);
     SetBannerHeightInLocal(static_cast<int>(std::fabs(top.y - bottom.y)));
 }
 

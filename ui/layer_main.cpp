@@ -41,10 +41,12 @@ void LayerMain::Awake()
 {
     SceneUtil::RemoveEditorOnlyObjects(GetObject());
     const Handle<LayerMain> self(this);
-    SceneUtil::AttachUIButtonsInViewTree(GetObject(), [self](SceneObject& go) {
-        if (LayerMain* layer = self.Get())
-            layer->OnClickChecked(go);
-    });
+    SceneUtil::AttachUIButtonsInViewTree(GetObject(),
+                                         [self](SceneObject& go)
+                                         {
+                                             if (LayerMain* layer = self.Get())
+                                                 layer->OnClickChecked(go);
+                                         });
     canEscape = false;
 }
 

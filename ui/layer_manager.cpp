@@ -225,13 +225,14 @@ LayerMain* LayerManager::PushLayer(const std::string& layer, bool animate, Messa
     }
 
     const LayerMain::TextResource& file = target->m_EnterAnimation ? target->m_EnterAnimation
-                                          : target->IsDialog()      ? m_DialogDefaultEnterAnimation
-                                                                    : m_LayerDefaultEnterAnimation;
+                                          : target->IsDialog()     ? m_DialogDefaultEnterAnimation
+                                                                   : m_LayerDefaultEnterAnimation;
     if (animate && file && mLayerStack.size() > 1)
     {
         auto anim = KeyFrameAnimation::Load(*file, target->GetTransform());
         const Handle<LayerManager> self(this);
-        anim->endListener = [self](UIAnimation&) {
+        anim->endListener = [self](UIAnimation&)
+        {
             if (LayerManager* manager = self.Get())
                 manager->OnEnterAnimationEnd();
         };
@@ -268,7 +269,8 @@ void LayerManager::OnEnterAnimationEnd()
     }
     if (mLayerToRemoveBegin < mLayerToRemoveEnd)
     {
-        const auto end = std::min<std::size_t>(static_cast<std::size_t>(mLayerToRemoveEnd), mLayerStack.size());
+        const auto end =
+            std::min<std::size_t>(static_cast<std::size_t>(mLayerToRemoveEnd), mLayerStack.size());
         const auto begin = std::min<std::size_t>(static_cast<std::size_t>(mLayerToRemoveBegin), end);
         mLayerStack.erase(mLayerStack.begin() + static_cast<std::ptrdiff_t>(begin),
                           mLayerStack.begin() + static_cast<std::ptrdiff_t>(end));
@@ -336,14 +338,15 @@ LayerMain* LayerManager::PopLayer(bool animEnable)
     leaving->GetObject().SetAsLastSibling();
 
     const LayerMain::TextResource& file = leaving->m_ExitAnimation ? leaving->m_ExitAnimation
-                                          : leaving->IsDialog()      ? m_DialogDefaultExitAnimation
-                                                                     : m_LayerDefaultExitAnimation;
+                                          : leaving->IsDialog()    ? m_DialogDefaultExitAnimation
+                                                                   : m_LayerDefaultExitAnimation;
     if (file && animEnable)
     {
         auto anim = KeyFrameAnimation::Load(*file, leaving->GetTransform());
         const Handle<LayerManager> self(this);
         const Handle<LayerMain> leavingHandle(leaving);
-        anim->endListener = [self, leavingHandle](UIAnimation&) {
+        anim->endListener = [self, leavingHandle](UIAnimation&)
+        {
             LayerManager* manager = self.Get();
             LayerMain* layer = leavingHandle.Get();
             if (manager && layer)
@@ -386,7 +389,8 @@ void LayerManager::RemoveFromDisappearing(const LayerMain& layer)
         if (mDisappearingLayers[i].Get() == &layer)
         {
             mDisappearingLayers.erase(mDisappearingLayers.begin() + static_cast<std::ptrdiff_t>(i));
-            mDisappearingLayersAnimates.erase(mDisappearingLayersAnimates.begin() + static_cast<std::ptrdiff_t>(i));
+            mDisappearingLayersAnimates.erase(mDisappearingLayersAnimates.begin() +
+                                              static_cast<std::ptrdiff_t>(i));
             return;
         }
 }
@@ -570,7 +574,8 @@ void LayerManager::SetBannerHeightInLocal(int bannerHeight)
     RectTransform* rect = GetRectTransform(current->GetObject());
     if (!rect)
     {
-        DebugLog::LogWarning("Layer " + current->GetObject().Name() + " has no rect transform; the banner is ignored");
+        DebugLog::LogWarning("Layer " + current->GetObject().Name() +
+                             " has no rect transform; the banner is ignored");
         return;
     }
     const float y = rect->OffsetMin().y;

@@ -69,8 +69,14 @@ public:
 
     void InitLayers();
     LayerMain* PushLayer(const std::string& layer) { return PushLayer(layer, true, nullptr); }
-    LayerMain* PushLayer(const std::string& layer, MessagePtr msg) { return PushLayer(layer, true, std::move(msg)); }
-    LayerMain* PushLayer(const std::string& layer, bool animate) { return PushLayer(layer, animate, nullptr); }
+    LayerMain* PushLayer(const std::string& layer, MessagePtr msg)
+    {
+        return PushLayer(layer, true, std::move(msg));
+    }
+    LayerMain* PushLayer(const std::string& layer, bool animate)
+    {
+        return PushLayer(layer, animate, nullptr);
+    }
     /// Pushes the named layer; answers it, the current layer (already on top), or none when
     /// deferred. An unknown name throws std::logic_error("Can not find layer " + name) and
     /// changes nothing.

@@ -5,8 +5,8 @@
 #include "engine/gui/image.h"
 #include "engine/gui/layout_utility.h"
 #include "engine/gui/mask.h"
-#include "engine/gui/scroll_rect.h"
 #include "engine/gui/rect_transform.h"
+#include "engine/gui/scroll_rect.h"
 
 #include <algorithm>
 #include <climits>
@@ -77,7 +77,8 @@ void LinearLayoutManager::CalcAlongAxis(int axis, bool isVertical)
         ItemView item = BeginItem(i);
         if (item.rect)
         {
-            const auto [min, preferred, flexible] = GetChildSizes(*item.rect, axis, ControlSize(axis), ForceExpand(axis));
+            const auto [min, preferred, flexible] =
+                GetChildSizes(*item.rect, axis, ControlSize(axis), ForceExpand(axis));
             if (cross)
             {
                 totalMin = std::max(totalMin, min + p);
@@ -111,7 +112,8 @@ void LinearLayoutManager::SetChildrenAlongAxis(int axis, bool isVertical)
     const bool cross = isVertical != (axis == 1);
     const int n = ItemCount();
 
-    const auto place = [&](int i, RectTransform& child, float pos, float required) {
+    const auto place = [&](int i, RectTransform& child, float pos, float required)
+    {
         if (control)
         {
             SetChildAlongAxis(child, axis, pos, required);
@@ -133,7 +135,8 @@ void LinearLayoutManager::SetChildrenAlongAxis(int axis, bool isVertical)
             ItemView item = BeginItem(i);
             if (item.rect)
             {
-                const auto [min, preferred, flexible] = GetChildSizes(*item.rect, axis, control, ForceExpand(axis));
+                const auto [min, preferred, flexible] =
+                    GetChildSizes(*item.rect, axis, control, ForceExpand(axis));
                 const float required = std::clamp(inner, min, std::max(min, flexible > 0 ? size : preferred));
                 place(i, *item.rect, GetStartOffset(axis, required), required);
             }
@@ -148,14 +151,17 @@ void LinearLayoutManager::SetChildrenAlongAxis(int axis, bool isVertical)
     float pos = PaddingStart(m_Padding, axis);
     if (totalFlexible == 0 && size > totalPreferred)
         pos = GetStartOffset(axis, totalPreferred - p);
-    const float t = totalMin == totalPreferred ? 0.0f : Clamp01((size - totalMin) / (totalPreferred - totalMin));
-    const float extra = size > totalPreferred && totalFlexible > 0 ? (size - totalPreferred) / totalFlexible : 0.0f;
+    const float t =
+        totalMin == totalPreferred ? 0.0f : Clamp01((size - totalMin) / (totalPreferred - totalMin));
+    const float extra =
+        size > totalPreferred && totalFlexible > 0 ? (size - totalPreferred) / totalFlexible : 0.0f;
     for (int i = 0; i < n; ++i)
     {
         ItemView item = BeginItem(i);
         if (item.rect)
         {
-            const auto [min, preferred, flexible] = GetChildSizes(*item.rect, axis, control, ForceExpand(axis));
+            const auto [min, preferred, flexible] =
+                GetChildSizes(*item.rect, axis, control, ForceExpand(axis));
             const float s = min + (preferred - min) * t + flexible * extra;
             place(i, *item.rect, pos, s);
             pos += s + m_Spacing;
@@ -187,7 +193,8 @@ void LinearLayoutManager::SetLayoutVertical()
 }
 
 Rect LinearLayoutManager::UpdateMovingItemRects(int srcIndex, int dstIndex, float movingProgress,
-                                                const std::vector<Rect>& rects, std::vector<Rect>& outRects) const
+                                                const std::vector<Rect>& rects,
+                                                std::vector<Rect>& outRects) const
 {
     if (movingProgress < 0)
         return {};
@@ -264,11 +271,12 @@ bool GridLayoutManager::CanScroll(bool vertical) const
     const bool ok = vertical ? m_StartAxis == Axis::Horizontal && m_Constraint == Constraint::FixedColumnCount
                              : m_StartAxis == Axis::Vertical && m_Constraint == Constraint::FixedRowCount;
     if (!ok)
-        DebugLog::LogWarning(std::string("GridLayoutManager.CanScroll: vertical=") + (vertical ? "True" : "False") +
-                             " startAxis=" + AxisName(m_StartAxis) +
-                             (vertical ? "(Should be Horizontal) constraint=" : "(Should be Vertical) constraint=") +
-                             ConstraintName(m_Constraint) +
-                             (vertical ? "(Should be FixedColumnCount)" : "(Should be FixedRowCount)"));
+        DebugLog::LogWarning(
+            std::string("GridLayoutManager.CanScroll: vertical=") + (vertical ? "True" : "False") +
+            " startAxis=" + AxisName(m_StartAxis) +
+            (vertical ? "(Should be Horizontal) constraint=" : "(Should be Vertical) constraint=") +
+            ConstraintName(m_Constraint) +
+            (vertical ? "(Should be FixedColumnCount)" : "(Should be FixedRowCount)"));
     return ok;
 }
 
@@ -306,11 +314,13 @@ void GridLayoutManager::CalculateLayoutInputVertical()
     else
     {
         // Guarded like the set step: at least one column, whatever the cell size.
-        const int columns = CellsThatFit(OwnSize(GetRectTransform(), 0) - PaddingSum(m_Padding, 0), m_CellSize.x,
-                                         m_Spacing.x);
-        rows = columns == INT_MAX ? (n > 0 ? 1 : 0) : static_cast<int>(std::ceil(static_cast<float>(n) / columns));
+        const int columns = CellsThatFit(OwnSize(GetRectTransform(), 0) - PaddingSum(m_Padding, 0),
+                                         m_CellSize.x, m_Spacing.x);
+        rows = columns == INT_MAX ? (n > 0 ? 1 : 0)
+                                  : static_cast<int>(std::ceil(static_cast<float>(n) / columns));
     }
-    const float size = PaddingSum(m_Padding, 1) + (m_CellSize.y + m_Spacing.y) * static_cast<float>(rows) - m_Spacing.y;
+    const float size =
+        PaddingSum(m_Padding, 1) + (m_CellSize.y + m_Spacing.y) * static_cast<float>(rows) - m_Spacing.y;
     SetLayoutInputForAxis(size, size, -1, 1);
 }
 
@@ -378,8 +388,9 @@ void GridLayoutManager::SetCellsAlongAxis(int axis)
         usedY = std::clamp(cellsY, 1, n);
         usedX = std::clamp(cellsX, 1, std::max(1, lines));
     }
-    const Vec2 required{static_cast<float>(usedX) * m_CellSize.x + static_cast<float>(usedX - 1) * m_Spacing.x,
-                        static_cast<float>(usedY) * m_CellSize.y + static_cast<float>(usedY - 1) * m_Spacing.y};
+    const Vec2 required{
+        static_cast<float>(usedX) * m_CellSize.x + static_cast<float>(usedX - 1) * m_Spacing.x,
+        static_cast<float>(usedY) * m_CellSize.y + static_cast<float>(usedY - 1) * m_Spacing.y};
     const Vec2 start{GetStartOffset(0, required.x), GetStartOffset(1, required.y)};
     int cornerX = static_cast<int>(m_StartCorner) % 2;
     int cornerY = static_cast<int>(m_StartCorner) / 2;
@@ -424,7 +435,8 @@ RecyclerSetup CreateRecyclerScroll(SceneObject& parent, const std::string& name,
     scroll.SetHorizontal(!vertical);
     scroll.SetVertical(vertical);
 
-    const auto makeStrip = [&](const std::string& stripName) -> RectTransform& {
+    const auto makeStrip = [&](const std::string& stripName) -> RectTransform&
+    {
         RectTransform& rect = *GetRectTransform(CreateUIObject(stripName, &root));
         if (vertical)
             rect.SetAnchors({0, 1}, {1, 1});

@@ -61,7 +61,10 @@ public:
 
 private:
     bool ControlSize(int axis) const { return axis == 0 ? m_ChildControlWidth : m_ChildControlHeight; }
-    bool ForceExpand(int axis) const { return axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight; }
+    bool ForceExpand(int axis) const
+    {
+        return axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight;
+    }
 };
 
 class GridLayoutManager : public LayoutManager

@@ -97,7 +97,9 @@ std::string FloatText(float v)
 
 // [SECTION] Holders
 
-ViewHolder::ViewHolder(SceneObject& go) : mGameObject(&go), mView(engine::GetRectTransform(go)) {}
+ViewHolder::ViewHolder(SceneObject& go) : mGameObject(&go), mView(engine::GetRectTransform(go))
+{
+}
 
 std::string ViewHolder::ToString() const
 {
@@ -247,8 +249,9 @@ void LayoutManager::OnLayoutEnd()
         const auto& rects = _recycler->GetChildrenRects();
         std::string message = ToString() + " LogLayout: children rect count=" + std::to_string(rects.size());
         for (std::size_t i = 0; i < rects.size(); ++i)
-            message += "\ni=" + std::to_string(i) + " pos=" + FloatText(rects[i].x) + " " + FloatText(rects[i].y) +
-                       " size=(" + FloatText(rects[i].width) + ", " + FloatText(rects[i].height) + ")";
+            message += "\ni=" + std::to_string(i) + " pos=" + FloatText(rects[i].x) + " " +
+                       FloatText(rects[i].y) + " size=(" + FloatText(rects[i].width) + ", " +
+                       FloatText(rects[i].height) + ")";
         DebugLog::Log(message);
     }
     if (_recycler->recyclerView)
@@ -332,10 +335,12 @@ void Recycler::HideLayoutingHolders(bool delayed)
             if (RectTransform* view = holder->GetView())
                 view->SetAnchoredPosition({-10000000.0f, -10000000.0f});
         if (recyclerView && recyclerView->GetObject().ActiveInHierarchy())
-            recyclerView->StartRoutine([](Recycler* self) -> Routine {
-                co_await WaitFrames(1);
-                self->HideLayoutingHolders(false);
-            }(this));
+            recyclerView->StartRoutine(
+                [](Recycler* self) -> Routine
+                {
+                    co_await WaitFrames(1);
+                    self->HideLayoutingHolders(false);
+                }(this));
         return;
     }
     for (const auto& holder : mViewHoldersToHide)
@@ -374,8 +379,8 @@ void Recycler::StopMovingItem()
     }
 }
 
-Rect Recycler::UpdateMovingItemRects(int srcIndex, int dstIndex, float movingProgress, float interpolatedMovingProgress,
-                                     Vec3 movingSrcScale)
+Rect Recycler::UpdateMovingItemRects(int srcIndex, int dstIndex, float movingProgress,
+                                     float interpolatedMovingProgress, Vec3 movingSrcScale)
 {
     mMovingProgress = -1.0f;
     mMovingSrcIndex = -1;
@@ -388,8 +393,8 @@ Rect Recycler::UpdateMovingItemRects(int srcIndex, int dstIndex, float movingPro
     mChildrenMovingRects.resize(rects.size());
     mMovingSrcIndex = srcIndex;
     mMovingProgress = Clamp01(movingProgress);
-    const Rect r =
-        layoutManager->UpdateMovingItemRects(srcIndex, dstIndex, interpolatedMovingProgress, rects, mChildrenMovingRects);
+    const Rect r = layoutManager->UpdateMovingItemRects(srcIndex, dstIndex, interpolatedMovingProgress, rects,
+                                                        mChildrenMovingRects);
     mMovingSrcRect = r;
     mMovingSrcScale = movingSrcScale;
     return r;
@@ -403,7 +408,8 @@ void Recycler::FillItems(const Rect& viewport, bool vertical)
         return;
     const std::vector<Rect>* rects = &GetChildrenRects();
     const int n = static_cast<int>(rects->size());
-    const bool moving = mMovingProgress >= 0 && mMovingSrcIndex >= 0 && static_cast<int>(mChildrenMovingRects.size()) == n;
+    const bool moving =
+        mMovingProgress >= 0 && mMovingSrcIndex >= 0 && static_cast<int>(mChildrenMovingRects.size()) == n;
     if (moving)
         rects = &mChildrenMovingRects;
 
@@ -412,13 +418,17 @@ void Recycler::FillItems(const Rect& viewport, bool vertical)
     int start = 0;
     const auto before = [](bool wholly) { return wholly ? -1 : 1; };
     if (vertical && layoutManager->InversedY())
-        start = ArrayUtil::LowerBound(*rects, viewport, [&](const Rect& r, const Rect& v) { return before(r.yMin() >= v.yMax()); });
+        start = ArrayUtil::LowerBound(
+            *rects, viewport, [&](const Rect& r, const Rect& v) { return before(r.yMin() >= v.yMax()); });
     else if (vertical)
-        start = ArrayUtil::LowerBound(*rects, viewport, [&](const Rect& r, const Rect& v) { return before(r.yMax() <= v.yMin()); });
+        start = ArrayUtil::LowerBound(
+            *rects, viewport, [&](const Rect& r, const Rect& v) { return before(r.yMax() <= v.yMin()); });
     else if (layoutManager->InversedX())
-        start = ArrayUtil::LowerBound(*rects, viewport, [&](const Rect& r, const Rect& v) { return before(r.xMin() >= v.xMax()); });
+        start = ArrayUtil::LowerBound(
+            *rects, viewport, [&](const Rect& r, const Rect& v) { return before(r.xMin() >= v.xMax()); });
     else
-        start = ArrayUtil::LowerBound(*rects, viewport, [&](const Rect& r, const Rect& v) { return before(r.xMax() <= v.xMin()); });
+        start = ArrayUtil::LowerBound(
+            *rects, viewport, [&](const Rect& r, const Rect& v) { return before(r.xMax() <= v.xMin()); });
     int end = start;
     while (end < n && MathUtil::RectIntersect((*rects)[static_cast<std::size_t>(end)], viewport))
         ++end;
@@ -471,10 +481,12 @@ void Recycler::FillItems(const Rect& viewport, bool vertical)
 
 void Recycler::CheckRecyclingInactiveItems(int startIndex, int endIndex, int movingIndex)
 {
-    const int extent = std::max(0, RoundEven(extentItemCountRatio * static_cast<float>(endIndex - startIndex) * 0.5f));
+    const int extent =
+        std::max(0, RoundEven(extentItemCountRatio * static_cast<float>(endIndex - startIndex) * 0.5f));
     for (const auto& [position, holder] : mActiveViewHolders)
     {
-        const bool inRange = position == movingIndex || (position >= startIndex - extent && position < endIndex + extent);
+        const bool inRange =
+            position == movingIndex || (position >= startIndex - extent && position < endIndex + extent);
         if (adapterDataChanged || !inRange || adapter->GetItemViewType(position) != holder->GetItemViewType())
             mViewHolderToDeactive.push_back(holder);
     }
@@ -509,10 +521,13 @@ void Recycler::FillItems2D(const Rect& /*rect*/)
 
 // [SECTION] The view: set-up and data
 
-RecyclerView::RecyclerView() : mRecycler(std::make_unique<Recycler>()) {}
+RecyclerView::RecyclerView() : mRecycler(std::make_unique<Recycler>())
+{
+}
 
 RecyclerView::RecyclerView(const RecyclerView& other)
-    : Component(other), m_ScrollRect(other.m_ScrollRect), m_DefaultLayoutManager(other.m_DefaultLayoutManager),
+    : Component(other), m_ScrollRect(other.m_ScrollRect),
+      m_DefaultLayoutManager(other.m_DefaultLayoutManager),
       m_ExtentItemCountRatio(other.m_ExtentItemCountRatio), m_SortItemsByName(other.m_SortItemsByName),
       m_MovingItemEffect(other.m_MovingItemEffect), mRecycler(std::make_unique<Recycler>())
 {
@@ -564,7 +579,8 @@ void RecyclerView::SetLayoutManager(LayoutManager* layoutManager)
         return;
     RectTransform* content = mContent.Get();
     if (content && &layoutManager->GetObject() == &content->GetObject())
-        throw std::logic_error("RecyclerView: the layout manager must not be attached to the scroll view's content");
+        throw std::logic_error(
+            "RecyclerView: the layout manager must not be attached to the scroll view's content");
     mLayoutManager = layoutManager;
     if (content)
     {
@@ -673,7 +689,8 @@ void RecyclerView::Refresh(bool delayed)
         mRefreshScheduled = true;
         // On the task scheduler, not on the view: a view hidden before the frame ends would
         // stop the routine and leave the mark set, and every later delayed refresh dropped.
-        AsyncTaskScheduler::StartCoroutineStatic(IDelayedRefresh(Handle<RecyclerView>(this), mRefreshRequestId));
+        AsyncTaskScheduler::StartCoroutineStatic(
+            IDelayedRefresh(Handle<RecyclerView>(this), mRefreshRequestId));
         return;
     }
     mRefreshScheduled = false;
@@ -747,7 +764,8 @@ std::pair<Vec2, float> RecyclerView::GetScrollPosition(const Rect& r) const
 void RecyclerView::ScrollToItem(int index, bool animate)
 {
     if (sDbg)
-        DebugLog::Log("RecyclerView.ScrollToItem: index=" + std::to_string(index) + " animate=" + BoolText(animate));
+        DebugLog::Log("RecyclerView.ScrollToItem: index=" + std::to_string(index) +
+                      " animate=" + BoolText(animate));
     mToScrollAnimate = animate;
     mToScrollIndex = index;
     const RectTransform* content = mContent.Get();
@@ -872,8 +890,8 @@ void RecyclerView::MoveItem(int index, int offsetIndex, float delay, float durat
     mMoveRoutine.Start(*this, IMoveItem(index, offsetIndex, delay, durationScale, minDuration, maxDuration));
 }
 
-Routine RecyclerView::IMoveItem(int index, int offsetIndex, float delay, float durationScale, float minDuration,
-                                float maxDuration)
+Routine RecyclerView::IMoveItem(int index, int offsetIndex, float delay, float durationScale,
+                                float minDuration, float maxDuration)
 {
     const Rect start = mRecycler->UpdateMovingItemRects(index, offsetIndex, 0, 0, {1, 1, 1});
     const Rect target = mRecycler->GetChildrenRects()[static_cast<std::size_t>(index)];
@@ -891,7 +909,8 @@ Routine RecyclerView::IMoveItem(int index, int offsetIndex, float delay, float d
     for (;;)
     {
         // A zero duration ends the move at once.
-        const float t = duration > 0 ? std::max(time - delay, 0.0f) / duration : (time >= delay ? 1.0f : 0.0f);
+        const float t =
+            duration > 0 ? std::max(time - delay, 0.0f) / duration : (time >= delay ? 1.0f : 0.0f);
         if (t > 0 && !started)
         {
             started = true;

@@ -79,16 +79,17 @@ public:
     using ViewHolder::ViewHolder;
 
     /// A copy of `prefab` made under `parent`, wrapped.
-    static std::shared_ptr<GeneralViewHolder> Get(engine::SceneObject& parent, const engine::SceneObject& prefab);
+    static std::shared_ptr<GeneralViewHolder> Get(engine::SceneObject& parent,
+                                                  const engine::SceneObject& prefab);
 
     /// The component of type T on the child named `name` (the object itself for an empty
     /// name), cached under `optionalKey`, else `name`, else "/".
     template <class T>
     T* GetComponet(const std::string& name, const std::string& optionalKey = {})
     {
-        return dynamic_cast<T*>(FindCached(name, optionalKey, [](engine::SceneObject& o) -> engine::Component* {
-            return o.template GetComponent<T>();
-        }));
+        return dynamic_cast<T*>(FindCached(name, optionalKey,
+                                           [](engine::SceneObject& o) -> engine::Component*
+                                           { return o.template GetComponent<T>(); }));
     }
 
 private:
@@ -328,7 +329,8 @@ public:
     bool IsItemAboveViewport(int index, bool fully) const;
     bool IsItemBelowViewport(int index, bool fully) const;
     bool MovingItemSupported() const;
-    void MoveItem(int index, int offsetIndex, float delay, float durationScale, float minDuration, float maxDuration);
+    void MoveItem(int index, int offsetIndex, float delay, float durationScale, float minDuration,
+                  float maxDuration);
     void StopMovingItem(bool scrollTo);
     bool IsMoving() const { return mMovingIndex >= 0; }
     bool IsSmoothScrolling() const { return mScrollRoutine.IsRunning(); }

@@ -87,30 +87,33 @@ Button* SceneUtil::AttachUIButton(SceneObject* go, OnClick onClick, bool removeO
         button->onClick.RemoveAllListeners();
     const Handle<SceneObject> target(go);
     const std::string file = animation ? animation : "";
-    button->onClick.AddListener([target, file, onClick = std::move(onClick)]() {
-        SceneObject* object = target.Get();
-        if (!object)
-            return;
-        AudioManager::Instance().PlaySound(BUTTON_SOUND, 0, 0, true);
-        if (file.empty())
+    button->onClick.AddListener(
+        [target, file, onClick = std::move(onClick)]()
         {
-            if (onClick)
-                onClick(*object);
-            return;
-        }
-        if (UIAnimationManager::IsAnimatingClick(object->GetTransform()))
-            return;
-        auto anim = KeyFrameAnimation::Load(file, object->GetTransform());
-        anim->isClickAnimation = true;
-        if (auto* state = object->GetComponent<UIAnimationInitState>())
-            state->isClickAnimation = true;
-        anim->endListener = [target, onClick](UIAnimation&) {
-            if (SceneObject* clicked = target.Get())
+            SceneObject* object = target.Get();
+            if (!object)
+                return;
+            AudioManager::Instance().PlaySound(BUTTON_SOUND, 0, 0, true);
+            if (file.empty())
+            {
                 if (onClick)
-                    onClick(*clicked);
-        };
-        UIAnimationManager::StartAnimation(anim);
-    });
+                    onClick(*object);
+                return;
+            }
+            if (UIAnimationManager::IsAnimatingClick(object->GetTransform()))
+                return;
+            auto anim = KeyFrameAnimation::Load(file, object->GetTransform());
+            anim->isClickAnimation = true;
+            if (auto* state = object->GetComponent<UIAnimationInitState>())
+                state->isClickAnimation = true;
+            anim->endListener = [target, onClick](UIAnimation&)
+            {
+                if (SceneObject* clicked = target.Get())
+                    if (onClick)
+                        onClick(*clicked);
+            };
+            UIAnimationManager::StartAnimation(anim);
+        });
     return button;
 }
 
@@ -128,10 +131,12 @@ void SceneUtil::AttachUIButtonsByTag(std::string_view tag, const OnClick& onClic
 
 void SceneUtil::AttachUIButtonsInViewTree(SceneObject& root, const OnClick& onClick, bool removeOldListeners)
 {
-    Walk(root, [&](SceneObject& go) {
-        if (go.Tag().find("Button") != std::string::npos)
-            AttachUIButton(&go, onClick, removeOldListeners);
-    });
+    Walk(root,
+         [&](SceneObject& go)
+         {
+             if (go.Tag().find("Button") != std::string::npos)
+                 AttachUIButton(&go, onClick, removeOldListeners);
+         });
 }
 
 void SceneUtil::SetButtonEnabled(SceneObject& go, bool enabled)
@@ -229,10 +234,12 @@ std::vector<SceneObject*> SceneUtil::FindObjectsWithTag(SceneObject* root, std::
     if (!root)
         return SceneObject::FindAllWithTag(tag);
     std::vector<SceneObject*> out;
-    Walk(*root, [&](SceneObject& go) {
-        if (go.CompareTag(tag))
-            out.push_back(&go);
-    });
+    Walk(*root,
+         [&](SceneObject& go)
+         {
+             if (go.CompareTag(tag))
+                 out.push_back(&go);
+         });
     return out;
 }
 
@@ -366,7 +373,8 @@ void SceneUtil::SetFullScreenBackground(Transform& bgTransform, const Camera& ca
     }
     const float s = camera.OrthographicSize();
     const float worldWidth = 2 * s / screenH * (screenW + 2);
-    const float worldHeight = static_cast<float>(texture->Height()) / static_cast<float>(texture->Width()) * worldWidth;
+    const float worldHeight =
+        static_cast<float>(texture->Height()) / static_cast<float>(texture->Width()) * worldWidth;
     const Vec3 position = bgTransform.LocalPosition();
     bgTransform.SetLocalPosition({0, (2 * s - worldHeight) * 0.5f, position.z});
     bgTransform.SetLocalScale({worldWidth, worldHeight, 1});
@@ -374,16 +382,18 @@ void SceneUtil::SetFullScreenBackground(Transform& bgTransform, const Camera& ca
 
 void SceneUtil::ChangeColor(Transform& tr, Color color)
 {
-    Walk(tr.GetObject(), [&](SceneObject& go) {
-        for (int i = go.ComponentCount(); i-- > 0;)
-        {
-            Component& c = go.ComponentAt(i);
-            if (auto* sprite = dynamic_cast<SpriteRenderer*>(&c))
-                sprite->SetColor(color);
-            else if (auto* particles = dynamic_cast<ParticleSystem*>(&c))
-                particles->SetStartColor(color);
-        }
-    });
+    Walk(tr.GetObject(),
+         [&](SceneObject& go)
+         {
+             for (int i = go.ComponentCount(); i-- > 0;)
+             {
+                 Component& c = go.ComponentAt(i);
+                 if (auto* sprite = dynamic_cast<SpriteRenderer*>(&c))
+                     sprite->SetColor(color);
+                 else if (auto* particles = dynamic_cast<ParticleSystem*>(&c))
+                     particles->SetStartColor(color);
+             }
+         });
 }
 
 // Scene switch ----------------------------------------------------------------------------------
@@ -450,7 +460,8 @@ void SceneUtil::HandleSceneEntered()
     sSceneMaskOn = true;
     const Handle<SceneObject> handle(&switcher);
     auto anim = UIAnimationManager::StartAnimation("scene_enter", switcher.GetTransform());
-    anim->endListener = [handle](UIAnimation&) {
+    anim->endListener = [handle](UIAnimation&)
+    {
         if (SceneObject* s = handle.Get())
             s->SetActive(false);
         sSceneMaskOn = false;

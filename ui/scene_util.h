@@ -67,7 +67,8 @@ public:
     static engine::Button* AttachUIButton(engine::SceneObject* go, OnClick onClick, bool removeOldListeners);
     /// Every object of the scene tagged "Button", "ButtonAligned" or "ButtonNoAnim".
     static void AttachUIButtonsByTag(const OnClick& onClick, bool removeOldListeners = false);
-    static void AttachUIButtonsByTag(std::string_view tag, const OnClick& onClick, bool removeOldListeners = false);
+    static void AttachUIButtonsByTag(std::string_view tag, const OnClick& onClick,
+                                     bool removeOldListeners = false);
     /// `root` and every descendant whose tag contains "Button", parents before children.
     static void AttachUIButtonsInViewTree(engine::SceneObject& root, const OnClick& onClick,
                                           bool removeOldListeners = false);
@@ -118,7 +119,8 @@ public:
             comp->SetEnabled(enabled);
     }
     /// With no root, the scene's objects with `tag`; else the subtree's, depth first.
-    static std::vector<engine::SceneObject*> FindObjectsWithTag(engine::SceneObject* root, std::string_view tag);
+    static std::vector<engine::SceneObject*> FindObjectsWithTag(engine::SceneObject* root,
+                                                                std::string_view tag);
     /// The first canvas on an ancestor (not the object itself), or none.
     static engine::Canvas* FindRootCanvas(engine::Transform& transform);
 
@@ -144,7 +146,8 @@ public:
 
     // [SECTION] Screens and canvases
     /// The screen point in `comp`'s rectangle, through the canvas's camera.
-    static engine::Vec2 ScreenToLocal(engine::Component& comp, engine::Canvas& canvas, engine::Vec2 screenPos);
+    static engine::Vec2 ScreenToLocal(engine::Component& comp, engine::Canvas& canvas,
+                                      engine::Vec2 screenPos);
     /// 2^lerp(log2(screen w / design w), log2(screen h / design h), match); 1 when a size is 0.
     static float CaculateCanvasScaleFactor(engine::Vec2 designSize, engine::Vec2 screenSize,
                                            float matchWidthOrHeight = 0.5f);

@@ -28,7 +28,7 @@ class ScreenAdapter : public engine::Component
 public:
     static constexpr int N = 10;
     /// Width ÷ height of each aspect: the first five landscape, the last five portrait.
-    static constexpr std::array<float, N> Ratios{4.0f / 3, 3.0f / 2, 16.0f / 9, 2.0f, 19.0f / 9,
+    static constexpr std::array<float, N> Ratios{4.0f / 3, 3.0f / 2, 16.0f / 9, 2.0f,     19.0f / 9,
                                                  3.0f / 4, 2.0f / 3, 9.0f / 16, 1.0f / 2, 9.0f / 19};
     static constexpr std::array<const char*, N> RatioStrings{"4:3\t", "3:2\t", "16:9\t", "2:1\t", "19:9\t",
                                                              "3:4\t", "2:3\t", "9:16\t", "1:2\t", "9:19\t"};

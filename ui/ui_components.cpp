@@ -46,8 +46,10 @@ void TextSizeAdapter::UpdateTextSize()
     RectTransform* rect = GetRectTransform(GetObject());
     if (!text || !rect)
         return;
-    rect->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, Fit(text->PreferredWidth(), m_CellWidth));
-    rect->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, Fit(text->PreferredHeight(), m_CellHeight));
+    rect->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal,
+                                    Fit(text->PreferredWidth(), m_CellWidth));
+    rect->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical,
+                                    Fit(text->PreferredHeight(), m_CellHeight));
 }
 
 void UIDepth::Start()

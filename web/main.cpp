@@ -7,9 +7,8 @@
 #include "engine/platform/web_platform.h"
 #include "web/web_game.h"
 
-#include <emscripten.h>
-
 #include <cstdio>
+#include <emscripten.h>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,12 @@ void RunFrame(void*)
     const double start = emscripten_get_now();
     g_game->Frame(start / 1000.0);
     // The page counts frames and keeps their times for its tests and benchmarks.
-    EM_ASM({ if (Module.onFrame) Module.onFrame($0); }, emscripten_get_now() - start);
+    EM_ASM(
+        {
+            if (Module.onFrame)
+                Module.onFrame($0);
+        },
+        emscripten_get_now() - start);
 }
 
 // clang-format off

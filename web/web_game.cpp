@@ -1,28 +1,27 @@
 #include "web/web_game.h"
 
+#include "economy/local_bonanza.h"
 #include "engine/core/debug_log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/platform/web_platform.h"
 #include "engine/platform/web_storage.h"
-#include "foundation/log.h"
 #include "engine/render/camera.h"
-#include "economy/local_bonanza.h"
+#include "foundation/log.h"
 #include "game/auto_player.h"
-#include "game/game_boot.h"
 #include "game/box_click_area.h"
 #include "game/box_obj.h"
 #include "game/check_fail.h"
+#include "game/game_boot.h"
 #include "game/game_ctrl.h"
+#include "game/game_stats.h"
 #include "game/level_ctrl.h"
 #include "game/logic_ctrl.h"
-#include "game/game_stats.h"
 #include "gamesdk/sdk_config.h"
 #include "ui/language_ctrl.h"
 
-#include <nlohmann/json.hpp>
-
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace web
@@ -61,7 +60,8 @@ bool WebGame::Start(const app::Options& options, std::string& error)
     boot.clockOffsetHours = options.clockOffsetHours;
     boot.engineTime = options.fixedDt > 0.0f;
     boot.scene = options.scene == "demo" ? game::GameBoot::DEMO_SCENE : game::GameBoot::START_SCENE;
-    boot.installPlatform = [](const engine::PlatformOptions& platform) { engine::WebPlatform::Install(platform); };
+    boot.installPlatform = [](const engine::PlatformOptions& platform)
+    { engine::WebPlatform::Install(platform); };
     boot.beforeLoad = [](game::GameBoot& started) { engine::WebStorage::Install(started.Engine()); };
     try
     {
@@ -147,7 +147,8 @@ void WebGame::FillBoardForBenchmark(int count)
     for (int i = 0; i < count; ++i)
     {
         game::BoxObj* box = level->InstantiateNewBoxObj(i % 5);
-        box->GetTransform().SetLocalPosition({-4.0f + static_cast<float>(i % 9), 6.0f + static_cast<float>(i / 9), 0});
+        box->GetTransform().SetLocalPosition(
+            {-4.0f + static_cast<float>(i % 9), 6.0f + static_cast<float>(i / 9), 0});
         box->SetCurrentLevel(i % 5);
         box->SetCurrentState(game::BoxState::Normal);
         level->AddNewBox(*box);

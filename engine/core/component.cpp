@@ -20,11 +20,20 @@ Component::Component(const Component& other)
 
 Component::~Component() = default;
 
-Handle<SceneObject> Component::ObjectHandle() const { return Handle<SceneObject>(_object); }
+Handle<SceneObject> Component::ObjectHandle() const
+{
+    return Handle<SceneObject>(_object);
+}
 
-Transform& Component::GetTransform() const { return _object->GetTransform(); }
+Transform& Component::GetTransform() const
+{
+    return _object->GetTransform();
+}
 
-void Component::SetEnabled(bool enabled) { World::Current().SetComponentEnabled(*this, enabled); }
+void Component::SetEnabled(bool enabled)
+{
+    World::Current().SetComponentEnabled(*this, enabled);
+}
 
 bool Component::IsActiveAndEnabled() const
 {
@@ -41,13 +50,25 @@ Component::RoutineId Component::StartRoutine(Routine routine)
     return RoutineScheduler::Main().Start(Id().Key(), std::move(routine));
 }
 
-void Component::StopRoutine(RoutineId id) { RoutineScheduler::Main().Stop(id); }
+void Component::StopRoutine(RoutineId id)
+{
+    RoutineScheduler::Main().Stop(id);
+}
 
-void Component::StopAllRoutines() { RoutineScheduler::Main().StopOwner(Id().Key()); }
+void Component::StopAllRoutines()
+{
+    RoutineScheduler::Main().StopOwner(Id().Key());
+}
 
-int Component::RunningRoutineCount() const { return RoutineScheduler::Main().CountOwner(Id().Key()); }
+int Component::RunningRoutineCount() const
+{
+    return RoutineScheduler::Main().CountOwner(Id().Key());
+}
 
-void Component::Invoke(std::string_view method, double delay) { InvokeRepeating(method, delay, 0.0); }
+void Component::Invoke(std::string_view method, double delay)
+{
+    InvokeRepeating(method, delay, 0.0);
+}
 
 void Component::InvokeRepeating(std::string_view method, double delay, double repeatRate)
 {
@@ -60,26 +81,43 @@ void Component::InvokeRepeating(std::string_view method, double delay, double re
         return;
     }
     Handle<Component> self(this);
-    DelayedCalls::Main().Schedule(Id().Key(), method, delay, repeatRate, [self, name = std::string(method)] {
-        if (Component* c = self.Get())
-            c->CallMethod(name);
-    });
+    DelayedCalls::Main().Schedule(Id().Key(), method, delay, repeatRate,
+                                  [self, name = std::string(method)]
+                                  {
+                                      if (Component* c = self.Get())
+                                          c->CallMethod(name);
+                                  });
 }
 
-void Component::CancelInvoke(std::string_view method) { DelayedCalls::Main().Cancel(Id().Key(), method); }
+void Component::CancelInvoke(std::string_view method)
+{
+    DelayedCalls::Main().Cancel(Id().Key(), method);
+}
 
-void Component::CancelInvoke() { DelayedCalls::Main().CancelOwner(Id().Key()); }
+void Component::CancelInvoke()
+{
+    DelayedCalls::Main().CancelOwner(Id().Key());
+}
 
 bool Component::IsInvoking(std::string_view method) const
 {
     return DelayedCalls::Main().IsPending(Id().Key(), method);
 }
 
-bool Component::IsInvoking() const { return DelayedCalls::Main().IsPending(Id().Key()); }
+bool Component::IsInvoking() const
+{
+    return DelayedCalls::Main().IsPending(Id().Key());
+}
 
-bool Component::HasMethod(std::string_view method) const { return _methods.contains(std::string(method)); }
+bool Component::HasMethod(std::string_view method) const
+{
+    return _methods.contains(std::string(method));
+}
 
-bool Component::HasMessage(std::string_view method) const { return _messages.contains(std::string(method)); }
+bool Component::HasMessage(std::string_view method) const
+{
+    return _messages.contains(std::string(method));
+}
 
 bool Component::CallMethod(std::string_view method)
 {
@@ -122,7 +160,7 @@ std::string Component::TypeName() const
     const char* mangled = typeid(*this).name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                      std::free);
+                                                     std::free);
     std::string name = status == 0 && demangled ? demangled.get() : mangled;
     // Drop namespaces: "engine::Transform" reads "Transform".
     if (auto pos = name.rfind("::"); pos != std::string::npos)

@@ -104,9 +104,8 @@ protected:
     template <class T>
     void RegisterMessage(std::string name, void (T::*method)(const std::string&))
     {
-        _messages[std::move(name)] = [method](Component& c, const std::string& arg) {
-            (static_cast<T&>(c).*method)(arg);
-        };
+        _messages[std::move(name)] = [method](Component& c, const std::string& arg)
+        { (static_cast<T&>(c).*method)(arg); };
     }
 
     /// Components that need no per-frame calls (transforms, pure data) turn this off.

@@ -35,9 +35,18 @@ const char* Prefix(LogChannel channel)
 }
 } // namespace
 
-void DebugLog::Log(std::string_view message) { Write(LogChannel::Debug, message); }
-void DebugLog::LogWarning(std::string_view message) { Write(LogChannel::Warning, message); }
-void DebugLog::LogError(std::string_view message) { Write(LogChannel::Error, message); }
+void DebugLog::Log(std::string_view message)
+{
+    Write(LogChannel::Debug, message);
+}
+void DebugLog::LogWarning(std::string_view message)
+{
+    Write(LogChannel::Warning, message);
+}
+void DebugLog::LogError(std::string_view message)
+{
+    Write(LogChannel::Error, message);
+}
 
 void DebugLog::Write(LogChannel channel, std::string_view message)
 {
@@ -76,9 +85,10 @@ LogCapture::LogCapture()
 {
     _previousDebug = DebugLog::IsDebugEnabled();
     DebugLog::SetDebugEnabled(true);
-    _previous = DebugLog::SetSink([this](LogChannel channel, std::string_view text) {
-        _lines.push_back({channel, std::string(text)});
-    });
+    _previous = DebugLog::SetSink(
+        [this](LogChannel channel, std::string_view text) {
+            _lines.push_back({channel, std::string(text)});
+        });
 }
 
 LogCapture::~LogCapture()

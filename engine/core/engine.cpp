@@ -52,15 +52,18 @@ Engine::~Engine()
     g_engine = nullptr;
 }
 
-Engine* Engine::Instance() { return g_engine; }
+Engine* Engine::Instance()
+{
+    return g_engine;
+}
 
 int Engine::AddSystem(FramePhase phase, std::string name, SystemFn fn, int order)
 {
     const int id = _nextId++;
     System system{id, phase, std::move(name), std::move(fn), order};
-    auto at = std::upper_bound(_systems.begin(), _systems.end(), system, [](const System& a, const System& b) {
-        return std::tie(a.phase, a.order) < std::tie(b.phase, b.order);
-    });
+    auto at = std::upper_bound(_systems.begin(), _systems.end(), system,
+                               [](const System& a, const System& b)
+                               { return std::tie(a.phase, a.order) < std::tie(b.phase, b.order); });
     _systems.insert(at, std::move(system));
     return id;
 }
@@ -155,7 +158,10 @@ void Engine::SetPaused(bool paused)
         fn(paused ? LifecycleEvent::Paused : LifecycleEvent::Resumed);
 }
 
-bool Engine::IsPaused() const { return Time::IsPaused(); }
+bool Engine::IsPaused() const
+{
+    return Time::IsPaused();
+}
 
 void Engine::SetFocus(bool focused)
 {

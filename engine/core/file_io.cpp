@@ -126,7 +126,9 @@ int OpenDataFile(const std::filesystem::path& file, int flags, std::string& erro
     if (fd < 0)
     {
         const int failure = errno;
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (failure == ELOOP && ::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
             error = "is a symbolic link";
         else if (failure == ENXIO || failure == EWOULDBLOCK)
@@ -135,7 +137,9 @@ int OpenDataFile(const std::filesystem::path& file, int flags, std::string& erro
             error = std::strerror(failure);
         return -1;
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     {
         error = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
@@ -143,7 +147,8 @@ int OpenDataFile(const std::filesystem::path& file, int flags, std::string& erro
         return -1;
     }
     const int status = ::fcntl(fd, F_GETFL);
-    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1 || (truncate && ::ftruncate(fd, 0) != 0))
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1 ||
+        (truncate && ::ftruncate(fd, 0) != 0))
     {
         error = std::strerror(errno);
         ::close(fd);
@@ -154,7 +159,9 @@ int OpenDataFile(const std::filesystem::path& file, int flags, std::string& erro
 
 std::optional<std::uint64_t> FreeBytes(const std::filesystem::path& path)
 {
-    struct statvfs st{};
+    struct statvfs st
+    {
+    };
     std::filesystem::path at = path;
     // A file that does not exist yet is judged by its folder.
     while (::statvfs(at.c_str(), &st) != 0)
@@ -176,8 +183,8 @@ void RemoveIfSpecial(const std::filesystem::path& file)
 {
     std::error_code ec;
     const auto type = std::filesystem::symlink_status(file, ec).type();
-    if (!ec && type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::directory &&
-        type != std::filesystem::file_type::regular)
+    if (!ec && type != std::filesystem::file_type::not_found &&
+        type != std::filesystem::file_type::directory && type != std::filesystem::file_type::regular)
         std::filesystem::remove(file, ec);
 }
 

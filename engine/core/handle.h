@@ -21,10 +21,7 @@ public:
     Handle(T* object) : _id(object ? object->Id() : ObjectId{}) {}
     Handle(T& object) : _id(object.Id()) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Handle(const Handle<U>& other) : _id(other.Id())
-    {
-    }
+    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other) : _id(other.Id()) {}
 
     /// The object, or nullptr once it is destroyed.
     T* Get() const { return static_cast<T*>(ObjectRegistry::Resolve(_id)); }

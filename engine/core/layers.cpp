@@ -8,7 +8,8 @@ namespace
 {
 std::array<std::string, Layers::COUNT>& Names()
 {
-    static std::array<std::string, Layers::COUNT> names = [] {
+    static std::array<std::string, Layers::COUNT> names = []
+    {
         std::array<std::string, Layers::COUNT> n;
         n[0] = "Default";
         return n;

@@ -44,7 +44,8 @@ Vec3 Quat::EulerDegrees() const
         ay = std::atan2(2.0f * (w * y + x * z), 1.0f - 2.0f * (x * x + y * y));
         az = std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (x * x + z * z));
     }
-    auto wrap = [](float deg) {
+    auto wrap = [](float deg)
+    {
         deg = std::fmod(deg, 360.0f);
         return deg < 0.0f ? deg + 360.0f : deg;
     };

@@ -120,7 +120,10 @@ struct Color
         return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
     }
     /// Component clamped to 0..1 and scaled to a byte.
-    static std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround((v < 0 ? 0 : v > 1 ? 1 : v) * 255.0f)); }
+    static std::uint8_t ToByte(float v)
+    {
+        return static_cast<std::uint8_t>(std::lround((v < 0 ? 0 : v > 1 ? 1 : v) * 255.0f));
+    }
 };
 
 /// An axis-aligned rectangle: position of its lower-left corner and its size.
@@ -138,7 +141,10 @@ struct Rect
     constexpr float yMax() const { return y + height; }
     constexpr Vec2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
     constexpr Vec2 Size() const { return {width, height}; }
-    constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+    constexpr bool Contains(Vec2 p) const
+    {
+        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+    }
 };
 
 } // namespace engine

@@ -5,9 +5,14 @@
 namespace engine
 {
 
-Object::Object() : _id(ObjectRegistry::Register(this)) {}
+Object::Object() : _id(ObjectRegistry::Register(this))
+{
+}
 
-Object::~Object() { ReleaseId(); }
+Object::~Object()
+{
+    ReleaseId();
+}
 
 void Object::ReleaseId()
 {
@@ -48,6 +53,9 @@ void ObjectRegistry::Release(ObjectId id)
     s_freeSlots.push_back(id.index);
 }
 
-std::size_t ObjectRegistry::LiveCount() { return s_slots.size() - 1 - s_freeSlots.size(); }
+std::size_t ObjectRegistry::LiveCount()
+{
+    return s_slots.size() - 1 - s_freeSlots.size();
+}
 
 } // namespace engine

@@ -73,7 +73,8 @@ public:
     static std::size_t LiveCount();
 
 private:
-    static inline std::vector<detail::ObjectSlot> s_slots = std::vector<detail::ObjectSlot>(1); // 0 stays empty
+    static inline std::vector<detail::ObjectSlot> s_slots =
+        std::vector<detail::ObjectSlot>(1); // 0 stays empty
     static inline std::vector<std::uint32_t> s_freeSlots;
 };
 

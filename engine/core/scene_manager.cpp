@@ -27,7 +27,10 @@ SceneState& State()
 }
 } // namespace
 
-void SceneManager::Register(std::string name, Builder builder) { State().builders[std::move(name)] = std::move(builder); }
+void SceneManager::Register(std::string name, Builder builder)
+{
+    State().builders[std::move(name)] = std::move(builder);
+}
 
 void SceneManager::Unregister(std::string_view name)
 {
@@ -36,7 +39,10 @@ void SceneManager::Unregister(std::string_view name)
         builders.erase(it);
 }
 
-bool SceneManager::IsRegistered(std::string_view name) { return State().builders.contains(name); }
+bool SceneManager::IsRegistered(std::string_view name)
+{
+    return State().builders.contains(name);
+}
 
 void SceneManager::LoadScene(std::string_view name)
 {
@@ -80,9 +86,15 @@ bool SceneManager::LoadSceneNow(std::string_view name)
     return true;
 }
 
-bool SceneManager::HasPendingLoad() { return State().hasPending; }
+bool SceneManager::HasPendingLoad()
+{
+    return State().hasPending;
+}
 
-const std::string& SceneManager::ActiveSceneName() { return State().active; }
+const std::string& SceneManager::ActiveSceneName()
+{
+    return State().active;
+}
 
 int SceneManager::AddLoadedListener(LoadedListener listener)
 {

@@ -10,7 +10,9 @@
 namespace engine
 {
 
-SceneObject::SceneObject(std::string name, RootKind kind) : _name(std::move(name)), _rootKind(kind) {}
+SceneObject::SceneObject(std::string name, RootKind kind) : _name(std::move(name)), _rootKind(kind)
+{
+}
 
 SceneObject::~SceneObject() = default;
 
@@ -21,9 +23,8 @@ SceneObject& SceneObject::Create(std::string name, SceneObject* parent)
     SceneObject& object = *owned;
     auto transform = std::make_unique<Transform>();
     transform->_object = &object;
-    transform->_cloner = [](const Component& c) -> std::unique_ptr<Component> {
-        return std::make_unique<Transform>(static_cast<const Transform&>(c));
-    };
+    transform->_cloner = [](const Component& c) -> std::unique_ptr<Component>
+    { return std::make_unique<Transform>(static_cast<const Transform&>(c)); };
     object._transform = transform.get();
     object._components.push_back(std::move(transform));
     if (parent)
@@ -121,7 +122,8 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays)
         _transform->SetRotation(rotation);
         const Vec3 parentScale = parent ? parent->GetTransform().LossyScale() : Vec3::One();
         auto div = [](float a, float b) { return b == 0.0f ? a : a / b; };
-        _transform->SetLocalScale({div(scale.x, parentScale.x), div(scale.y, parentScale.y), div(scale.z, parentScale.z)});
+        _transform->SetLocalScale(
+            {div(scale.x, parentScale.x), div(scale.y, parentScale.y), div(scale.z, parentScale.z)});
     }
     World::Current().UpdateActivity(*this);
 }
@@ -213,7 +215,8 @@ SceneObject* SceneObject::FindByPath(std::string_view path)
         path.remove_prefix(1);
     const auto slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
-    const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    const std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
 
     for (auto kind : {RootKind::Scene, RootKind::Kept})
         for (auto& root : world.Roots(kind))
@@ -229,7 +232,8 @@ SceneObject* SceneObject::FindByPath(std::string_view path)
             }
             // A relative path may start at any active object.
             SceneObject* found = nullptr;
-            std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
+            std::function<void(SceneObject&)> visit = [&](SceneObject& o)
+            {
                 if (found || !o._activeInHierarchy)
                     return;
                 if (o._name == first)
@@ -257,7 +261,8 @@ SceneObject* SceneObject::FindWithTag(std::string_view tag)
 std::vector<SceneObject*> SceneObject::FindAllWithTag(std::string_view tag)
 {
     std::vector<SceneObject*> out;
-    std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
+    std::function<void(SceneObject&)> visit = [&](SceneObject& o)
+    {
         if (!o._activeInHierarchy)
             return;
         if (o._tag == tag)
@@ -328,7 +333,10 @@ void DestroyImmediate(Component* component)
         World::Current().DestroyNow(*component);
 }
 
-void KeepAcrossLoads(SceneObject& object) { World::Current().Keep(object.Root()); }
+void KeepAcrossLoads(SceneObject& object)
+{
+    World::Current().Keep(object.Root());
+}
 
 SceneObject& Instantiate(const SceneObject& original, SceneObject* parent, bool worldPositionStays)
 {

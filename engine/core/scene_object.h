@@ -153,8 +153,7 @@ SceneObject& Instantiate(const SceneObject& original, SceneObject* parent = null
                          bool worldPositionStays = false);
 /// The same, answering the copy's counterpart of `component`.
 template <class T>
-T& Instantiate(const T& component, SceneObject* parent = nullptr)
-    requires std::is_base_of_v<Component, T>;
+T& Instantiate(const T& component, SceneObject* parent = nullptr) requires std::is_base_of_v<Component, T>;
 
 /// Maps ids of an original tree to its copy, for `Component::RemapReferences`.
 class ReferenceMap
@@ -181,9 +180,8 @@ T& SceneObject::AddComponent(Args&&... args)
     static_assert(std::is_base_of_v<Component, T>);
     Component::CloneFn cloner = nullptr;
     if constexpr (std::is_copy_constructible_v<T>)
-        cloner = [](const Component& c) -> std::unique_ptr<Component> {
-            return std::make_unique<T>(static_cast<const T&>(c));
-        };
+        cloner = [](const Component& c) -> std::unique_ptr<Component>
+        { return std::make_unique<T>(static_cast<const T&>(c)); };
     return static_cast<T&>(Attach(std::make_unique<T>(std::forward<Args>(args)...), cloner));
 }
 
@@ -196,9 +194,8 @@ T& SceneObject::ReplaceTransform(Args&&... args)
     Component& base = ref;
     base._object = this;
     if constexpr (std::is_copy_constructible_v<T>)
-        base._cloner = [](const Component& c) -> std::unique_ptr<Component> {
-            return std::make_unique<T>(static_cast<const T&>(c));
-        };
+        base._cloner = [](const Component& c) -> std::unique_ptr<Component>
+        { return std::make_unique<T>(static_cast<const T&>(c)); };
     _components.front() = std::move(component);
     _transform = &ref;
     return ref;
@@ -284,8 +281,7 @@ T& Component::AddComponent(Args&&... args)
 }
 
 template <class T>
-T& Instantiate(const T& component, SceneObject* parent)
-    requires std::is_base_of_v<Component, T>
+T& Instantiate(const T& component, SceneObject* parent) requires std::is_base_of_v<Component, T>
 {
     const SceneObject& original = component.GetObject();
     int index = 0;

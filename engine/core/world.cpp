@@ -53,7 +53,10 @@ World& World::Current()
     return *g_current;
 }
 
-World* World::TryCurrent() { return g_current; }
+World* World::TryCurrent()
+{
+    return g_current;
+}
 
 std::vector<std::unique_ptr<SceneObject>>& World::Roots(SceneObject::RootKind kind)
 {
@@ -158,7 +161,8 @@ void World::UpdateActivity(SceneObject& object)
 
     // Collect the objects whose state flips, parents before children.
     std::vector<SceneObject*> changed;
-    std::function<void(SceneObject&, bool)> visit = [&](SceneObject& o, bool above) {
+    std::function<void(SceneObject&, bool)> visit = [&](SceneObject& o, bool above)
+    {
         const bool now = above && o._activeSelf && !o._destroyPending;
         if (now != o._activeInHierarchy)
         {
@@ -195,7 +199,10 @@ void World::UpdateActivity(SceneObject& object)
     }
 }
 
-void World::BeginDefer() { ++_deferDepth; }
+void World::BeginDefer()
+{
+    ++_deferDepth;
+}
 
 void World::EndDefer()
 {
@@ -401,12 +408,14 @@ void World::RunDelayedDestroys()
         return;
     const double now = Time::GameTime() + 1e-9;
     std::vector<DelayedDestroy> due;
-    std::erase_if(_delayedDestroys, [&](const DelayedDestroy& d) {
-        if (d.due > now)
-            return false;
-        due.push_back(d);
-        return true;
-    });
+    std::erase_if(_delayedDestroys,
+                  [&](const DelayedDestroy& d)
+                  {
+                      if (d.due > now)
+                          return false;
+                      due.push_back(d);
+                      return true;
+                  });
     for (const DelayedDestroy& d : due)
     {
         Object* o = ObjectRegistry::Resolve(d.id);
@@ -486,7 +495,8 @@ SceneObject& World::CloneTree(const SceneObject& original, SceneObject* parent)
     ReferenceMap map;
     std::vector<SceneObject*> copies;
 
-    std::function<std::unique_ptr<SceneObject>(const SceneObject&)> copyNode = [&](const SceneObject& from) {
+    std::function<std::unique_ptr<SceneObject>(const SceneObject&)> copyNode = [&](const SceneObject& from)
+    {
         std::unique_ptr<SceneObject> node(new SceneObject(from._name, SceneObject::RootKind::Scene));
         node->_tag = from._tag;
         node->_layer = from._layer;

@@ -21,7 +21,8 @@ float CanvasScaler::ScaleFactorFor(Vec2 screenSize) const
         return m_scaleFactor;
     if (m_matchMode == ScreenMatchMode::Expand)
     {
-        if (m_referenceResolution.x <= 0 || m_referenceResolution.y <= 0 || screenSize.x <= 0 || screenSize.y <= 0)
+        if (m_referenceResolution.x <= 0 || m_referenceResolution.y <= 0 || screenSize.x <= 0 ||
+            screenSize.y <= 0)
             return 1.0f;
         return std::min(screenSize.x / m_referenceResolution.x, screenSize.y / m_referenceResolution.y);
     }

@@ -27,7 +27,8 @@ void Text::SetResizeTextForBestFit(bool value, int minSize)
 
 int Text::FitSize(const TextSettings& s) const
 {
-    if (!m_BestFit || m_Text.empty() || s.extents.x <= 0.0f || s.extents.y <= 0.0f || s.fontSize <= m_BestFitMinSize)
+    if (!m_BestFit || m_Text.empty() || s.extents.x <= 0.0f || s.extents.y <= 0.0f ||
+        s.fontSize <= m_BestFitMinSize)
         return s.fontSize;
     Key key = MakeKey(s);
     if (_fitKey == key)
@@ -48,7 +49,10 @@ int Text::FitSize(const TextSettings& s) const
     return _fitSize;
 }
 
-int Text::FittedFontSize() const { return Settings().fontSize; }
+int Text::FittedFontSize() const
+{
+    return Settings().fontSize;
+}
 
 void Text::TextChanged()
 {

@@ -116,9 +116,9 @@ InputPlayer::~InputPlayer()
 Key InputPlayer::KeyFromName(std::string_view name)
 {
     static const std::pair<std::string_view, Key> NAMED[] = {
-        {"Escape", Key::Escape}, {"Return", Key::Return}, {"Space", Key::Space}, {"Backspace", Key::Backspace},
-        {"Tab", Key::Tab},       {"Left", Key::Left},     {"Right", Key::Right}, {"Up", Key::Up},
-        {"Down", Key::Down},
+        {"Escape", Key::Escape},       {"Return", Key::Return}, {"Space", Key::Space},
+        {"Backspace", Key::Backspace}, {"Tab", Key::Tab},       {"Left", Key::Left},
+        {"Right", Key::Right},         {"Up", Key::Up},         {"Down", Key::Down},
     };
     for (const auto& [n, key] : NAMED)
         if (n == name)

@@ -18,18 +18,16 @@
  * [SECTION] Pump: the requests in flight and those to deliver
  * [SECTION] WebRequest
  */
-#include "engine/net/web_request.h"
-
 #include "engine/core/debug_log.h"
-
-#include <emscripten/emscripten.h>
-#include <emscripten/fetch.h>
+#include "engine/net/web_request.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <emscripten/emscripten.h>
+#include <emscripten/fetch.h>
 #include <stdexcept>
 
 namespace engine
@@ -84,7 +82,10 @@ std::string_view WithoutQuery(std::string_view url)
     return url.substr(0, url.find_first_of("?#"));
 }
 
-double NowSeconds() { return emscripten_get_now() / 1000.0; }
+double NowSeconds()
+{
+    return emscripten_get_now() / 1000.0;
+}
 
 std::string TooLarge(std::uint64_t limit)
 {
@@ -455,8 +456,9 @@ void WebRequest::Finish(int code)
         return;
     }
     _responseCode = fetch->status;
-    _statusLine = fetch->statusText[0] != '\0' ? "HTTP " + std::to_string(fetch->status) + " " + fetch->statusText
-                                                : std::string();
+    _statusLine = fetch->statusText[0] != '\0'
+                      ? "HTTP " + std::to_string(fetch->status) + " " + fetch->statusText
+                      : std::string();
     if (const std::size_t length = emscripten_fetch_get_response_headers_length(fetch); length > 0)
     {
         std::string text(length + 1, '\0');

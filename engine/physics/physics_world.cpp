@@ -447,7 +447,8 @@ void PhysicsWorld::CreateBody(RigidBody2D& body)
     def.fixedRotation = s.freezeRotation;
     def.allowSleep = s.sleepingAllowed;
     def.enabled = s.simulated && body.IsEnabled();
-    def.userData.pointer = body.Id().Key(); // 64 bits on every target (see the browser build's Box2D settings)
+    def.userData.pointer =
+        body.Id().Key(); // 64 bits on every target (see the browser build's Box2D settings)
     body._sync.body = _world->CreateBody(&def);
     NoteBodyPose(body._sync);
     body._pendingVelocity = {};

@@ -21,9 +21,9 @@ struct Words
     const char* rewardedVideo;
     const char* testAd;
     const char* simulated;
-    const char* rewardIn;      ///< followed by the seconds and "s"
+    const char* rewardIn; ///< followed by the seconds and "s"
     const char* rewardEarned;
-    const char* adIn;          ///< followed by the seconds and "s"
+    const char* adIn; ///< followed by the seconds and "s"
     const char* adFinished;
     const char* testBanner;
 };
@@ -33,15 +33,16 @@ constexpr Words WORDS[] = {
      "Reward earned: close to collect", "Ad:", "Ad finished", "Test banner"},
     {"de", "Video mit Belohnung", "Testanzeige", "Simuliert vom Desktop-Werbenetz", "Belohnung in",
      "Belohnung verdient: schließen zum Einsammeln", "Anzeige:", "Anzeige beendet", "Testbanner"},
-    {"fr", "Vidéo récompensée", "Annonce test", "Simulée par le réseau publicitaire de bureau", "Récompense dans",
-     "Récompense gagnée : fermez pour la recevoir", "Annonce :", "Annonce terminée", "Bannière test"},
+    {"fr", "Vidéo récompensée", "Annonce test", "Simulée par le réseau publicitaire de bureau",
+     "Récompense dans", "Récompense gagnée : fermez pour la recevoir", "Annonce :", "Annonce terminée",
+     "Bannière test"},
     {"es", "Vídeo con recompensa", "Anuncio de prueba", "Simulado por la red publicitaria de escritorio",
      "Recompensa en", "Recompensa ganada: cierra para cobrarla", "Anuncio:", "Anuncio terminado",
      "Banner de prueba"},
     {"pt", "Vídeo premiado", "Anúncio de teste", "Simulado pela rede de anúncios do computador", "Prêmio em",
      "Prêmio ganho: feche para receber", "Anúncio:", "Anúncio terminado", "Banner de teste"},
-    {"th", "วิดีโอรับรางวัล", "โฆษณาทดสอบ", "จำลองโดยเครือข่ายโฆษณาบนเดสก์ท็อป", "รับรางวัลใน",
-     "ได้รับรางวัลแล้ว: ปิดเพื่อรับ", "โฆษณา:", "โฆษณาจบแล้ว", "แบนเนอร์ทดสอบ"},
+    {"th", "วิดีโอรับรางวัล", "โฆษณาทดสอบ", "จำลองโดยเครือข่ายโฆษณาบนเดสก์ท็อป", "รับรางวัลใน", "ได้รับรางวัลแล้ว: ปิดเพื่อรับ",
+     "โฆษณา:", "โฆษณาจบแล้ว", "แบนเนอร์ทดสอบ"},
 };
 
 const Words* s_words = &WORDS[0];
@@ -56,7 +57,8 @@ void DrawText(RenderContext& context, OverlayText& text, std::string_view s, Vec
         return;
     if (static_cast<float>(texture->Width()) > maxWidth && maxWidth > 0)
     {
-        const int smaller = std::max(6, static_cast<int>(pixelSize * maxWidth / static_cast<float>(texture->Width())));
+        const int smaller =
+            std::max(6, static_cast<int>(pixelSize * maxWidth / static_cast<float>(texture->Width())));
         if (auto fitted = text.Get(s, smaller))
             texture = fitted;
     }
@@ -156,12 +158,16 @@ void AdPlaceholder::SetLanguage(std::string_view code)
     const std::string_view lang = code.substr(0, std::min(code.find_first_of("_-.@"), code.size()));
     s_words = &WORDS[0];
     for (const Words& words : WORDS)
-        if (lang.size() == 2 && std::equal(lang.begin(), lang.end(), words.code,
-                                           [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+        if (lang.size() == 2 &&
+            std::equal(lang.begin(), lang.end(), words.code,
+                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
             s_words = &words;
 }
 
-std::string AdPlaceholder::Language() { return s_words->code; }
+std::string AdPlaceholder::Language()
+{
+    return s_words->code;
+}
 
 void AdPlaceholder::Draw(RenderContext& context, OverlayText& text, const DesktopAdNetwork& ads, double now)
 {
@@ -190,8 +196,8 @@ void AdPlaceholder::Draw(RenderContext& context, OverlayText& text, const Deskto
              static_cast<int>(28 * u), Color::White(), inCard);
     DrawText(context, text, s_words->simulated, {c.x, c.y - 20 * u}, static_cast<int>(12 * u), Color::White(),
              inCard);
-    DrawText(context, text, CountdownText(ads, now), l.countdownAnchor, static_cast<int>(16 * u), Color::White(),
-             l.countdownWidth);
+    DrawText(context, text, CountdownText(ads, now), l.countdownAnchor, static_cast<int>(16 * u),
+             Color::White(), l.countdownWidth);
 
     // The bar fills as the countdown runs.
     context.FillRect(l.progressTrack, {1, 1, 1, 0.25f});

@@ -180,7 +180,8 @@ std::string InstallId::LoadOrCreate(const fs::path& dataDir)
                 DebugLog::LogWarning("install id: " + file.string() + " holds no id; a new one is made");
         }
         else if (error != std::strerror(ENOENT))
-            DebugLog::LogWarning("install id: cannot read " + file.string() + ": " + error + "; a new one is made");
+            DebugLog::LogWarning("install id: cannot read " + file.string() + ": " + error +
+                                 "; a new one is made");
     }
 
     std::string id = NewRandomId();
@@ -197,8 +198,8 @@ std::string InstallId::LoadOrCreate(const fs::path& dataDir)
         std::string error;
         std::FILE* out = OpenDataStream(temporary, "wb", error);
         const std::string line = id + "\n";
-        const bool written = out && std::fwrite(line.data(), 1, line.size(), out) == line.size() &&
-                             std::fflush(out) == 0;
+        const bool written =
+            out && std::fwrite(line.data(), 1, line.size(), out) == line.size() && std::fflush(out) == 0;
         if (out && std::fclose(out) != 0 && written)
             error = std::strerror(errno);
         if (!written || !error.empty())

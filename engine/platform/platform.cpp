@@ -211,18 +211,21 @@ void Platform::InstallDesktop(const PlatformOptions& options)
 
     AdPlaceholder::SetLanguage(hostSettings.language);
     R().host = std::make_unique<DesktopHostApplication>(std::move(hostSettings));
-    R().ads = std::make_unique<DesktopAdNetwork>(std::move(adSettings), options.seed,
-                                                 options.engineTime ? AdClock::EngineTime : AdClock::RealTime);
+    R().ads = std::make_unique<DesktopAdNetwork>(
+        std::move(adSettings), options.seed, options.engineTime ? AdClock::EngineTime : AdClock::RealTime);
     R().attribution = std::make_unique<DesktopAttribution>(std::move(attributionSettings));
     if (options.engineTime)
     {
         // The wall clock at start (a whole second, as the engine's clocks take it), then the
         // engine's real time in place of the monotonic clock.
         using namespace std::chrono;
-        DesktopTrustedClock::Sources sources{[] { return floor<seconds>(system_clock::now()); }, [] {
-                                                 return steady_clock::time_point(duration_cast<steady_clock::duration>(
-                                                     duration<double>(Time::RealTime())));
-                                             }};
+        DesktopTrustedClock::Sources sources{
+            [] { return floor<seconds>(system_clock::now()); },
+            []
+            {
+                return steady_clock::time_point(
+                    duration_cast<steady_clock::duration>(duration<double>(Time::RealTime())));
+            }};
         R().clock = std::make_unique<DesktopTrustedClock>(options.clockOffsetHours, std::move(sources));
     }
     else
@@ -256,11 +259,20 @@ bool Platform::HandleBack()
     return ads && AdPlaceholder::HandleBack(*ads);
 }
 
-bool Platform::TookPressThisFrame() { return s_pressTakenFrame == Time::FrameCount(); }
+bool Platform::TookPressThisFrame()
+{
+    return s_pressTakenFrame == Time::FrameCount();
+}
 
-void Platform::SetOverlayLanguage(std::string_view code) { AdPlaceholder::SetLanguage(code); }
+void Platform::SetOverlayLanguage(std::string_view code)
+{
+    AdPlaceholder::SetLanguage(code);
+}
 
-bool Platform::TookBackThisFrame() { return s_backTakenFrame == Time::FrameCount(); }
+bool Platform::TookBackThisFrame()
+{
+    return s_backTakenFrame == Time::FrameCount();
+}
 
 bool Platform::IsShowingFullScreenAd()
 {

@@ -4,9 +4,8 @@
 #include "engine/platform/desktop_host_application.h"
 #include "engine/sched/worker_threads.h"
 
-#include <emscripten.h>
-
 #include <cstdlib>
+#include <emscripten.h>
 #include <memory>
 
 namespace engine
@@ -66,7 +65,10 @@ EM_JS(int, KelvaroShare, (const char* picture, const char* title), {
 
 } // namespace
 
-void WebPlatform::PrepareProcess() { SetWorkerThreadsAvailable(false); }
+void WebPlatform::PrepareProcess()
+{
+    SetWorkerThreadsAvailable(false);
+}
 
 std::string WebPlatform::BrowserLanguage()
 {

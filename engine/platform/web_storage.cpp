@@ -45,7 +45,9 @@ EM_JS(void, KelvaroListenForHide, (), {
 void WebStorage::Install(Engine& engine)
 {
     // Around the stored settings' commit (order 1000): did this frame write any?
-    engine.AddSystem(FramePhase::EndOfFrame, "web-store-note", [](float) { s_pendingCommit = Prefs::HasPendingWrites(); }, 999);
+    engine.AddSystem(
+        FramePhase::EndOfFrame, "web-store-note", [](float) { s_pendingCommit = Prefs::HasPendingWrites(); },
+        999);
     engine.AddSystem(
         FramePhase::EndOfFrame, "web-store",
         [](float)
@@ -61,9 +63,15 @@ void WebStorage::Install(Engine& engine)
     KelvaroListenForHide();
 }
 
-void WebStorage::Flush() { KelvaroSyncStore(); }
+void WebStorage::Flush()
+{
+    KelvaroSyncStore();
+}
 
-int WebStorage::FlushCount() { return KelvaroSyncCount(); }
+int WebStorage::FlushCount()
+{
+    return KelvaroSyncCount();
+}
 
 } // namespace engine
 

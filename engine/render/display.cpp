@@ -45,7 +45,8 @@ std::optional<std::string> EncodePng(SDL_Surface* surface)
     rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
     rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t
     {
-        static_cast<std::string*>(self->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+        static_cast<std::string*>(self->hidden.unknown.data1)
+            ->append(static_cast<const char*>(data), size * count);
         return count;
     };
     rw->close = [](SDL_RWops* self) -> int
@@ -150,11 +151,14 @@ Display* Display::Instance()
     return engine ? engine->GetService<Display>() : nullptr;
 }
 
-std::pair<int, int> Display::WindowSizeFor(int renderWidth, int renderHeight, int desktopWidth, int desktopHeight)
+std::pair<int, int> Display::WindowSizeFor(int renderWidth, int renderHeight, int desktopWidth,
+                                           int desktopHeight)
 {
     const double room = 0.9;
-    const double scale = std::min({1.0, desktopWidth * room / renderWidth, desktopHeight * room / renderHeight});
-    return {std::max(1, static_cast<int>(renderWidth * scale)), std::max(1, static_cast<int>(renderHeight * scale))};
+    const double scale =
+        std::min({1.0, desktopWidth * room / renderWidth, desktopHeight * room / renderHeight});
+    return {std::max(1, static_cast<int>(renderWidth * scale)),
+            std::max(1, static_cast<int>(renderHeight * scale))};
 }
 
 Display::Display(RenderSettings settings) : _settings(std::move(settings))

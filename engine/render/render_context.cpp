@@ -53,9 +53,15 @@ RenderContext::~RenderContext()
     std::erase(LiveContexts(), this);
 }
 
-SDL_Renderer* RenderContext::Native() const { return _backend->Native(); }
+SDL_Renderer* RenderContext::Native() const
+{
+    return _backend->Native();
+}
 
-bool RenderContext::IsSoftware() const { return _backend->IsSoftware(); }
+bool RenderContext::IsSoftware() const
+{
+    return _backend->IsSoftware();
+}
 
 void RenderContext::TextureGone(const Texture* texture)
 {
@@ -120,7 +126,10 @@ void RenderContext::CloseBatch()
     _batchOpen = false;
 }
 
-void RenderContext::FlushBatch() { _backend->SendBatch(); }
+void RenderContext::FlushBatch()
+{
+    _backend->SendBatch();
+}
 
 void RenderContext::Clear(Color color)
 {

@@ -84,7 +84,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BlendWords8(__m256
 {
     const __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(s, a),
                                        _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a)));
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
 }
 
 /// Eight pixels at once on processors with AVX2: the `count` pixels of `out`
@@ -92,8 +93,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BlendWords8(__m256
 /// [0, maxV] as the plain drawing clamps them). Blends as `Blend4`; the last pixels, fewer than
 /// eight, through masked loads and stores.
 __attribute__((target("avx2"))) void BlendSpan8(std::uint32_t* out, int count, const std::uint32_t* texels,
-                                                int texPitch, std::int32_t fu, std::int32_t fv, std::int32_t du,
-                                                std::int32_t dv, std::int32_t maxU, std::int32_t maxV)
+                                                int texPitch, std::int32_t fu, std::int32_t fv,
+                                                std::int32_t du, std::int32_t dv, std::int32_t maxU,
+                                                std::int32_t maxV)
 {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i u = _mm256_add_epi32(_mm256_set1_epi32(fu), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
@@ -108,7 +110,8 @@ __attribute__((target("avx2"))) void BlendSpan8(std::uint32_t* out, int count, c
     for (int x = 0; x < count; x += 8)
     {
         const bool whole = x + 8 <= count;
-        const __m256i live = whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), lanes);
+        const __m256i live =
+            whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), lanes);
         const __m256i tu = _mm256_srai_epi32(_mm256_max_epi32(_mm256_min_epi32(u, hiU), zero), 16);
         const __m256i tv = _mm256_srai_epi32(_mm256_max_epi32(_mm256_min_epi32(v, hiV), zero), 16);
         const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(tv, pitch), tu);
@@ -133,7 +136,8 @@ __attribute__((target("avx2"))) void BlendSpan8(std::uint32_t* out, int count, c
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), t);
             continue;
         }
-        const __m256i d = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, live);
+        const __m256i d = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+                                : _mm256_maskload_epi32(at, live);
         const __m256i s = _mm256_or_si256(t, alphaByte);
         const __m256i a = _mm256_mullo_epi32(alpha, spread);
         // Half the bytes at a time in 16-bit lanes: (s·a + d·(255 − a)) / 255 as Div255.
@@ -151,7 +155,8 @@ __attribute__((target("avx2"))) void BlendSpan8(std::uint32_t* out, int count, c
 
 /// Copies `count` pixels to memory that will not be read again soon (the finished strip into
 /// the target): whole 32-byte blocks are written past the cache, with no read of what they replace.
-__attribute__((target("avx2"))) void StreamCopyAvx2(std::uint32_t* to, const std::uint32_t* from, std::size_t count)
+__attribute__((target("avx2"))) void StreamCopyAvx2(std::uint32_t* to, const std::uint32_t* from,
+                                                    std::size_t count)
 {
     std::size_t head = 0;
     while (head < count && (reinterpret_cast<std::uintptr_t>(to + head) & 31) != 0)
@@ -169,19 +174,20 @@ __attribute__((target("avx2"))) void StreamCopyAvx2(std::uint32_t* to, const std
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 /// `BlendWords8` for sixteen pixels.
-__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i BlendWords16(__m512i s, __m512i d, __m512i a)
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i BlendWords16(__m512i s, __m512i d,
+                                                                                       __m512i a)
 {
     const __m512i x = _mm512_add_epi16(_mm512_mullo_epi16(s, a),
                                        _mm512_mullo_epi16(d, _mm512_sub_epi16(_mm512_set1_epi16(255), a)));
-    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(x, _mm512_set1_epi16(1)), _mm512_srli_epi16(x, 8)), 8);
+    return _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_add_epi16(x, _mm512_set1_epi16(1)), _mm512_srli_epi16(x, 8)), 8);
 }
 
 /// Sixteen pixels at once on processors with AVX-512: the same pixels as `BlendSpan8`. The
 /// texels come in one gathered load, and the last pixels of the span are masked lanes.
-__attribute__((target("avx512f,avx512bw"))) void BlendSpan16(std::uint32_t* out, int count,
-                                                             const std::uint32_t* texels, int texPitch,
-                                                             std::int32_t fu, std::int32_t fv, std::int32_t du,
-                                                             std::int32_t dv, std::int32_t maxU, std::int32_t maxV)
+__attribute__((target("avx512f,avx512bw"))) void
+BlendSpan16(std::uint32_t* out, int count, const std::uint32_t* texels, int texPitch, std::int32_t fu,
+            std::int32_t fv, std::int32_t du, std::int32_t dv, std::int32_t maxU, std::int32_t maxV)
 {
     const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     __m512i u = _mm512_add_epi32(_mm512_set1_epi32(fu), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(du)));
@@ -226,9 +232,10 @@ __attribute__((target("avx512f,avx512bw"))) void BlendSpan16(std::uint32_t* out,
 
 /// The widest span blending this processor has.
 const SoftwareRasterizer::SpanKernel WIDEST_KERNEL =
-    __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") ? SoftwareRasterizer::SpanKernel::Avx512
-    : __builtin_cpu_supports("avx2")                                         ? SoftwareRasterizer::SpanKernel::Avx2
-                                                                             : SoftwareRasterizer::SpanKernel::Portable;
+    __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+        ? SoftwareRasterizer::SpanKernel::Avx512
+    : __builtin_cpu_supports("avx2") ? SoftwareRasterizer::SpanKernel::Avx2
+                                     : SoftwareRasterizer::SpanKernel::Portable;
 
 void StreamCopy(std::uint32_t* to, const std::uint32_t* from, std::size_t count)
 {
@@ -338,8 +345,7 @@ struct Edges
 
 SoftwareRasterizer::SoftwareRasterizer(SDL_Surface* target, int threads)
     : _target(target), _pixels(static_cast<std::uint32_t*>(target->pixels)), _pitch(target->pitch / 4),
-      _width(target->w), _height(target->h), _clip{0, 0, target->w, target->h},
-      _threads(threads)
+      _width(target->w), _height(target->h), _clip{0, 0, target->w, target->h}, _threads(threads)
 {
     StartWorkers();
 }
@@ -621,7 +627,8 @@ void SoftwareRasterizer::PlanDirtyTiles()
             for (int tile = 0; tile < MAX_TILES; ++tile)
                 if ((mask >> tile) & 1)
                     _redrawn += static_cast<std::size_t>(rows) *
-                                static_cast<std::size_t>(std::min(_width, (tile + 1) * _tileWidth) - tile * _tileWidth);
+                                static_cast<std::size_t>(std::min(_width, (tile + 1) * _tileWidth) -
+                                                         tile * _tileWidth);
         }
     };
     count();

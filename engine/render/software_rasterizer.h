@@ -190,21 +190,21 @@ private:
     std::vector<Command> _commands;
 
     // The kept picture (see the file comment).
-    std::vector<std::uint32_t> _kept;        ///< width × height pixels, rows packed
-    std::vector<Command> _keptCommands;      ///< what it shows (their surfaces retained)
-    std::vector<Command> _previous;          ///< the last flush's commands (retained)
+    std::vector<std::uint32_t> _kept;   ///< width × height pixels, rows packed
+    std::vector<Command> _keptCommands; ///< what it shows (their surfaces retained)
+    std::vector<Command> _previous;     ///< the last flush's commands (retained)
     std::size_t _restore = 0;
     std::size_t _snapshot = 0;
     std::size_t _restored = 0;
     // What this flush draws (see the file comment).
-    bool _targetValid = false;          ///< the target shows `_previous`
+    bool _targetValid = false; ///< the target shows `_previous`
     int _stripRows = STRIP_ROWS;
     int _tileWidth = MIN_TILE_WIDTH;
-    std::vector<std::uint64_t> _dirty;  ///< per strip, a bit per tile column
-    std::vector<int> _drawStrips;       ///< strips with dirty tiles
+    std::vector<std::uint64_t> _dirty; ///< per strip, a bit per tile column
+    std::vector<int> _drawStrips;      ///< strips with dirty tiles
     std::atomic<std::size_t> _nextStrip{0};
     std::size_t _redrawn = 0;
-    int _framesLonger = 0; ///< flushes in a row whose unchanged start was longer than the kept one
+    int _framesLonger = 0;        ///< flushes in a row whose unchanged start was longer than the kept one
     std::size_t _longerStart = 0; ///< the shortest of those starts
     static inline bool s_referencePath = false;
     static inline SpanKernel s_kernelLimit = SpanKernel::Avx512;

@@ -7,11 +7,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <nlohmann/json.hpp>
-#include <png.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <nlohmann/json.hpp>
+#include <png.h>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -213,8 +213,8 @@ bool Texture::OpenAtlas() const
     }
     // The view's surface borrows the atlas's pixels (the atlas lives as long as the view).
     auto* first = static_cast<std::uint8_t*>(atlas->pixels) + _atlasY * atlas->pitch + _atlasX * 4;
-    const_cast<Texture*>(this)->_surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(first, _width, _height, 32, atlas->pitch, SDL_PIXELFORMAT_ARGB8888);
+    const_cast<Texture*>(this)->_surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        first, _width, _height, 32, atlas->pitch, SDL_PIXELFORMAT_ARGB8888);
     return _surface != nullptr;
 }
 
@@ -239,8 +239,10 @@ Vec2 Texture::RootUv(Vec2 uv) const
     const float v = 1.0f - std::clamp(uv.y, 0.0f, 1.0f);
     if (!_atlas)
         return {u, v};
-    return {(static_cast<float>(_atlasX) + u * static_cast<float>(_width)) / static_cast<float>(_atlas->_width),
-            (static_cast<float>(_atlasY) + v * static_cast<float>(_height)) / static_cast<float>(_atlas->_height)};
+    return {(static_cast<float>(_atlasX) + u * static_cast<float>(_width)) /
+                static_cast<float>(_atlas->_width),
+            (static_cast<float>(_atlasY) + v * static_cast<float>(_height)) /
+                static_cast<float>(_atlas->_height)};
 }
 
 const std::shared_ptr<Texture>& Texture::White()
@@ -343,7 +345,8 @@ std::shared_ptr<Texture> ResourceTraits<Texture>::Load(const std::filesystem::pa
             return texture;
     }
     SDL_Surface* argb = DecodePlainPng(file);
-    std::shared_ptr<Texture> texture = argb ? Texture::Adopt(argb, file.stem().string()) : LoadThroughSdlImage(file);
+    std::shared_ptr<Texture> texture =
+        argb ? Texture::Adopt(argb, file.stem().string()) : LoadThroughSdlImage(file);
     if (texture)
         cache[key] = texture;
     return texture;
@@ -382,7 +385,8 @@ const std::unordered_map<std::string, PackedPicture>& PackedIndex()
         if (!pictures.is_object())
             continue;
         for (const auto& [path, r] : pictures.items())
-            if (r.is_array() && r.size() == 4 && std::all_of(r.begin(), r.end(), [](const auto& n) { return n.is_number_integer(); }))
+            if (r.is_array() && r.size() == 4 &&
+                std::all_of(r.begin(), r.end(), [](const auto& n) { return n.is_number_integer(); }))
                 index[path] = {atlas, r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()};
     }
     return index;

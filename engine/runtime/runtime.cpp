@@ -39,12 +39,14 @@ Runtime InstallRuntime(Engine& engine, const RuntimeSettings& settings)
     runtime.events = &EventSystem::Install(engine);
     // A full-screen ad covers the game: its presses (the close button over a HUD button
     // too) are the ad's alone.
-    runtime.events->SetPointerBlocker([] { return Platform::IsShowingFullScreenAd() || Platform::TookPressThisFrame(); });
+    runtime.events->SetPointerBlocker(
+        [] { return Platform::IsShowingFullScreenAd() || Platform::TookPressThisFrame(); });
     Platform::AttachTo(engine);
 
     engine.AddSystem(FramePhase::Poll, "web", [](float) { WebRequest::PollAll(); });
     // Last of the frame: whatever the frame wrote is in SQLite before the next one starts.
-    engine.AddSystem(FramePhase::EndOfFrame, "prefs", [](float) { Prefs::CommitFrame(); }, 1000);
+    engine.AddSystem(
+        FramePhase::EndOfFrame, "prefs", [](float) { Prefs::CommitFrame(); }, 1000);
     engine.AddLifecycleListener(
         [](LifecycleEvent event)
         {

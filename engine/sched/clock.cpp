@@ -22,11 +22,15 @@ std::int64_t SystemTicks()
     return Clock::UNIX_EPOCH_TICKS + since / 100;
 }
 
-std::int64_t EngineTicks() { return std::llround(Time::RealTime() * static_cast<double>(Clock::TICKS_PER_SECOND)); }
+std::int64_t EngineTicks()
+{
+    return std::llround(Time::RealTime() * static_cast<double>(Clock::TICKS_PER_SECOND));
+}
 
 std::int64_t SystemUtcTicks()
 {
-    const std::int64_t base = g_followEngine.load() ? g_engineEpochTicks.load() + EngineTicks() : SystemTicks();
+    const std::int64_t base =
+        g_followEngine.load() ? g_engineEpochTicks.load() + EngineTicks() : SystemTicks();
     return base + g_offsetSeconds.load() * Clock::TICKS_PER_SECOND;
 }
 
@@ -42,10 +46,16 @@ std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
     return daysFromUnix + Clock::UNIX_EPOCH_TICKS / Clock::TICKS_PER_DAY;
 }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 } // namespace
 
-std::int64_t Clock::UtcNowTicks() { return SystemUtcTicks(); }
+std::int64_t Clock::UtcNowTicks()
+{
+    return SystemUtcTicks();
+}
 
 std::int64_t Clock::NowTicks()
 {
@@ -53,9 +63,15 @@ std::int64_t Clock::NowTicks()
     return utc + LocalOffsetSeconds(utc) * TICKS_PER_SECOND;
 }
 
-std::int64_t Clock::UnixSeconds() { return (SystemUtcTicks() - UNIX_EPOCH_TICKS) / TICKS_PER_SECOND; }
+std::int64_t Clock::UnixSeconds()
+{
+    return (SystemUtcTicks() - UNIX_EPOCH_TICKS) / TICKS_PER_SECOND;
+}
 
-std::int64_t Clock::UnixMilliseconds() { return (SystemUtcTicks() - UNIX_EPOCH_TICKS) / 10000; }
+std::int64_t Clock::UnixMilliseconds()
+{
+    return (SystemUtcTicks() - UNIX_EPOCH_TICKS) / 10000;
+}
 
 std::int64_t Clock::LocalOffsetSeconds(std::int64_t utcTicks)
 {
@@ -99,7 +115,8 @@ CivilTime Clock::ToCivil(std::int64_t ticks)
 std::int64_t Clock::FromCivil(int year, int month, int day, int hour, int minute, int second, int millisecond)
 {
     const std::int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-    return days * TICKS_PER_DAY + (static_cast<std::int64_t>(hour) * 3600 + minute * 60 + second) * TICKS_PER_SECOND +
+    return days * TICKS_PER_DAY +
+           (static_cast<std::int64_t>(hour) * 3600 + minute * 60 + second) * TICKS_PER_SECOND +
            static_cast<std::int64_t>(millisecond) * 10000;
 }
 
@@ -109,14 +126,24 @@ void Clock::FollowEngineTime(bool follow)
     // (the first interstitial's 180 s) then fall on the same frame in every run, whatever
     // fraction of a second the run started at.
     if (follow)
-        g_engineEpochTicks.store(SystemTicks() / Clock::TICKS_PER_SECOND * Clock::TICKS_PER_SECOND - EngineTicks());
+        g_engineEpochTicks.store(SystemTicks() / Clock::TICKS_PER_SECOND * Clock::TICKS_PER_SECOND -
+                                 EngineTicks());
     g_followEngine.store(follow);
 }
 
-bool Clock::FollowsEngineTime() { return g_followEngine.load(); }
+bool Clock::FollowsEngineTime()
+{
+    return g_followEngine.load();
+}
 
-void Clock::SetOffsetSeconds(std::int64_t seconds) { g_offsetSeconds.store(seconds); }
+void Clock::SetOffsetSeconds(std::int64_t seconds)
+{
+    g_offsetSeconds.store(seconds);
+}
 
-std::int64_t Clock::OffsetSeconds() { return g_offsetSeconds.load(); }
+std::int64_t Clock::OffsetSeconds()
+{
+    return g_offsetSeconds.load();
+}
 
 } // namespace engine

@@ -16,8 +16,8 @@ DelayedCalls& DelayedCalls::Main()
 void DelayedCalls::Schedule(std::uint64_t owner, std::string_view name, double delay, double repeatRate,
                             Callback callback)
 {
-    _calls.push_back({_nextId++, owner, std::string(name), Time::GameTime() + std::max(0.0, delay), repeatRate,
-                      Time::FrameCount(), std::move(callback)});
+    _calls.push_back({_nextId++, owner, std::string(name), Time::GameTime() + std::max(0.0, delay),
+                      repeatRate, Time::FrameCount(), std::move(callback)});
 }
 
 void DelayedCalls::Cancel(std::uint64_t owner, std::string_view name)
@@ -30,7 +30,10 @@ void DelayedCalls::CancelOwner(std::uint64_t owner)
     std::erase_if(_calls, [&](const Call& c) { return c.owner == owner; });
 }
 
-void DelayedCalls::Clear() { _calls.clear(); }
+void DelayedCalls::Clear()
+{
+    _calls.clear();
+}
 
 bool DelayedCalls::IsPending(std::uint64_t owner, std::string_view name) const
 {

@@ -23,7 +23,8 @@ public:
 
     /// Calls `callback` after `delay` game seconds, then every `repeatRate` seconds when that
     /// is above 0. A call is never run in the frame that scheduled it.
-    void Schedule(std::uint64_t owner, std::string_view name, double delay, double repeatRate, Callback callback);
+    void Schedule(std::uint64_t owner, std::string_view name, double delay, double repeatRate,
+                  Callback callback);
     void Cancel(std::uint64_t owner, std::string_view name);
     void CancelOwner(std::uint64_t owner);
     void Clear();

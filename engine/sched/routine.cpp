@@ -78,7 +78,10 @@ detail::WaitAwaiter WaitFrames(int frames)
     return {std::move(w)};
 }
 
-detail::WaitAwaiter NextFrame() { return WaitFrames(1); }
+detail::WaitAwaiter NextFrame()
+{
+    return WaitFrames(1);
+}
 
 detail::WaitAwaiter WaitUntil(std::function<bool()> condition)
 {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "engine/sched/coroutine.h"
+
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -42,7 +43,7 @@ struct RoutineWait
         Condition,
     };
     Kind kind = Kind::NextFrame;
-    double until = 0.0;         ///< seconds of game or real time
+    double until = 0.0;          ///< seconds of game or real time
     std::int64_t untilFrame = 0; ///< frame count
     std::function<bool()> condition;
 };

@@ -7,7 +7,10 @@
 namespace engine
 {
 
-RoutineScheduler::~RoutineScheduler() { StopAll(); }
+RoutineScheduler::~RoutineScheduler()
+{
+    StopAll();
+}
 
 RoutineScheduler& RoutineScheduler::Main()
 {
@@ -75,8 +78,8 @@ bool RoutineScheduler::IsRunning(RoutineId id) const
 
 int RoutineScheduler::CountOwner(std::uint64_t owner) const
 {
-    return static_cast<int>(std::count_if(_tasks.begin(), _tasks.end(),
-                                          [owner](const auto& t) { return t->owner == owner && !t->stopped; }));
+    return static_cast<int>(std::count_if(
+        _tasks.begin(), _tasks.end(), [owner](const auto& t) { return t->owner == owner && !t->stopped; }));
 }
 
 std::size_t RoutineScheduler::Count() const

@@ -33,12 +33,12 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <unistd.h>
 #include <map>
 #include <mutex>
 #include <sqlite3.h>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 
 namespace engine
 {
@@ -463,7 +463,8 @@ bool ReleaseReserve(Store& s)
 /// Copies the write-ahead log into the store and truncates it; whether that worked.
 bool CheckpointAndTruncate(Store& s)
 {
-    return sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
+           SQLITE_OK;
 }
 
 /// After a commit: keeps the log small on a nearly full disk, and the reserve in place.
@@ -780,7 +781,8 @@ std::vector<Prefs::Entry> Prefs::All()
     return out;
 }
 
-std::optional<std::vector<Prefs::Entry>> Prefs::ReadStored(const std::filesystem::path& dataDir, std::string& error)
+std::optional<std::vector<Prefs::Entry>> Prefs::ReadStored(const std::filesystem::path& dataDir,
+                                                           std::string& error)
 {
     const std::filesystem::path file = dataDir / FILE_NAME;
     std::error_code ec;
@@ -789,7 +791,8 @@ std::optional<std::vector<Prefs::Entry>> Prefs::ReadStored(const std::filesystem
         return std::vector<Entry>{};
     if (type != std::filesystem::file_type::regular)
     {
-        error = file.string() + (type == std::filesystem::file_type::symlink ? " is a symbolic link" : " is not a regular file");
+        error = file.string() + (type == std::filesystem::file_type::symlink ? " is a symbolic link"
+                                                                             : " is not a regular file");
         return std::nullopt;
     }
     // Read-only first (it sees what a running game has committed to its log); in a folder
@@ -803,12 +806,14 @@ std::optional<std::vector<Prefs::Entry>> Prefs::ReadStored(const std::filesystem
         int rc = sqlite3_open_v2(immutable ? uriPath.c_str() : file.c_str(), &db, flags, nullptr);
         Statement st;
         if (rc == SQLITE_OK)
-            rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs ORDER BY key", -1, &st.stmt, nullptr);
+            rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs ORDER BY key", -1, &st.stmt,
+                                    nullptr);
         entries.clear();
         while (rc == SQLITE_OK && (rc = sqlite3_step(st.stmt)) == SQLITE_ROW)
         {
             const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
-            std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(st.stmt, 0)));
+            std::string key(keyText ? keyText : "",
+                            static_cast<std::size_t>(sqlite3_column_bytes(st.stmt, 0)));
             if (auto value = DecodeRow(st.stmt))
                 entries.push_back({std::move(key), std::move(*value)});
             rc = SQLITE_OK;

@@ -67,7 +67,8 @@ public:
     /// writing and without changing anything there: a folder without a store has none; a
     /// folder the user may only read is read too. None, with the reason in `error`, when the
     /// store cannot be read (unreadable values are left out, as `Open` leaves them).
-    static std::optional<std::vector<Entry>> ReadStored(const std::filesystem::path& dataDir, std::string& error);
+    static std::optional<std::vector<Entry>> ReadStored(const std::filesystem::path& dataDir,
+                                                        std::string& error);
 };
 
 } // namespace engine

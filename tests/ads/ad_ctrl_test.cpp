@@ -40,7 +40,10 @@ class DeviceClockShift
 {
 public:
     ~DeviceClockShift() { engine::Clock::SetOffsetSeconds(0); }
-    void By(std::int64_t seconds) { engine::Clock::SetOffsetSeconds(engine::Clock::OffsetSeconds() + seconds); }
+    void By(std::int64_t seconds)
+    {
+        engine::Clock::SetOffsetSeconds(engine::Clock::OffsetSeconds() + seconds);
+    }
 };
 
 AdCtrl& Ctrl()
@@ -107,11 +110,13 @@ TEST(AdCtrl, ANewPlayerSeesNoInterstitialInTheFirstThreeMinutes)
     EXPECT_TRUE(Ctrl().IsCanShowInsertAd());
     const auto dir = s.world->DataDir();
     s.world.reset();
-    s.world = economy_test::Launch(dir, [&] {
-        auto owned = std::make_unique<ScriptedAdNetwork>();
-        s.net = owned.get();
-        engine::Platform::SetAds(std::move(owned));
-    });
+    s.world = economy_test::Launch(dir,
+                                   [&]
+                                   {
+                                       auto owned = std::make_unique<ScriptedAdNetwork>();
+                                       s.net = owned.get();
+                                       engine::Platform::SetAds(std::move(owned));
+                                   });
     EXPECT_TRUE(Ctrl().IsCanShowInsertAd()) << "a new run";
 }
 
@@ -177,7 +182,8 @@ public:
         game_test::WorldOptions options;
         options.render = render;
         const auto path = dir.Path();
-        options.beforeLoad = [this, path, settings] {
+        options.beforeLoad = [this, path, settings]
+        {
             economy_test::TestTime::Install(path);
             auto owned = std::make_unique<engine::DesktopAdNetwork>(settings);
             net = owned.get();
@@ -218,7 +224,8 @@ TEST(AdCtrlOnTheSimulatedNetwork, ARewardedVideoWatchedToItsEndFinishesClosedEar
         {
             s.world->StepSeconds(2.1); // the countdown of real seconds
             const char* shots = std::getenv("KELVARO_SHOT_DIR");
-            const auto file = (shots && *shots ? std::filesystem::path(shots) : s.dir.Path()) / "rewarded_ad.png";
+            const auto file =
+                (shots && *shots ? std::filesystem::path(shots) : s.dir.Path()) / "rewarded_ad.png";
             ASSERT_TRUE(engine::Display::Instance()->Screenshot(file));
             EXPECT_GT(std::filesystem::file_size(file), 10000u);
         }
@@ -242,12 +249,14 @@ TEST(AdCtrlOnTheSimulatedNetwork, LoadsThatNeverFillAreRetriedEverySixSeconds)
     settings.fillRate = 0.0;
     SimulatedAds s(settings);
     int failures = 0, interFailures = 0;
-    s.net->AddListener([&](const engine::AdEvent& e) {
-        if (e.type == AdEventType::LoadFailed && e.format == AdFormat::Rewarded)
-            ++failures;
-        if (e.type == AdEventType::LoadFailed && e.format == AdFormat::Interstitial)
-            ++interFailures;
-    });
+    s.net->AddListener(
+        [&](const engine::AdEvent& e)
+        {
+            if (e.type == AdEventType::LoadFailed && e.format == AdFormat::Rewarded)
+                ++failures;
+            if (e.type == AdEventType::LoadFailed && e.format == AdFormat::Interstitial)
+                ++interFailures;
+        });
     ASSERT_TRUE(s.Until([&] { return failures == 1 && interFailures == 1; }));
     for (int attempt = 2; attempt <= 4; ++attempt)
     {

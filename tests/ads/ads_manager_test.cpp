@@ -34,7 +34,8 @@ TEST(AdsManager, SetUpWaitsForTheSdkThenLoadsEachKindAndCreatesTheBanner)
     s.world->StepFrames(30);
     EXPECT_EQ(s.net->sdkKey, AdsHelper::AD_APPLOVIN_SDK_KEY);
     EXPECT_EQ(s.net->Count("Initialize"), 1);
-    EXPECT_EQ(s.net->Count("LoadRewarded") + s.net->Count("LoadInterstitial") + s.net->Count("CreateBanner"), 0);
+    EXPECT_EQ(s.net->Count("LoadRewarded") + s.net->Count("LoadInterstitial") + s.net->Count("CreateBanner"),
+              0);
 
     s.net->initialized = true;
     s.world->StepFrames(1);
@@ -66,7 +67,8 @@ TEST(AdsManager, AFailedLoadIsRetriedEverySixSecondsOfRealTime)
         s.net->Raise(AdEventType::LoadFailed, AdFormat::Rewarded, REWARD, engine::AdError::NO_FILL);
         s.world->StepFrames(1);
         const double failedAt = engine::Time::RealTime();
-        const auto retried = s.world->StepUntil([&] { return s.net->Count("LoadRewarded") == attempt; }, 1000);
+        const auto retried =
+            s.world->StepUntil([&] { return s.net->Count("LoadRewarded") == attempt; }, 1000);
         ASSERT_TRUE(retried);
         EXPECT_NEAR(engine::Time::RealTime() - failedAt, 6.0, 1.5 / 60.0);
     }
@@ -102,13 +104,15 @@ TEST(AdsManager, ARewardedCloseFinishesOnlyWithItsRewardWithinAQuarterSecond)
         s.InitAndLoad();
         int finished = 0, failed = 0;
         ASSERT_TRUE(s.Ads().IsRADValid(REWARD));
-        s.Ads().ShowRAD(REWARD, [&] { ++finished; }, [&] { ++failed; });
+        s.Ads().ShowRAD(
+            REWARD, [&] { ++finished; }, [&] { ++failed; });
         EXPECT_EQ(s.net->Count("ShowRewarded"), 1);
         EXPECT_EQ(engine::Prefs::GetInt("ad_play_counts"), 1);
         s.world->StepFrames(5);
         if (c.rewardBeforeClose)
             s.net->Raise(AdEventType::RewardReceived, AdFormat::Rewarded, REWARD);
-        s.net->Raise(c.displayFails ? AdEventType::FailedToDisplay : AdEventType::Hidden, AdFormat::Rewarded, REWARD);
+        s.net->Raise(c.displayFails ? AdEventType::FailedToDisplay : AdEventType::Hidden, AdFormat::Rewarded,
+                     REWARD);
         s.world->StepFrames(1);
         EXPECT_EQ(s.net->Count("LoadRewarded"), 2) << "reloaded at once";
         EXPECT_FALSE(s.Ads().ShowingRAD);
@@ -137,7 +141,8 @@ TEST(AdsManager, TwoClosesInOneFrameFinishOnce)
     ScriptedAds s;
     s.InitAndLoad();
     int finished = 0, failed = 0;
-    s.Ads().ShowIAD(INTER, [&] { ++finished; }, [&] { ++failed; });
+    s.Ads().ShowIAD(
+        INTER, [&] { ++finished; }, [&] { ++failed; });
     s.net->Raise(AdEventType::Hidden, AdFormat::Interstitial, INTER);
     s.net->Raise(AdEventType::Hidden, AdFormat::Interstitial, INTER);
     s.world->StepFrames(1);
@@ -153,7 +158,8 @@ TEST(AdsManager, AnInterstitialWithoutAFailCallbackFinishesOnADisplayFailure)
     ScriptedAds s;
     s.InitAndLoad();
     int finished = 0;
-    s.Ads().ShowIAD(INTER, [&] { ++finished; }, nullptr);
+    s.Ads().ShowIAD(
+        INTER, [&] { ++finished; }, nullptr);
     s.net->Raise(AdEventType::FailedToDisplay, AdFormat::Interstitial, INTER, -5201);
     s.world->StepFrames(1);
     EXPECT_EQ(finished, 1);
@@ -168,10 +174,12 @@ TEST(AdsManager, AShowWithoutAReadyAdShowsNothingAndCallsNothing)
     s.net->initialized = true;
     s.world->StepFrames(1);
     int calls = 0;
-    s.Ads().ShowIAD(INTER, [&] { ++calls; }, [&] { ++calls; });
+    s.Ads().ShowIAD(
+        INTER, [&] { ++calls; }, [&] { ++calls; });
     EXPECT_TRUE(s.Ads().ShowingIAD);
     EXPECT_FALSE(s.Ads().OnAdsFinishAction) << "an interstitial keeps no callbacks without an ad";
-    s.Ads().ShowRAD(REWARD, [&] { ++calls; }, [&] { ++calls; });
+    s.Ads().ShowRAD(
+        REWARD, [&] { ++calls; }, [&] { ++calls; });
     EXPECT_TRUE(s.Ads().OnAdsFinishAction) << "a rewarded show keeps its callbacks all the same";
     s.world->StepFrames(60);
     EXPECT_EQ(calls, 0);
@@ -185,7 +193,8 @@ TEST(AdsManager, EventsFromAnotherThreadReachTheGameOnTheMainThread)
     s.InitAndLoad();
     const auto mainThread = std::this_thread::get_id();
     std::thread::id ranOn;
-    s.Ads().ShowIAD(INTER, [&] { ranOn = std::this_thread::get_id(); }, nullptr);
+    s.Ads().ShowIAD(
+        INTER, [&] { ranOn = std::this_thread::get_id(); }, nullptr);
     const int loadsBefore = s.net->Count("LoadInterstitial");
     s.net->RaiseOnOtherThread(AdEventType::Clicked, AdFormat::Interstitial, INTER);
     s.net->RaiseOnOtherThread(AdEventType::Hidden, AdFormat::Interstitial, INTER);
@@ -205,10 +214,12 @@ TEST(AdsManager, QueuedWorkThatThrowsIsLoggedAndTheRestRuns)
     ScriptedAds s;
     int ran = 0;
     s.Ads().RunOnMainThread([] { throw std::runtime_error("broken"); });
-    s.Ads().RunOnMainThread([&] {
-        ++ran;
-        s.Ads().RunOnMainThread([&] { ran += 10; }); // lands in the next frame
-    });
+    s.Ads().RunOnMainThread(
+        [&]
+        {
+            ++ran;
+            s.Ads().RunOnMainThread([&] { ran += 10; }); // lands in the next frame
+        });
     s.world->StepFrames(1);
     EXPECT_EQ(ran, 1);
     s.world->StepFrames(1);

@@ -35,7 +35,8 @@ inline std::vector<AdReport> QueuedAdReports(game_test::TestWorld& world)
     return out;
 }
 
-inline int CountReports(const std::vector<AdReport>& reports, const std::string& event, const std::string& unit)
+inline int CountReports(const std::vector<AdReport>& reports, const std::string& event,
+                        const std::string& unit)
 {
     int n = 0;
     for (const auto& r : reports)
@@ -65,13 +66,15 @@ public:
     explicit ScriptedAds(std::function<void()> before = {})
     {
         economy_test::TestTime::Reset();
-        world = economy_test::Launch(dir.Path(), [this, before] {
-            auto owned = std::make_unique<ScriptedAdNetwork>();
-            net = owned.get();
-            engine::Platform::SetAds(std::move(owned));
-            if (before)
-                before();
-        });
+        world = economy_test::Launch(dir.Path(),
+                                     [this, before]
+                                     {
+                                         auto owned = std::make_unique<ScriptedAdNetwork>();
+                                         net = owned.get();
+                                         engine::Platform::SetAds(std::move(owned));
+                                         if (before)
+                                             before();
+                                     });
     }
     ~ScriptedAds()
     {
@@ -98,8 +101,10 @@ public:
         Ads();
         net->initialized = true;
         world->StepFrames(1);
-        net->Raise(engine::AdEventType::Loaded, engine::AdFormat::Interstitial, GameSdk::AdsHelper::ADMOB_INTERSTITIAL_ID);
-        net->Raise(engine::AdEventType::Loaded, engine::AdFormat::Rewarded, GameSdk::AdsHelper::ADMOB_REWARDVIDEO_ID);
+        net->Raise(engine::AdEventType::Loaded, engine::AdFormat::Interstitial,
+                   GameSdk::AdsHelper::ADMOB_INTERSTITIAL_ID);
+        net->Raise(engine::AdEventType::Loaded, engine::AdFormat::Rewarded,
+                   GameSdk::AdsHelper::ADMOB_REWARDVIDEO_ID);
         world->StepFrames(1);
     }
 

@@ -40,14 +40,20 @@ public:
     void ShowBanner(std::string_view unit) override { calls.push_back({"ShowBanner", std::string(unit)}); }
     void HideBanner(std::string_view unit) override { calls.push_back({"HideBanner", std::string(unit)}); }
     void LoadInterstitial(std::string unit) override { calls.push_back({"LoadInterstitial", unit}); }
-    bool IsInterstitialReady(std::string_view unit) const override { return Ready(engine::AdFormat::Interstitial, unit); }
+    bool IsInterstitialReady(std::string_view unit) const override
+    {
+        return Ready(engine::AdFormat::Interstitial, unit);
+    }
     void ShowInterstitial(std::string unit) override
     {
         calls.push_back({"ShowInterstitial", unit});
         ready[{engine::AdFormat::Interstitial, unit}] = false;
     }
     void LoadRewarded(std::string unit) override { calls.push_back({"LoadRewarded", unit}); }
-    bool IsRewardedReady(std::string_view unit) const override { return Ready(engine::AdFormat::Rewarded, unit); }
+    bool IsRewardedReady(std::string_view unit) const override
+    {
+        return Ready(engine::AdFormat::Rewarded, unit);
+    }
     void ShowRewarded(std::string unit) override
     {
         calls.push_back({"ShowRewarded", unit});
@@ -58,7 +64,10 @@ public:
         listeners.emplace_back(++lastId, std::move(listener));
         return lastId;
     }
-    void RemoveListener(int id) override { std::erase_if(listeners, [id](const auto& l) { return l.first == id; }); }
+    void RemoveListener(int id) override
+    {
+        std::erase_if(listeners, [id](const auto& l) { return l.first == id; });
+    }
 
     void Poll() override
     {
@@ -94,11 +103,13 @@ public:
         e.type = type;
         e.format = format;
         e.adUnitId = std::move(unit);
-        std::thread worker([this, e] {
-            auto copy = e;
-            copy.raisedOn = std::this_thread::get_id();
-            Deliver(copy);
-        });
+        std::thread worker(
+            [this, e]
+            {
+                auto copy = e;
+                copy.raisedOn = std::this_thread::get_id();
+                Deliver(copy);
+            });
         worker.join();
     }
     /// Calls named `what` so far.

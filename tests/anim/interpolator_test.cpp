@@ -22,10 +22,10 @@ TEST(InterpolatorFactory, CurvesFromText)
                           {"ease-in 2", 0.5f, 0.25f},
                           {"sin 1", 0.25f, 1.0f},
                           {"linear", 0.3f, 0.3f},
-                          {"ease-in", 0.3f, 1.0f},       // no power: 0, a jump to the end
-                          {"ease-in x", 0.0f, 1.0f},     // unreadable power: 0 too
+                          {"ease-in", 0.3f, 1.0f},            // no power: 0, a jump to the end
+                          {"ease-in x", 0.0f, 1.0f},          // unreadable power: 0 too
                           {"bezier(0,0,1,1)", 0.25f, 0.125f}, // not known to the factory
-                          {"ease-in +3", 0.5f, 0.125f},  // a sign in front of the power is read
+                          {"ease-in +3", 0.5f, 0.125f},       // a sign in front of the power is read
                           {"", 0.75f, 0.875f}})
     {
         SCOPED_TRACE(c.text);
@@ -64,8 +64,10 @@ TEST(CubicBezierInterpolator, SolvesXAndEvaluatesY)
         float t;
         float y;
     };
-    for (const Point p : {Point{0.1f, 0.00376f}, {0.3f, 0.04740f}, {0.49f, 0.30142f}, {0.7f, 0.95260f}, {0.9f, 0.99624f}})
-        EXPECT_NEAR(steep.Interpolate(p.t), p.y, 1e-2f) << p.t; // x is solved to 1e-5: y follows a steep slope
+    for (const Point p :
+         {Point{0.1f, 0.00376f}, {0.3f, 0.04740f}, {0.49f, 0.30142f}, {0.7f, 0.95260f}, {0.9f, 0.99624f}})
+        EXPECT_NEAR(steep.Interpolate(p.t), p.y, 1e-2f)
+            << p.t; // x is solved to 1e-5: y follows a steep slope
 }
 
 TEST(CubicBezierInterpolator, RefusesBadControlPointsAndTexts)
@@ -75,10 +77,11 @@ TEST(CubicBezierInterpolator, RefusesBadControlPointsAndTexts)
         const char* text;
         const char* message;
     };
-    for (const Case& c : {Case{"bezier(1, 2)", "Cannot parse CubicBezierInterpolator: bezier(1, 2)"},
-                          {"bezier(0.1, 0.2, 0.3)", "Cannot parse CubicBezierInterpolator: bezier(0.1, 0.2, 0.3)"},
-                          {"curve(0,0,1,1)", "Cannot parse CubicBezierInterpolator: curve(0,0,1,1)"},
-                          {"bezier 0,0,1,1", "Cannot parse CubicBezierInterpolator: bezier 0,0,1,1"}})
+    for (const Case& c :
+         {Case{"bezier(1, 2)", "Cannot parse CubicBezierInterpolator: bezier(1, 2)"},
+          {"bezier(0.1, 0.2, 0.3)", "Cannot parse CubicBezierInterpolator: bezier(0.1, 0.2, 0.3)"},
+          {"curve(0,0,1,1)", "Cannot parse CubicBezierInterpolator: curve(0,0,1,1)"},
+          {"bezier 0,0,1,1", "Cannot parse CubicBezierInterpolator: bezier 0,0,1,1"}})
     {
         try
         {

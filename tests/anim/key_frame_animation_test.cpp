@@ -79,12 +79,18 @@ TEST(KeyFrameChannel, SamplesSegmentsHoldsTheEndAndLoopsBackToTheWrapKey)
     // A wrap key at time 0 loops the whole channel.
     const std::vector<float> whole{0, 0, 10, 100, 0, 999};
     const Case cases[] = {
-        {"before the start", rise, -5, 0},       {"inside the first segment", rise, 5, 50},
-        {"on a key", rise, 10, 100},             {"inside the second segment", rise, 15, 75},
-        {"past the end: held", rise, 25, 50},    {"single key", {3, 7}, 40, 7},
-        {"loop, before the wrap key", loop, 3, 30}, {"loop, first turn", loop, 15, 50},
-        {"loop, turned back", loop, 25, 100},    {"loop, at the end", loop, 20, 50},
-        {"whole loop", whole, 15, 50},           {"whole loop, second turn", whole, 22, 20},
+        {"before the start", rise, -5, 0},
+        {"inside the first segment", rise, 5, 50},
+        {"on a key", rise, 10, 100},
+        {"inside the second segment", rise, 15, 75},
+        {"past the end: held", rise, 25, 50},
+        {"single key", {3, 7}, 40, 7},
+        {"loop, before the wrap key", loop, 3, 30},
+        {"loop, first turn", loop, 15, 50},
+        {"loop, turned back", loop, 25, 100},
+        {"loop, at the end", loop, 20, 50},
+        {"whole loop", whole, 15, 50},
+        {"whole loop, second turn", whole, 22, 20},
     };
     for (const Case& c : cases)
     {
@@ -125,8 +131,16 @@ TEST(KeyFrameTimes, ReadsNumbersSecondsFramesAndPercent)
         json value;
         float expected;
     };
-    for (const Case& c : {Case{"1-12", 36}, {"50%", 0.5f}, {"-5", -5}, {" 7 ", 7}, {"", 0}, {"0-6", 6},
-                          {" 2 - 3 ", 51}, {12.5, 12.5f}, {json(nullptr), 0}, {"-1-2", -22}})
+    for (const Case& c : {Case{"1-12", 36},
+                          {"50%", 0.5f},
+                          {"-5", -5},
+                          {" 7 ", 7},
+                          {"", 0},
+                          {"0-6", 6},
+                          {" 2 - 3 ", 51},
+                          {12.5, 12.5f},
+                          {json(nullptr), 0},
+                          {"-1-2", -22}})
     {
         SCOPED_TRACE(c.value.dump());
         EXPECT_FLOAT_EQ(KeyFrameAnimation::ReadTime(c.value), c.expected);
@@ -154,8 +168,8 @@ TEST(KeyFrameParse, ChildrenSpawnFromTheFirstSiblingAndBadFilesThrow)
     EXPECT_EQ(anim->children[1]->alpha_frames, (std::vector<float>{0, 1, 6, 0.5f}));
     EXPECT_EQ(anim->children[1]->scale_px, 1.0f);
     EXPECT_TRUE(anim->children[2]->alpha_frames.empty());
-    for (const char* bad : {"[]", "{\"fps\": \"x\"}", "{\"fps\": 1e300}", "{\"translate_frames\": {}}", "{\"children\": [3]}", "{",
-                            "{\"end_time\": \"soon\"}"})
+    for (const char* bad : {"[]", "{\"fps\": \"x\"}", "{\"fps\": 1e300}", "{\"translate_frames\": {}}",
+                            "{\"children\": [3]}", "{", "{\"end_time\": \"soon\"}"})
     {
         SCOPED_TRACE(bad);
         EXPECT_ANY_THROW(KeyFrameAnimation::Parse(bad));
@@ -210,8 +224,9 @@ TEST_F(KeyFrameTest, RestoreOnEndDecidesWhereTheNextAnimationStarts)
     {
         SCOPED_TRACE(restore);
         RectTransform& rect = MakeRect("Mover", *canvas_, {100, 100}, {10, 20});
-        const std::string file = std::string(R"({"end_time": 4, "restore_on_end": )") + (restore ? "true" : "false") +
-                                 R"(, "translate_frames": [0, 0, 0, 4, 100, 0], "translate_interpolator": "linear"})";
+        const std::string file =
+            std::string(R"({"end_time": 4, "restore_on_end": )") + (restore ? "true" : "false") +
+            R"(, "translate_frames": [0, 0, 0, 4, 100, 0], "translate_interpolator": "linear"})";
         UIAnimationManager::StartAnimation(TextAsset{"move", file}, rect.GetTransform());
         engine_->StepFrames(20);
         EXPECT_NEAR(rect.GetTransform().LocalPosition().x, 110.0f, 1e-3f);
@@ -274,7 +289,8 @@ TEST_F(KeyFrameTest, ChildrenNextAnimationsAndMissingFiles)
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(Near(root.GetTransform().LocalScale(), {2, 2, 1})); // the next file ran on the same object
 
-    EXPECT_THROW(UIAnimationManager::StartAnimation("no_such_file", root.GetTransform()), ResourceNotFoundError);
+    EXPECT_THROW(UIAnimationManager::StartAnimation("no_such_file", root.GetTransform()),
+                 ResourceNotFoundError);
     Write("bad_next", R"({"next_anim": "not_there"})");
     EXPECT_THROW(UIAnimationManager::StartAnimation("bad_next", root.GetTransform()), ResourceNotFoundError);
 }
@@ -320,10 +336,10 @@ TEST_F(KeyFrameTest, AFasterChildPassesTheEndOnceWhileItsParentRuns)
 {
     RectTransform& root = MakeRect("Root", *canvas_, {100, 100});
     MakeImage("Child", root.GetObject(), {10, 10});
-    const auto anim = UIAnimationManager::StartAnimation(
-        TextAsset{"c", R"({"end_time": 12, "alpha_frames": [0, 1, 12, 0.5],
+    const auto anim =
+        UIAnimationManager::StartAnimation(TextAsset{"c", R"({"end_time": 12, "alpha_frames": [0, 1, 12, 0.5],
                          "children": [{"name": "Child", "fps": 96, "scale_frames": [0, 1, 12, 2]}]})"},
-        root.GetTransform());
+                                           root.GetTransform());
     ASSERT_EQ(anim->children.size(), 1u);
     int childEnds = 0;
     bool ended = false;

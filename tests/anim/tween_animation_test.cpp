@@ -168,7 +168,8 @@ TEST_F(TweenTest, ASpringRepeatedWithReverseGoesThereAndBack)
     }
     EXPECT_EQ(ends, 1);
     EXPECT_NEAR(farthest, 300.0f, 1.0f) << "the first play reaches the end";
-    EXPECT_NEAR(rect.GetTransform().LocalPosition().x, 0.0f, 1e-2f) << "the reversed play comes back to the start";
+    EXPECT_NEAR(rect.GetTransform().LocalPosition().x, 0.0f, 1e-2f)
+        << "the reversed play comes back to the start";
 }
 
 TEST_F(TweenTest, AlphaGoesToTheCanvasGroupOfAParentAndScaleRotateFollow)

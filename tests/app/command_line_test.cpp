@@ -4,7 +4,6 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -32,14 +31,27 @@ TEST(CommandLineTest, GameOptions)
 TEST(CommandLineTest, BadCommandLinesAreRefusedWithAReason)
 {
     const std::vector<std::vector<std::string>> bad = {
-        {"--bogus"},          {"--fixed-dt"},          {"--fixed-dt", "0"},       {"--fixed-dt", "abc"},
-        {"--fixed-dt", "1e-30"}, {"--fixed-dt", "0.00009"},
-        {"--size", "100"},    {"--size", "0x10"},      {"--seed", "-1"},          {"--seconds", "nan"},
-        {"prefs"},            {"prefs", "get"},        {"prefs", "set", "k"},     {"prefs", "frob", "k"},
-        {"prefs", "dump", "--headless"}, {"prefs", "set", "k", "v", "--type", "bool"},
-        {"--scene"},          {"--scene", "menu"},
+        {"--bogus"},
+        {"--fixed-dt"},
+        {"--fixed-dt", "0"},
+        {"--fixed-dt", "abc"},
+        {"--fixed-dt", "1e-30"},
+        {"--fixed-dt", "0.00009"},
+        {"--size", "100"},
+        {"--size", "0x10"},
+        {"--seed", "-1"},
+        {"--seconds", "nan"},
+        {"prefs"},
+        {"prefs", "get"},
+        {"prefs", "set", "k"},
+        {"prefs", "frob", "k"},
+        {"prefs", "dump", "--headless"},
+        {"prefs", "set", "k", "v", "--type", "bool"},
+        {"--scene"},
+        {"--scene", "menu"},
         // Nothing is drawn: the screenshot would fail only after the whole run.
-        {"--no-render", "--screenshot", "p.png"}, {"--screenshot", "p.png", "--no-render"},
+        {"--no-render", "--screenshot", "p.png"},
+        {"--screenshot", "p.png", "--no-render"},
     };
     for (const auto& args : bad)
     {
@@ -53,7 +65,8 @@ TEST(CommandLineTest, BadCommandLinesAreRefusedWithAReason)
 TEST(PrefsCommandTest, SetGetDumpDelete)
 {
     testing_support::TempDir dir;
-    auto run = [&](std::vector<std::string> args, std::string* out = nullptr) {
+    auto run = [&](std::vector<std::string> args, std::string* out = nullptr)
+    {
         args.push_back("--data-dir");
         args.push_back(dir.Path().string());
         const auto parsed = ParseCommandLine(args);
@@ -87,7 +100,8 @@ TEST(PrefsCommandTest, SetGetDumpDelete)
 TEST(PrefsCommandTest, NumbersThatAreNotFiniteAreNoFloats)
 {
     testing_support::TempDir dir;
-    auto run = [&](std::vector<std::string> args, std::string* out = nullptr) {
+    auto run = [&](std::vector<std::string> args, std::string* out = nullptr)
+    {
         args.push_back("--data-dir");
         args.push_back(dir.Path().string());
         const auto parsed = ParseCommandLine(args);
@@ -116,7 +130,8 @@ TEST(PrefsCommandTest, NumbersThatAreNotFiniteAreNoFloats)
 TEST(PrefsCommandTest, TextThatIsNotUtf8PrintsReplaced)
 {
     testing_support::TempDir dir;
-    auto run = [&](std::vector<std::string> args, std::string* out = nullptr) {
+    auto run = [&](std::vector<std::string> args, std::string* out = nullptr)
+    {
         args.push_back("--data-dir");
         args.push_back(dir.Path().string());
         const auto parsed = ParseCommandLine(args);

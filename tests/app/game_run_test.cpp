@@ -9,12 +9,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -308,7 +308,8 @@ TEST(GameRun, ARecordTheDiskRefusesFailsAndKeepsItsWholeLines)
     StoreBestScore(data, 4321);
     RunResult r = RunGame(ShortRun(data, {"--no-render", "--autoplay", "--record", "/dev/full"}, "60"));
     EXPECT_EQ(r.code, 1) << r.err;
-    EXPECT_NE(r.err.find("cannot write the input record /dev/full: No space left on device"), std::string::npos)
+    EXPECT_NE(r.err.find("cannot write the input record /dev/full: No space left on device"),
+              std::string::npos)
         << r.err;
 
     const fs::path disk = tmp / "disk";
@@ -352,7 +353,8 @@ TEST(GameRun, PrefsReadsAReadOnlyFolder)
     std::set<std::string> before;
     for (const auto& entry : fs::directory_iterator(data))
         before.insert(entry.path().filename().string());
-    ASSERT_EQ(::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    ASSERT_EQ(::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
     const fs::path out = tmp / "out.txt";
     const auto prefs = [&](std::vector<std::string> args)
     {
@@ -384,9 +386,9 @@ TEST(GameRun, PrefsReadsAReadOnlyFolder)
 
 // What the player earned wins over reports and logs on a disk that fills up: ten minutes of
 // play with the statistics server away (the queue grows) and the log on, on a 256 KiB tmpfs
-// and under a 64 KiB file-size limit (without the log there: standard error is a file too). The best score of the run is in the store at the end,
-// nothing is "lost at close", and on the small disk the queue keeps only its newest reports
-// and counts the ones it dropped. (Before, the store's log and the queue took the room and
+// and under a 64 KiB file-size limit (without the log there: standard error is a file too). The best score of
+// the run is in the store at the end, nothing is "lost at close", and on the small disk the queue keeps only
+// its newest reports and counts the ones it dropped. (Before, the store's log and the queue took the room and
 // the best score was lost.)
 TEST(GameRun, ThePlayersProgressWinsOverReportsAndLogsOnAFullDisk)
 {
@@ -466,13 +468,15 @@ TEST(GameRun, DataFolderFilesThatAreNoRegularFilesAreRefused)
     };
     const Case cases[] = {
         {"queue FIFO", "post_datas.txt", Case::Fifo, 0, "post_datas.txt: is not a regular file", true},
-        {"queue to /dev/zero", "post_datas.txt", Case::LinkToZero, 0, "post_datas.txt: is a symbolic link", true},
+        {"queue to /dev/zero", "post_datas.txt", Case::LinkToZero, 0, "post_datas.txt: is a symbolic link",
+         true},
         {"install id FIFO", "install_id", Case::Fifo, 0, "", true},
         {"install id to /dev/zero", "install_id", Case::LinkToZero, 0, "", true},
         {"lock linked", "kelvaro.lock", Case::LinkToPrecious, 1, "kelvaro.lock: is a symbolic link", false},
         {"lock FIFO", "kelvaro.lock", Case::Fifo, 1, "kelvaro.lock: is not a regular file", false},
         {"log linked", "Log/log.txt", Case::LinkToPrecious, 0, "", false},
-        {"settings linked", "prefs.sqlite", Case::LinkToPrecious, 1, "prefs.sqlite: is a symbolic link", false},
+        {"settings linked", "prefs.sqlite", Case::LinkToPrecious, 1, "prefs.sqlite: is a symbolic link",
+         false},
     };
     for (const Case& c : cases)
     {

@@ -11,13 +11,13 @@
 #include <SDL_image.h>
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -331,15 +331,16 @@ TEST(LabStop, FinishedRoundsAreReportedCutOnesLeftOutAndTheExitSaysSo)
         }
         EXPECT_GE(reported, 2);
         EXPECT_LT(reported, 12);
-        const std::string stopped = std::string("stopped by ") + (signo == SIGINT ? "SIGINT" : "SIGTERM") + ": " +
-                                    std::to_string(reported) + " finished round(s) reported, ";
+        const std::string stopped = std::string("stopped by ") + (signo == SIGINT ? "SIGINT" : "SIGTERM") +
+                                    ": " + std::to_string(reported) + " finished round(s) reported, ";
         EXPECT_NE(err.find(stopped), std::string::npos) << err;
         std::ifstream table(out + "/table.txt");
         std::stringstream text;
         text << table.rdbuf();
         const std::string n = std::to_string(reported);
         EXPECT_NE(text.str().find(" " + n + " (" + n + ")\n"), std::string::npos)
-            << "the table counts the finished rounds only:\n" << text.str();
+            << "the table counts the finished rounds only:\n"
+            << text.str();
     }
 }
 } // namespace

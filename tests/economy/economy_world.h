@@ -19,13 +19,13 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <functional>
-#include <thread>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace economy_test
@@ -66,7 +66,8 @@ struct TestTime
     static constexpr std::chrono::hours START{24 * 365 * 56 + 24 * 14};
     static inline std::chrono::system_clock::time_point wall{START};
     static inline std::chrono::steady_clock::time_point steady{};
-    static inline std::atomic<std::int64_t> network{std::chrono::duration_cast<std::chrono::seconds>(START).count()};
+    static inline std::atomic<std::int64_t> network{
+        std::chrono::duration_cast<std::chrono::seconds>(START).count()};
     static inline std::atomic<bool> networkUp{true};
     /// The trusted clock's offset at launch, as `--clock-offset-hours` gives it.
     static inline double offsetHours = 0.0;
@@ -89,7 +90,8 @@ struct TestTime
     /// Local ticks of the network time as the service answers it now.
     static std::int64_t NetworkTicks()
     {
-        const std::int64_t utc = engine::Clock::UNIX_EPOCH_TICKS + network.load() * engine::Clock::TICKS_PER_SECOND;
+        const std::int64_t utc =
+            engine::Clock::UNIX_EPOCH_TICKS + network.load() * engine::Clock::TICKS_PER_SECOND;
         return utc + engine::Clock::LocalOffsetSeconds(utc) * engine::Clock::TICKS_PER_SECOND;
     }
     /// The clocks as a launch reads them: the wall clock now, then monotonic time; the time
@@ -100,8 +102,10 @@ struct TestTime
         engine::Platform::SetTrustedTime(std::make_unique<engine::DesktopTrustedClock>(offsetHours, sources));
         net::AsyncTaskScheduler::ResetForNewRun();
         net::DateTimeManager::ResetForNewRun();
-        net::DateTimeManager::WORLD_TIME_API = TimeService::Get().BaseUrl() + net::DateTimeManager::WORLD_TIME_PATH;
-        net::DateTimeManager::WORLD_CLOCK_API = TimeService::Get().BaseUrl() + net::DateTimeManager::WORLD_CLOCK_PATH;
+        net::DateTimeManager::WORLD_TIME_API =
+            TimeService::Get().BaseUrl() + net::DateTimeManager::WORLD_TIME_PATH;
+        net::DateTimeManager::WORLD_CLOCK_API =
+            TimeService::Get().BaseUrl() + net::DateTimeManager::WORLD_CLOCK_PATH;
         engine::HostSettings host;
         host.dataDir = dataDir;
         host.openLinks = false;
@@ -115,7 +119,8 @@ inline std::unique_ptr<game_test::TestWorld> Launch(const std::filesystem::path&
                                                     std::function<void()> before = {})
 {
     game_test::WorldOptions options;
-    options.beforeLoad = [dataDir, before] {
+    options.beforeLoad = [dataDir, before]
+    {
         TestTime::Install(dataDir);
         if (before)
             before();
@@ -135,13 +140,17 @@ inline std::unique_ptr<game_test::TestWorld> Launch(const std::filesystem::path&
 
 inline TimeService::TimeService()
 {
-    _server.Get(net::DateTimeManager::WORLD_TIME_PATH, [](const httplib::Request&, httplib::Response& res) {
-        if (!TestTime::networkUp)
-            res.status = 503;
-        else
-            res.set_content("{\"unixtime\": " + std::to_string(TestTime::network.load()) + "}", "application/json");
-    });
-    _server.Get(net::DateTimeManager::WORLD_CLOCK_PATH, [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
+    _server.Get(net::DateTimeManager::WORLD_TIME_PATH,
+                [](const httplib::Request&, httplib::Response& res)
+                {
+                    if (!TestTime::networkUp)
+                        res.status = 503;
+                    else
+                        res.set_content("{\"unixtime\": " + std::to_string(TestTime::network.load()) + "}",
+                                        "application/json");
+                });
+    _server.Get(net::DateTimeManager::WORLD_CLOCK_PATH,
+                [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
     _port = _server.bind_to_any_port("127.0.0.1");
     // Bound and listening already: a request made before the thread runs waits in the queue.
     _thread = std::thread([this] { _server.listen_after_bind(); });

@@ -72,7 +72,8 @@ TEST_F(Ledger, BalancesNeverGoBelowZeroAndGrantsNeedAConnection)
     EXPECT_EQ(game::NetErrorPanel::ShownCount(), 2);
 
     std::optional<bool> launched;
-    L().LaunchEvent(1, [&](bool ok, const game::RewardInCustomEvent*) { launched = ok; }, 1);
+    L().LaunchEvent(
+        1, [&](bool ok, const game::RewardInCustomEvent*) { launched = ok; }, 1);
     EXPECT_EQ(launched, false);
     EXPECT_FLOAT_EQ(L().GetCash(), 0.1f);
 }
@@ -85,9 +86,9 @@ TEST_F(Ledger, APoolGrantPaysItsValueAndLeavesTheCountersAlone)
     int heard = 0;
     L().SetUpdateUserStaticAction([&](bool changed) { return heard += changed ? 1 : 0, true; });
 
-    L().LaunchEvent(2, finish, 1);                    // cash
-    L().LaunchEvent(10, finish, 1);                   // coins
-    L().LaunchEvent(3, finish, 2);                    // another kind of event grants nothing
+    L().LaunchEvent(2, finish, 1);                       // cash
+    L().LaunchEvent(10, finish, 1);                      // coins
+    L().LaunchEvent(3, finish, 2);                       // another kind of event grants nothing
     L().LaunchEvent(4, LocalBonanza::FinishAction{}, 1); // no callback
     EXPECT_EQ(answers, (std::vector<bool>{true, true, true}));
     EXPECT_FLOAT_EQ(L().GetCash(), pools[1].m_Value + pools[3].m_Value);
@@ -198,10 +199,12 @@ TEST_F(Ledger, AnswersAreBookedAgainstThePendingPoolOnce)
 
     // A callback that asks again keeps the new ask's callback.
     int calls = 0;
-    BonanzaHelper::SetCallBack([&](BonanzaGetResult, int, float, float) {
-        ++calls;
-        BonanzaHelper::SetCallBack([&](BonanzaGetResult, int, float, float) { calls += 10; });
-    });
+    BonanzaHelper::SetCallBack(
+        [&](BonanzaGetResult, int, float, float)
+        {
+            ++calls;
+            BonanzaHelper::SetCallBack([&](BonanzaGetResult, int, float, float) { calls += 10; });
+        });
     BonanzaHelper::GetMoneyReward(BonanzaGetResult::Success, 0, 0, 0);
     BonanzaHelper::GetMoneyReward(BonanzaGetResult::Success, 0, 0, 0);
     EXPECT_EQ(calls, 11);

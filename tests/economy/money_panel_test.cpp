@@ -24,7 +24,8 @@ namespace
 {
 using game::MoneyPanel;
 
-constexpr const char* PAID_INSTALL = R"({"af_status":"Non-organic","media_source":"Facebook Ads","is_fb":true})";
+constexpr const char* PAID_INSTALL =
+    R"({"af_status":"Non-organic","media_source":"Facebook Ads","is_fb":true})";
 
 /// Where pictures of the tests go: $KELVARO_SHOT_DIR, else the test's temporary folder.
 std::filesystem::path ShotDir(const testing_support::TempDir& fallback)
@@ -37,16 +38,14 @@ class MoneyPanelOnHud : public ::testing::Test
 {
 protected:
     void SetUp() override { TestTime::Reset(); }
-    void TearDown() override
-    {
-        world.reset();
-    }
+    void TearDown() override { world.reset(); }
     void Start(bool paid, bool render = false)
     {
         game_test::WorldOptions options;
         options.render = render;
         const auto path = dir.Path();
-        options.beforeLoad = [paid, path] {
+        options.beforeLoad = [paid, path]
+        {
             TestTime::Install(path);
             if (paid)
                 engine::Prefs::SetString("appsflyer_data", PAID_INSTALL);
@@ -70,7 +69,8 @@ TEST_F(MoneyPanelOnHud, TheCashButtonShowsToMoneyUsersOnly)
         testing_support::TempDir own;
         game_test::WorldOptions options;
         const auto path = own.Path();
-        options.beforeLoad = [paid, path] {
+        options.beforeLoad = [paid, path]
+        {
             TestTime::Install(path);
             if (paid)
                 engine::Prefs::SetString("appsflyer_data", PAID_INSTALL);
@@ -157,8 +157,14 @@ TEST(MoneyPanelText, AmountsReadAsThePlayerExpects)
         float gold;
         const char* text;
     };
-    for (const Case c : {Case{10000.0f, "10000"}, {10000.5f, "10.00k"}, {12500.0f, "12.50k"}, {0.5f, "0.50"},
-                         {250.0f, "250"}, {0.0f, "0"}, {1.005f, "1.01"}, {2500000.0f, "2500.00k"}})
+    for (const Case c : {Case{10000.0f, "10000"},
+                         {10000.5f, "10.00k"},
+                         {12500.0f, "12.50k"},
+                         {0.5f, "0.50"},
+                         {250.0f, "250"},
+                         {0.0f, "0"},
+                         {1.005f, "1.01"},
+                         {2500000.0f, "2500.00k"}})
         EXPECT_EQ(MoneyPanel::GetMoneyStr(c.gold), c.text) << c.gold;
 }
 

@@ -1,8 +1,8 @@
 /** @file
  * Daily state and reward pools on the real scene: the 22-hour day across launches on the
  * network time (a loopback time service) and, without it, on the last check counted on with
- * monotonic time, whatever the device clock says; pool activation, the failure counter's blocking, the ad counter's reports,
- * and stored text that does not read.
+ * monotonic time, whatever the device clock says; pool activation, the failure counter's blocking, the ad
+ * counter's reports, and stored text that does not read.
  */
 #include "economy/day_clock.h"
 #include "economy/money_text.h"
@@ -121,7 +121,8 @@ TEST_F(DailyState, ADayThatBeginsWhileTheGameRunsWaitsForTheNextLaunch)
     EXPECT_EQ(PropCtrl::State().s_LoginDays, 1);
     EXPECT_EQ(PropCtrl::GetRewardLeftTime(), 0);
     world.reset();
-    world = Launch(dir.Path()); // the monotonic clock does not survive a restart; the network time did not move
+    world =
+        Launch(dir.Path()); // the monotonic clock does not survive a restart; the network time did not move
     EXPECT_EQ(PropCtrl::State().s_LoginDays, 1) << "a restart asks the network time again, which stood still";
     Relaunch(22h);
     EXPECT_EQ(PropCtrl::State().s_LoginDays, 2);
@@ -137,8 +138,9 @@ TEST_F(DailyState, MovingTheDeviceClockOpensNoDayOnlineOrOffline)
         std::chrono::minutes device;
         bool networkUp;
     };
-    for (const Step& step : {Step{"device 22 h ahead", 22h, true}, Step{"device another 30 h ahead, offline", 30h, false},
-                             Step{"device 3 days back", -72h, true}, Step{"device back again, offline", -24h, false}})
+    for (const Step& step :
+         {Step{"device 22 h ahead", 22h, true}, Step{"device another 30 h ahead, offline", 30h, false},
+          Step{"device 3 days back", -72h, true}, Step{"device back again, offline", -24h, false}})
     {
         SCOPED_TRACE(step.what);
         world.reset();
@@ -162,12 +164,14 @@ TEST_F(DailyState, ADayStartedOnAClockSetFarAheadStartsAgainOnTheNetworkTime)
 {
     // An install whose device clock once ran a year ahead stored its day start and last check there.
     const std::int64_t yearAhead = TestTime::NetworkTicks() + 365LL * 86400 * engine::Clock::TICKS_PER_SECOND;
-    world = Launch(dir.Path(), [&] {
-        Prefs::SetInt("login_days", 3);
-        Prefs::SetInt("game_version", 2);
-        Prefs::SetString("last_reward_Time", std::to_string(yearAhead));
-        Prefs::SetString("last_loginTime", std::to_string(yearAhead));
-    });
+    world = Launch(dir.Path(),
+                   [&]
+                   {
+                       Prefs::SetInt("login_days", 3);
+                       Prefs::SetInt("game_version", 2);
+                       Prefs::SetString("last_reward_Time", std::to_string(yearAhead));
+                       Prefs::SetString("last_loginTime", std::to_string(yearAhead));
+                   });
     EXPECT_EQ(PropCtrl::State().s_LoginDays, 3);
     EXPECT_EQ(Prefs::GetString("last_reward_Time"), std::to_string(TestTime::NetworkTicks()));
     EXPECT_EQ(Prefs::GetString("last_loginTime"), std::to_string(TestTime::NetworkTicks()));
@@ -277,7 +281,8 @@ TEST_F(DailyState, TodaysQuotaOfAPool)
     PropCtrl::GetRewardID(active.m_ID);
     EXPECT_EQ(active.GetTodayUseAmount(), -1) << "an exceeded limit reads below 0";
 
-    const auto inactive = std::find_if(pools.begin(), pools.end(), [](const auto& p) { return !p.IsActivePool(); });
+    const auto inactive =
+        std::find_if(pools.begin(), pools.end(), [](const auto& p) { return !p.IsActivePool(); });
     ASSERT_NE(inactive, pools.end());
     EXPECT_TRUE(inactive->IsCanUse());
     EXPECT_EQ(inactive->GetTodayUseAmount(), 0) << "an inactive pool has no quota whatever its limits";
@@ -290,13 +295,16 @@ TEST_F(DailyState, TodaysQuotaOfAPool)
     }
 
     // A pool whose lifetime count has reached its life limit pays no more, whatever is left today.
-    const auto lifelong = std::find_if(pools.begin(), pools.end(), [](const auto& p) {
-        return p.IsActivePool() && p.m_LifeLimit > 0 && p.m_DayLimit > 0 && PropCtrl::TodayCount(p.m_ID) == 0;
-    });
+    const auto lifelong = std::find_if(pools.begin(), pools.end(),
+                                       [](const auto& p) {
+                                           return p.IsActivePool() && p.m_LifeLimit > 0 && p.m_DayLimit > 0 &&
+                                                  PropCtrl::TodayCount(p.m_ID) == 0;
+                                       });
     ASSERT_NE(lifelong, pools.end());
     const int spentId = lifelong->m_ID, lifeLimit = lifelong->m_LifeLimit;
     world.reset(); // the pools above belong to that launch
-    world = Launch(dir.Path(), [&] { Prefs::SetInt("life_reward_pool_count_" + std::to_string(spentId), lifeLimit); });
+    world = Launch(dir.Path(),
+                   [&] { Prefs::SetInt("life_reward_pool_count_" + std::to_string(spentId), lifeLimit); });
     const game::CRewardPool& spent = game::DataMgr::RewardPools()[static_cast<std::size_t>(spentId - 1)];
     EXPECT_EQ(PropCtrl::TodayCount(spent.m_ID), 0);
     EXPECT_FALSE(spent.IsCanUse());
@@ -317,10 +325,12 @@ TEST_F(DailyState, TheFortyFifthAdReportsAlwaysTheFifteenthOnlyOnDayOne)
         SCOPED_TRACE(std::to_string(c.loginDays) + " days, " + std::to_string(c.ads) + " ads");
         testing_support::TempDir own;
         TestTime::Reset();
-        world = Launch(own.Path(), [&] {
-            if (c.loginDays > 1)
-                Prefs::SetInt("login_days", c.loginDays - 1);
-        });
+        world = Launch(own.Path(),
+                       [&]
+                       {
+                           if (c.loginDays > 1)
+                               Prefs::SetInt("login_days", c.loginDays - 1);
+                       });
         ASSERT_EQ(PropCtrl::State().s_LoginDays, c.loginDays);
         for (int i = 0; i < c.ads; ++i)
             PropCtrl::AddPlayAdCounts();
@@ -337,13 +347,15 @@ TEST_F(DailyState, TheFortyFifthAdReportsAlwaysTheFifteenthOnlyOnDayOne)
 
 TEST_F(DailyState, StoredTextThatDoesNotReadTakesItsDefault)
 {
-    world = Launch(dir.Path(), [] {
-        Prefs::SetInt("login_days", 4);
-        Prefs::SetInt("game_version", 1);
-        Prefs::SetString("last_reward_Time", "yesterday");
-        Prefs::SetString("last_loginTime", "12x");
-        Prefs::SetString("s_ActiveRewardPool", "1;x;;3;99999999999;");
-    });
+    world = Launch(dir.Path(),
+                   []
+                   {
+                       Prefs::SetInt("login_days", 4);
+                       Prefs::SetInt("game_version", 1);
+                       Prefs::SetString("last_reward_Time", "yesterday");
+                       Prefs::SetString("last_loginTime", "12x");
+                       Prefs::SetString("s_ActiveRewardPool", "1;x;;3;99999999999;");
+                   });
     EXPECT_EQ(PropCtrl::State().s_LoginDays, 5) << "an unreadable day start reads as never: a new day";
     EXPECT_EQ(PropCtrl::State().s_ActiveRewardPool[0], 1);
     EXPECT_EQ(PropCtrl::State().s_ActiveRewardPool[1], 3);
@@ -386,8 +398,9 @@ TEST(RewardPoolSheet, ABrokenSheetIsRefusedAndTheOldTableKept)
     EXPECT_FLOAT_EQ(game::DataMgr::RewardPools()[0].m_Value, 0.5f);
     EXPECT_EQ(game::DataMgr::RewardPools()[0].m_DayLimit, 2);
 
-    for (const std::string& bad : std::vector<std::string>{"{}", "[" + row + "," + row + "]", R"([{"id": 1}])",
-                                   R"([{"id": 1, "pool_id": 1, "day_limit": 1, "life_limit": 1, "reward_type": 1,
+    for (const std::string& bad : std::vector<std::string>{
+             "{}", "[" + row + "," + row + "]", R"([{"id": 1}])",
+             R"([{"id": 1, "pool_id": 1, "day_limit": 1, "life_limit": 1, "reward_type": 1,
                                         "value": "half", "active_day": 1}])"})
     {
         SCOPED_TRACE(bad);
@@ -404,9 +417,18 @@ TEST(MoneyText, FixedTwoRoundsTheShortestDecimalHalfAwayFromZero)
         float value;
         const char* text;
     };
-    for (const Case c : {Case{0.5f, "0.50"}, {0.005f, "0.01"}, {0.004f, "0.00"}, {1.005f, "1.01"}, {12.5f, "12.50"},
-                         {9.995f, "10.00"}, {99.999f, "100.00"}, {-0.125f, "-0.13"}, {-0.001f, "0.00"},
-                         {0.0f, "0.00"}, {1234567.0f, "1234567.00"}, {0.1f, "0.10"}})
+    for (const Case c : {Case{0.5f, "0.50"},
+                         {0.005f, "0.01"},
+                         {0.004f, "0.00"},
+                         {1.005f, "1.01"},
+                         {12.5f, "12.50"},
+                         {9.995f, "10.00"},
+                         {99.999f, "100.00"},
+                         {-0.125f, "-0.13"},
+                         {-0.001f, "0.00"},
+                         {0.0f, "0.00"},
+                         {1234567.0f, "1234567.00"},
+                         {0.1f, "0.10"}})
         EXPECT_EQ(game::MoneyText::Fixed2(c.value), c.text) << c.value;
     EXPECT_EQ(game::MoneyText::Shortest(0.1f), "0.1");
     EXPECT_EQ(game::MoneyText::Shortest(20.0f), "20");

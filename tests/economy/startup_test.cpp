@@ -31,7 +31,8 @@ using engine::Prefs;
 using game::GameMain;
 using namespace std::chrono_literals;
 
-constexpr const char* PAID_INSTALL = R"({"af_status":"Non-organic","media_source":"Facebook Ads","is_fb":true})";
+constexpr const char* PAID_INSTALL =
+    R"({"af_status":"Non-organic","media_source":"Facebook Ads","is_fb":true})";
 
 TEST(StartUp, TheEntranceReportCountsTheCashInTenthsInSinglePrecision)
 {
@@ -41,7 +42,8 @@ TEST(StartUp, TheEntranceReportCountsTheCashInTenthsInSinglePrecision)
         int tenths;
     };
     // 0.7 and 2.3 give 6 and 22 in double precision.
-    for (const Case c : {Case{1.5f, 15}, {0.7f, 7}, {2.3f, 23}, {19.9f, 199}, {0.0f, 0}, {20.0f, 200}, {1e30f, INT32_MAX}})
+    for (const Case c :
+         {Case{1.5f, 15}, {0.7f, 7}, {2.3f, 23}, {19.9f, 199}, {0.0f, 0}, {20.0f, 200}, {1e30f, INT32_MAX}})
         EXPECT_EQ(GameMain::CashInTenths(c.cash), c.tenths) << c.cash;
 
     TestTime::Reset();
@@ -91,8 +93,8 @@ TEST(StartUp, TheABPlanIsDecidedOncePerInstall)
             peer.server->Stop();
         testing_support::TempDir dir;
         auto world = Launch(dir.Path(), c.stored);
-        const bool decided =
-            StatsPeer::Frames(*world, [] { return Prefs::GetInt("ABPlan", -1) >= 0; }, 600);
+        const bool decided = StatsPeer::Frames(
+            *world, [] { return Prefs::GetInt("ABPlan", -1) >= 0; }, 600);
         EXPECT_TRUE(decided);
         EXPECT_EQ(Prefs::GetInt("ABPlan", -1), c.abPlan);
         EXPECT_EQ(GameMain::IsABPlanB(), c.abPlan == 2);
@@ -163,7 +165,8 @@ TEST(StartUp, TheDayTestControlStartsANewDayAtOnce)
     EXPECT_EQ(game::PropCtrl::State().s_LoginDays, 2);
     EXPECT_EQ(game::PropCtrl::TodayCount(2), 0);
     EXPECT_EQ(game::PropCtrl::LifeCount(2), 1);
-    EXPECT_EQ(Prefs::GetString("last_reward_Time"), dayStart) << "the 22 hours still run from the day's start";
+    EXPECT_EQ(Prefs::GetString("last_reward_Time"), dayStart)
+        << "the 22 hours still run from the day's start";
 }
 
 TEST(StartUp, AnAutoplayedMinuteDeliversItsReportsEncrypted)
@@ -177,18 +180,21 @@ TEST(StartUp, AnAutoplayedMinuteDeliversItsReportsEncrypted)
     ads.latencyMinSeconds = ads.latencyMaxSeconds = 0.0;
     ads.fillRate = 1.0;
     engine::DesktopAdNetwork* net = nullptr;
-    auto world = Launch(dir.Path(), [&] {
-        auto owned = std::make_unique<engine::DesktopAdNetwork>(ads);
-        net = owned.get();
-        engine::Platform::SetAds(std::move(owned));
-    });
+    auto world = Launch(dir.Path(),
+                        [&]
+                        {
+                            auto owned = std::make_unique<engine::DesktopAdNetwork>(ads);
+                            net = owned.get();
+                            engine::Platform::SetAds(std::move(owned));
+                        });
     engine::SceneObject& player = engine::SceneObject::Create("AutoPlayer");
     player.AddComponent<game::AutoPlayer>();
     engine::KeepAcrossLoads(player);
     for (int second = 0; second < 60; ++second)
     {
         net->WaitForEvents(5ms);
-        StatsPeer::Frames(*world, [] { return false; }, 60);
+        StatsPeer::Frames(
+            *world, [] { return false; }, 60);
     }
     const bool delivered = StatsPeer::Frames(
         *world, [&] { return peer.Stored(105, "f_ad_f") >= 2 && peer.Stored(103, "merge_move") >= 5; }, 1200);

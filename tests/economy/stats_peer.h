@@ -89,7 +89,8 @@ public:
                 return true;
             world.StepFrames(1);
             // The queue posts what its file worker has made durable: let it finish first.
-            if (GameSdk::GameSdkManager* sdk = GameSdk::GameSdkManager::InstanceIfAny(); sdk && sdk->Scheduler())
+            if (GameSdk::GameSdkManager* sdk = GameSdk::GameSdkManager::InstanceIfAny();
+                sdk && sdk->Scheduler())
                 sdk->Scheduler()->WaitForFileWork(std::chrono::seconds(10));
             for (int poll = 0; poll < 200 && engine::WebRequest::PendingCount() > 0; ++poll)
             {

@@ -1,9 +1,8 @@
 #include "game/board_codec.h"
 
-#include <gtest/gtest.h>
-
 #include <bit>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <random>
 
 using namespace game;
@@ -61,18 +60,21 @@ const std::string LIB = "Other.Build, Version=2.0.0.0, Culture=neutral, PublicKe
 /// record inside the array, the id as a string of its own.
 std::vector<std::uint8_t> HandBuiltStream()
 {
-    const std::string pair =
-        "System.Collections.Generic.KeyValuePair`2[[System.String, " + CORLIB + "],[Game.BoxData, " + LIB + "]]";
+    const std::string pair = "System.Collections.Generic.KeyValuePair`2[[System.String, " + CORLIB +
+                             "],[Game.BoxData, " + LIB + "]]";
     Bytes b;
     b.u8(0).i32(1).i32(-1).i32(1).i32(0);
-    b.u8(4).i32(1).str("System.Collections.Generic.Dictionary`2[[System.String, " + CORLIB + "],[Game.BoxData, " +
-                       LIB + "]]");
+    b.u8(4).i32(1).str("System.Collections.Generic.Dictionary`2[[System.String, " + CORLIB +
+                       "],[Game.BoxData, " + LIB + "]]");
     b.i32(4).str("Version").str("Comparer").str("HashSize").str("KeyValuePairs");
     b.u8(0).u8(3).u8(0).u8(3);
     b.u8(8).str("System.Collections.Generic.GenericEqualityComparer`1[[System.String, " + CORLIB + "]]");
     b.u8(8).str(pair + "[]");
     b.i32(1).u8(9).i32(2).i32(3).u8(9).i32(3);
-    b.u8(4).i32(2).str("System.Collections.Generic.GenericEqualityComparer`1[[System.String, " + CORLIB + "]]").i32(0);
+    b.u8(4)
+        .i32(2)
+        .str("System.Collections.Generic.GenericEqualityComparer`1[[System.String, " + CORLIB + "]]")
+        .i32(0);
     b.u8(7).i32(3).u8(0).i32(1).i32(1).u8(3).str(pair);
     b.u8(12).i32(4).str(LIB);
     b.u8(4).i32(-5).str(pair).i32(2).str("key").str("value").u8(1).u8(4).str("Game.BoxData").i32(4);
@@ -144,7 +146,8 @@ TEST(BoardCodecTest, DamagedStreamsAreRefused)
         const char* what;
         std::vector<std::uint8_t> bytes;
     };
-    auto patched = [&](std::size_t at, std::uint8_t value) {
+    auto patched = [&](std::size_t at, std::uint8_t value)
+    {
         auto b = good;
         b[at] = value;
         return b;

@@ -14,9 +14,9 @@
 #include "game/game_session.h"
 #include "game/game_stats.h"
 #include "game/level_ctrl.h"
+#include "game/logic_ctrl.h"
 #include "game/move_config.h"
 #include "game/normal_res_ctrl.h"
-#include "game/logic_ctrl.h"
 #include "tests/game/game_test_env.h"
 #include "tests/support/test_support.h"
 
@@ -44,7 +44,8 @@ TEST(GameSession, OneAtATimeAndNoneOutsideAStartedGame)
         GameSession session;
         EXPECT_EQ(GameSession::InstanceIfAny(), &session);
         EXPECT_THROW(GameSession second, std::logic_error);
-        EXPECT_EQ(GameSession::InstanceIfAny(), &session) << "a refused second session leaves the first running";
+        EXPECT_EQ(GameSession::InstanceIfAny(), &session)
+            << "a refused second session leaves the first running";
     }
     EXPECT_EQ(GameSession::InstanceIfAny(), nullptr);
 }

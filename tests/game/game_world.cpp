@@ -5,8 +5,8 @@
 #include "engine/core/transform.h"
 #include "engine/gui/rect_transform.h"
 #include "engine/input/input.h"
-#include "engine/platform/platform.h"
 #include "engine/net/web_request.h"
+#include "engine/platform/platform.h"
 #include "engine/render/animator.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
@@ -67,7 +67,8 @@ void TestWorld::Start(WorldOptions options)
     boot.draw = options.render;
     boot.width = options.width;
     boot.height = options.height;
-    boot.beforeLoad = [this, before = std::move(options.beforeLoad)](game::GameBoot&) {
+    boot.beforeLoad = [this, before = std::move(options.beforeLoad)](game::GameBoot&)
+    {
         _layout = game::SceneLayout::Load();
         if (before)
             before();

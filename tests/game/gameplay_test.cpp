@@ -5,10 +5,12 @@
  * refill timing, the fail line and its warning, revive, and the board surviving a scene
  * reload and a restart of the app.
  */
+#include "ads/ad_ctrl.h"
 #include "engine/core/debug_log.h"
 #include "engine/core/layers.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/gui/button.h"
 #include "engine/gui/rect_transform.h"
 #include "engine/gui/rect_transform_utility.h"
 #include "engine/gui/text.h"
@@ -18,7 +20,6 @@
 #include "engine/render/animator.h"
 #include "engine/render/camera.h"
 #include "engine/store/prefs.h"
-#include "ads/ad_ctrl.h"
 #include "game/auto_player.h"
 #include "game/board_codec.h"
 #include "game/box_click_area.h"
@@ -31,7 +32,6 @@
 #include "game/move_config.h"
 #include "game/save_manager.h"
 #include "gamesdk/cipher.h"
-#include "engine/gui/button.h"
 #include "screens/main_menu.h"
 #include "screens/respawn_panel.h"
 #include "tests/game/game_world.h"
@@ -543,12 +543,12 @@ TEST(GameplayScore, MergeAddsNewLevelPlusOneAndRaisesTheBest)
         int best;
     };
     const ScoreCase cases[] = {
-        {0, 0, 0, 2, 2},        // level 1 scores 2
-        {5, 10, 100, 17, 100},  // level 6 scores 7; the best stays above
-        {6, 95, 100, 103, 103}, // level 7 scores 8 and passes the best
-        {9, 0, 0, 11, 11},      // level 10 scores 11
-        {0, INT_MAX, INT_MAX, INT_MAX, INT_MAX},     // the top score stays the top
-        {3, INT_MAX - 2, 100, INT_MAX, INT_MAX},     // a merge past the top stops there
+        {0, 0, 0, 2, 2},                         // level 1 scores 2
+        {5, 10, 100, 17, 100},                   // level 6 scores 7; the best stays above
+        {6, 95, 100, 103, 103},                  // level 7 scores 8 and passes the best
+        {9, 0, 0, 11, 11},                       // level 10 scores 11
+        {0, INT_MAX, INT_MAX, INT_MAX, INT_MAX}, // the top score stays the top
+        {3, INT_MAX - 2, 100, INT_MAX, INT_MAX}, // a merge past the top stops there
     };
     for (const ScoreCase& c : cases)
     {

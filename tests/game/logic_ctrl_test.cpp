@@ -138,7 +138,8 @@ TEST_F(LogicCtrlTest, CurrentScoreRaisesTheBestScoreBeforeTheMenuHearsOfIt)
     logic.SetScoreChangedHook(
         [&](int score)
         {
-            seen.push_back({score, LogicCtrl::Instance().BestScore(), Prefs::GetInt(LogicCtrl::KEY_BEST_SCORE),
+            seen.push_back({score, LogicCtrl::Instance().BestScore(),
+                            Prefs::GetInt(LogicCtrl::KEY_BEST_SCORE),
                             Prefs::GetInt(LogicCtrl::KEY_CURRENT_SCORE, -7)});
         });
 

@@ -61,7 +61,8 @@ std::pair<float, float> TravelOf(const game::LevelCtrl& level, BoxObj& fruit)
 {
     const game::BoxClickArea& area = *level.clickArea;
     const float half = fruit.GetHalfWidthX();
-    return {area.leftPoint->GetTransform().Position().x + half, area.rightPoint->GetTransform().Position().x - half};
+    return {area.leftPoint->GetTransform().Position().x + half,
+            area.rightPoint->GetTransform().Position().x - half};
 }
 
 /// A press on a HUD button's centre (overlay canvas: its world position is in screen pixels).
@@ -119,9 +120,12 @@ TEST(PointerPlay, GesturesMoveAndDropTheLauncherFruitAtEveryScreenSize)
 
             // Halfway down the screen: inside the box, below the launcher.
             const float y = static_cast<float>(size.height) * 0.5f;
-            const auto at = [&](float fraction) { return Vec2{fraction * static_cast<float>(size.width), y}; };
-            const auto worldX = [&](float fraction)
-            { return engine::Camera::Main()->ScreenToWorldPoint({at(fraction).x, y, 0.0f}).x; };
+            const auto at = [&](float fraction) {
+                return Vec2{fraction * static_cast<float>(size.width), y};
+            };
+            const auto worldX = [&](float fraction) {
+                return engine::Camera::Main()->ScreenToWorldPoint({at(fraction).x, y, 0.0f}).x;
+            };
             std::optional<float> expectedX;
             switch (c.gesture)
             {
@@ -152,7 +156,8 @@ TEST(PointerPlay, GesturesMoveAndDropTheLauncherFruitAtEveryScreenSize)
             else
             {
                 EXPECT_EQ(clicks, 1) << "the HUD button did not get its click";
-                EXPECT_EQ(level.CurrentThrowBoxObj(), fruit.Get()) << "a press on a HUD button dropped the fruit";
+                EXPECT_EQ(level.CurrentThrowBoxObj(), fruit.Get())
+                    << "a press on a HUD button dropped the fruit";
                 EXPECT_EQ(fruit->CurrentState(), BoxState::Create);
                 EXPECT_EQ(game::GameStats::Counters().drops, 0);
                 w.StepSeconds(0.5);
@@ -226,7 +231,8 @@ TEST(PointerPlay, BuiltInPlayerTapsThroughTheInputService)
         }
         EXPECT_GE(game::GameStats::Counters().drops, 10);
         EXPECT_LE(game::GameStats::Counters().drops, presses);
-        EXPECT_TRUE(w.StepUntilReported("merge_move", static_cast<std::size_t>(game::GameStats::Counters().drops)));
+        EXPECT_TRUE(
+            w.StepUntilReported("merge_move", static_cast<std::size_t>(game::GameStats::Counters().drops)));
     }
 }
 
@@ -263,6 +269,8 @@ TEST(PointerPlay, EveryFocusPeriodOfARunIsReported)
     filter.event = "merge_online";
     const auto reports = w.Stats().Server().Store().List(filter);
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_NE(reports[0].body.find(R"("oj":"2")"), std::string::npos) << "2 whole minutes: " << reports[0].body;
-    EXPECT_NE(reports[1].body.find(R"("oj":"1")"), std::string::npos) << "1 whole minute: " << reports[1].body;
+    EXPECT_NE(reports[0].body.find(R"("oj":"2")"), std::string::npos)
+        << "2 whole minutes: " << reports[0].body;
+    EXPECT_NE(reports[1].body.find(R"("oj":"1")"), std::string::npos)
+        << "1 whole minute: " << reports[1].body;
 }

@@ -8,10 +8,10 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/display.h"
-#include "engine/render/texture.h"
-#include "engine/resources/resources.h"
 #include "engine/render/render_context.h"
 #include "engine/render/software_rasterizer.h"
+#include "engine/render/texture.h"
+#include "engine/resources/resources.h"
 #include "game/box_obj.h"
 #include "tests/game/game_world.h"
 
@@ -61,8 +61,8 @@ void FillBoard(TestWorld& world, int count, float top)
                 firstX = x, firstY = y;
     if (differing == 0)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differing << " pixels differ, the first at (" << firstX << ", "
-                                         << firstY << ")";
+    return ::testing::AssertionFailure()
+           << differing << " pixels differ, the first at (" << firstX << ", " << firstY << ")";
 }
 
 struct BoardCase

@@ -74,8 +74,12 @@ struct SaveManagerTest : ::testing::Test
     std::vector<std::shared_ptr<BoxData>> Load(SaveManager& store, bool* result = nullptr)
     {
         std::vector<std::shared_ptr<BoxData>> loaded;
-        const bool any =
-            store.LoadSavedBoxData([&](const std::shared_ptr<BoxData>& r) { loaded.push_back(r); return true; });
+        const bool any = store.LoadSavedBoxData(
+            [&](const std::shared_ptr<BoxData>& r)
+            {
+                loaded.push_back(r);
+                return true;
+            });
         if (result)
             *result = any;
         return loaded;
@@ -292,9 +296,10 @@ TEST_F(SaveManagerTest, TheRebuildMayChangeTheMapWhileItRuns)
 TEST_F(SaveManagerTest, ARecordTheLevelRefusesLeavesTheBoard)
 {
     Prefs::SetString(SaveManager::SAVE_NAME, StoredFormOf({{ID_A, *Record(ID_A, 11, 0, 0)},
-                                                            {ID_B, *Record(ID_B, 2, 1, 0)},
-                                                            {ID_C, *Record(ID_C, -1, 0, 0)}}));
-    const auto rebuildValid = [](const std::shared_ptr<BoxData>& r) { return r->level >= 0 && r->level <= 10; };
+                                                           {ID_B, *Record(ID_B, 2, 1, 0)},
+                                                           {ID_C, *Record(ID_C, -1, 0, 0)}}));
+    const auto rebuildValid = [](const std::shared_ptr<BoxData>& r)
+    { return r->level >= 0 && r->level <= 10; };
     SaveManager& store = NewStore();
     EXPECT_TRUE(store.LoadSavedBoxData(rebuildValid));
     ASSERT_EQ(store.SavedBoxDict.Count(), 1u);

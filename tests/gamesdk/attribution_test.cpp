@@ -230,9 +230,9 @@ TEST(SdkAttribution, ACampaignReplacesOrganicOnceAndNothingElseIsSentAgain)
 TEST(SdkAttribution, ConversionDataLargerThanTheLimitIsRefused)
 {
     WorldSettings settings;
-    settings.conversionData =
-        Json{{"af_status", "Non-organic"}, {"media_source", std::string(ConversionData::MaxConversionDataBytes, 'm')}}
-            .dump();
+    settings.conversionData = Json{{"af_status", "Non-organic"},
+                                   {"media_source", std::string(ConversionData::MaxConversionDataBytes, 'm')}}
+                                  .dump();
     settings.attributionDelaySeconds = 0.0;
     engine::LogCapture log;
     SdkWorld world(settings);

@@ -124,14 +124,17 @@ TEST(PostScheduler, WithoutThreadsTheMainThreadKeepsTheSameOrderAndLosesNoReport
     {
         SdkWorld world;
         Leave(world, 7, 5, "5>" + Report("five") + "\n6>" + Report("six") + "\n7>" + Report("seven") + "\n");
-        const auto threads = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}); };
+        const auto threads = []
+        { return std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}); };
         const auto before = threads();
         world.Sdk().Protocol103(Protocol103Params().SetOpCode("queued").SetStatisticsObject("new"));
         EXPECT_EQ(threads(), before) << "the queue started no thread of its own";
         world.Frames(1);
-        EXPECT_EQ(world.QueueLines(), (std::vector<std::string>{"6>" + Report("six"), "7>" + Report("seven")}));
+        EXPECT_EQ(world.QueueLines(),
+                  (std::vector<std::string>{"6>" + Report("six"), "7>" + Report("seven")}));
         for (int i = 0; i < 25; ++i) // more than a frame's write limit
-            world.Sdk().Protocol103(Protocol103Params().SetOpCode("queued").SetStatisticsObject("n" + std::to_string(i)));
+            world.Sdk().Protocol103(
+                Protocol103Params().SetOpCode("queued").SetStatisticsObject("n" + std::to_string(i)));
         ASSERT_TRUE(world.FramesUntil([&] { return StoredMarks(world).size() == 28; }));
         std::vector<std::string> expected{"six", "seven", "new"};
         for (int i = 0; i < 25; ++i)
@@ -393,7 +396,8 @@ TEST(PostScheduler, AReportTheServerKeepsRefusingIsSetAsideAfterFiveRefusals)
     EXPECT_EQ(refusals(), 5u);
     EXPECT_EQ(StoredMarks(world), (std::vector<std::string>{"behind"}));
     EXPECT_EQ(engine::Prefs::GetInt(Key::PrefSetAsideCount, 0), 1);
-    EXPECT_TRUE(log.capture.Contains("PostScheduler: report 2 refused by the server 5 times in a row, set aside"));
+    EXPECT_TRUE(
+        log.capture.Contains("PostScheduler: report 2 refused by the server 5 times in a row, set aside"));
     ASSERT_TRUE(world.FramesUntil([&] { return world.Queue().PendingPostCount() == 0; }, 600));
     EXPECT_EQ(world.Queue().PostedCount(), world.Queue().ScheduledCount());
     world.Restart();
@@ -543,7 +547,8 @@ TEST(PostSchedulerQuit, ReportsOfTheLastFramesAreWrittenAtClose)
         PostScheduler& queue = rig.Start();
         queue.SchedulePostData(Report("first-frame"));
         rig.Quit();
-        EXPECT_EQ(rig.Lines(), (std::vector<std::string>{"4>" + Report("pending"), "5>" + Report("first-frame")}));
+        EXPECT_EQ(rig.Lines(),
+                  (std::vector<std::string>{"4>" + Report("pending"), "5>" + Report("first-frame")}));
     }
 }
 
@@ -553,7 +558,8 @@ TEST(PostSchedulerQuit, AReportOfTheLastFrameIsPostedInTheNextRun)
 {
     SdkWorld world;
     GameSdk::GameSdkManager& sdk = world.Sdk();
-    ASSERT_TRUE(world.FramesUntil([&] { return world.Queue().PendingPostCount() == 0 && sdk.initFinished(); }));
+    ASSERT_TRUE(
+        world.FramesUntil([&] { return world.Queue().PendingPostCount() == 0 && sdk.initFinished(); }));
     sdk.Protocol103(Protocol103Params().SetOpCode("queued").SetStatisticsObject("at-quit"));
     world.Restart();
     ASSERT_FALSE(world.QueueLines().empty());
@@ -576,7 +582,8 @@ TEST(PostSchedulerDamage, LinesTheGameCouldNotHaveWrittenAreDroppedWithAnError)
     const DamageCase cases[] = {
         {"not JSON", "this is not a report]"},
         {"a JSON object", R"({"pn":4}])"},
-        {"two arrays", R"([{"pn":4}]][)" "]"},
+        {"two arrays", R"([{"pn":4}]][)"
+                       "]"},
         {"Base64 of other blocks", noise},
         {"longer than any report", "[\"" + std::string(PostScheduler::MaxLineBytes, 'x') + "\"]"},
         // JSON arrays, and encrypted ones, that are no report the game writes: the server
@@ -597,10 +604,12 @@ TEST(PostSchedulerDamage, LinesTheGameCouldNotHaveWrittenAreDroppedWithAnError)
         QueueRig rig;
         engine::Prefs::SetInt(Key::PrefScheduledCount, 4);
         engine::Prefs::SetInt(Key::PrefPostedCount, 1);
-        rig.WriteFile("2>" + c.data + "\n3>" + Report("behind") + "\n4>" + EncryptedReport("encrypted") + "\n");
+        rig.WriteFile("2>" + c.data + "\n3>" + Report("behind") + "\n4>" + EncryptedReport("encrypted") +
+                      "\n");
         PostScheduler& queue = rig.Start();
         rig.Frames(1);
-        EXPECT_EQ(rig.Lines(), (std::vector<std::string>{"3>" + Report("behind"), "4>" + EncryptedReport("encrypted")}));
+        EXPECT_EQ(rig.Lines(),
+                  (std::vector<std::string>{"3>" + Report("behind"), "4>" + EncryptedReport("encrypted")}));
         EXPECT_TRUE(log.capture.Contains("PostScheduler.HandleDataLine: damaged line dropped"));
         EXPECT_EQ(log.capture.Count(engine::LogChannel::Error), 1);
         ASSERT_EQ(rig.transport.posts.size(), 1u) << "one post in flight";
@@ -671,7 +680,8 @@ TEST(PostSchedulerDamage, TheFirstAndLastProtocolNumbersAreReports)
     QueueRig rig;
     engine::Prefs::SetInt(Key::PrefScheduledCount, 5);
     engine::Prefs::SetInt(Key::PrefPostedCount, 1);
-    const auto line = [](int pn) { return "[{\"pn\":" + std::to_string(pn) + ",\"ct\":\"2026-01-02 03:04:05\"}]"; };
+    const auto line = [](int pn)
+    { return "[{\"pn\":" + std::to_string(pn) + ",\"ct\":\"2026-01-02 03:04:05\"}]"; };
     rig.WriteFile("2>" + line(1) + "\n3>" + line(0) + "\n4>" + line(6) + "\n5>" + line(7) + "\n");
     rig.Start();
     rig.Frames(1);

@@ -11,8 +11,8 @@
 #include "net/text_downloader.h"
 #include "tests/net/net_test_world.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <httplib.h>
 

@@ -179,16 +179,21 @@ TEST(BundlePackerTest, LinksFifosAndNamesTheDownloaderRefusesAreNotPacked)
         const char* reason;
     };
     const Case cases[] = {
-        {"a link to a file outside", [](const auto& in, const auto& outside)
+        {"a link to a file outside",
+         [](const auto& in, const auto& outside)
          { std::filesystem::create_symlink(outside / "secret.txt", in / "levels" / "secret.txt"); },
          "a symbolic link: "},
-        {"a link to a folder outside", [](const auto& in, const auto& outside)
-         { std::filesystem::create_directory_symlink(outside, in / "etc"); }, "a symbolic link: "},
+        {"a link to a folder outside",
+         [](const auto& in, const auto& outside)
+         { std::filesystem::create_directory_symlink(outside, in / "etc"); },
+         "a symbolic link: "},
         {"a FIFO", [](const auto& in, const auto&) { ASSERT_EQ(::mkfifo((in / "pipe").c_str(), 0644), 0); },
          "not a regular file: "},
-        {"a line break in a name", [](const auto& in, const auto&) { std::ofstream(in / "two\nlines.json") << "{}"; },
+        {"a line break in a name",
+         [](const auto& in, const auto&) { std::ofstream(in / "two\nlines.json") << "{}"; },
          "asset name cannot be stored: "},
-        {"a backslash in a name", [](const auto& in, const auto&) { std::ofstream(in / "a\\b.json") << "{}"; },
+        {"a backslash in a name",
+         [](const auto& in, const auto&) { std::ofstream(in / "a\\b.json") << "{}"; },
          "asset name cannot be stored: "},
     };
     for (const Case& c : cases)
@@ -228,7 +233,8 @@ TEST(BundlePackerTest, LinksFifosAndNamesTheDownloaderRefusesAreNotPacked)
     }
     EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
     // A plain folder packs under its relative names, through the downloader's name rule.
-    const auto packed = bundlepack::PackAssets({{"levels/one.json", B("{}")}, {"art/b.png", B("x")}}, "level_2.bundleaz", tmp.Path());
+    const auto packed = bundlepack::PackAssets({{"levels/one.json", B("{}")}, {"art/b.png", B("x")}},
+                                               "level_2.bundleaz", tmp.Path());
     EXPECT_EQ(packed.assetNames, (std::vector<std::string>{"art/b.png", "levels/one.json"}));
     EXPECT_EQ(packed.manifestFile.filename(), "level_2.manifest");
 }

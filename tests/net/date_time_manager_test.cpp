@@ -122,8 +122,10 @@ TEST_F(DateTimeManagerTest, AnswerFormsThatCountAsFailures)
         {"beyond the year 9999", R"({"unixtime": 2000000000000})", "{}", 0},
         // Good answers, each past the answer's size limit: the transfers stop there.
         {"answers past the size limit",
-         "{\"unixtime\": " + std::to_string(FETCHED) + std::string(DateTimeManager::TIME_ANSWER_MAX_BYTES, ' ') + "}",
-         R"({"currentDateTime": "2026-12-25T10:00Z")" + std::string(DateTimeManager::TIME_ANSWER_MAX_BYTES, ' ') + "}",
+         "{\"unixtime\": " + std::to_string(FETCHED) +
+             std::string(DateTimeManager::TIME_ANSWER_MAX_BYTES, ' ') + "}",
+         R"({"currentDateTime": "2026-12-25T10:00Z")" +
+             std::string(DateTimeManager::TIME_ANSWER_MAX_BYTES, ' ') + "}",
          0},
     };
     for (const Case& c : cases)
@@ -204,7 +206,8 @@ TEST_F(DateTimeManagerTest, ServicesThatNeverAnswerAreGivenUpAfterTheirTimeLimit
     EXPECT_FALSE(dtm.IsServerTime());
     EXPECT_EQ(dtm.OutstandingRequests(), 0);
     EXPECT_LT(waited, std::chrono::seconds(20));
-    EXPECT_NEAR(static_cast<double>(dtm.GetUtcSeconds()), static_cast<double>(engine::Clock::UnixSeconds()), 5);
+    EXPECT_NEAR(static_cast<double>(dtm.GetUtcSeconds()), static_cast<double>(engine::Clock::UnixSeconds()),
+                5);
 }
 
 TEST_F(DateTimeManagerTest, UnreadableStoredTimeCountsAsZeroAndIsOverwritten)

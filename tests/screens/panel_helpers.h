@@ -42,7 +42,10 @@ inline bool ReachGameOver(game_test::TestWorld& w)
 }
 
 /// Steps past the first half second of a panel just opened, in which presses do not reach it.
-inline void StepPastOpening(game_test::TestWorld& w) { w.StepSeconds(game::PanelGuard::GUARD_SECONDS + 0.05); }
+inline void StepPastOpening(game_test::TestWorld& w)
+{
+    w.StepSeconds(game::PanelGuard::GUARD_SECONDS + 0.05);
+}
 
 /// The reports of event code `event` on the world's server, once the queue has settled.
 inline std::size_t CountQueued(game_test::TestWorld& w, const std::string& event)
@@ -97,7 +100,8 @@ inline game::LanguagePanel& LanguagePanelOf(game::MainMenu& menu)
 /// The grid item of `language` (wherever it stands in the grid now).
 inline engine::SceneObject& LanguageItem(game::LanguagePanel& panel, ui::GameLanguage language)
 {
-    engine::SceneObject* item = panel.gridTrans->Find("Language" + std::to_string(static_cast<int>(language)));
+    engine::SceneObject* item =
+        panel.gridTrans->Find("Language" + std::to_string(static_cast<int>(language)));
     if (!item)
         throw std::logic_error("no language item");
     return *item;

@@ -268,8 +268,10 @@ TEST(BackKey, AFullScreenAdTakesIt)
     MainMenu& menu = MainMenu::Instance();
     game::RespawnPanel& revive = *menu.respawnPanel;
     ASSERT_TRUE(until(
-        [&]
-        { return revive.adBtn && game::AdCtrl::InstanceIfAny() && game::AdCtrl::Instance().IsLoadedContinueAd(); },
+        [&] {
+            return revive.adBtn && game::AdCtrl::InstanceIfAny() &&
+                   game::AdCtrl::Instance().IsLoadedContinueAd();
+        },
         600))
         << "no video loaded";
     ASSERT_TRUE(ReachGameOver(w));

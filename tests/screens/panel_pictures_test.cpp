@@ -4,13 +4,13 @@
  * PNG pictures of the panels (English and Thai, the settings and the result in German too)
  * are written to `$KELVARO_SHOT_DIR` when it is set, for a person to look at.
  */
+#include "economy/money_panel.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/gui/button.h"
 #include "engine/gui/font.h"
 #include "engine/gui/rect_transform.h"
 #include "engine/gui/text.h"
-#include "economy/money_panel.h"
-#include "engine/core/transform.h"
 #include "engine/render/display.h"
 #include "engine/resources/resources.h"
 #include "engine/store/prefs.h"
@@ -35,10 +35,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <utility>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ui;
@@ -62,29 +62,81 @@ std::vector<PanelCase> Panels()
 {
     using game::MainMenu;
     return {
-        {"respawn", [](MainMenu& m) -> engine::SceneObject& { m.OpenRespawnPanel(); return m.respawnPanel->GetObject(); }},
-        {"result", [](MainMenu& m) -> engine::SceneObject& { m.OpenGameWinPanel(1234); return m.gameWinPanel->GetObject(); }},
-        {"congratulation", [](MainMenu& m) -> engine::SceneObject& {
+        {"respawn",
+         [](MainMenu& m) -> engine::SceneObject&
+         {
+             m.OpenRespawnPanel();
+             return m.respawnPanel->GetObject();
+         }},
+        {"result",
+         [](MainMenu& m) -> engine::SceneObject&
+         {
+             m.OpenGameWinPanel(1234);
+             return m.gameWinPanel->GetObject();
+         }},
+        {"congratulation",
+         [](MainMenu& m) -> engine::SceneObject&
+         {
              m.congratulationPanel->GetObject().SetActive(true);
              m.congratulationPanel->UpdateUI(game::NormalResCtrl::Instance().GetEquippedSkinSprite(8));
-             return m.congratulationPanel->GetObject(); }},
-        {"new_skin", [](MainMenu& m) -> engine::SceneObject& { m.OpenNewSkin(2); return m.newSkinPanel->GetObject(); }},
-        {"price", [](MainMenu& m) -> engine::SceneObject& { m.OpenPriceInfoPanel(); return m.priceInfoPanel->GetObject(); }},
-        {"skin", [](MainMenu& m) -> engine::SceneObject& { m.OpenSkinPanel(); return m.skinPanel->GetObject(); }},
-        {"skin_buy", [](MainMenu& m) -> engine::SceneObject& {
+             return m.congratulationPanel->GetObject();
+         }},
+        {"new_skin",
+         [](MainMenu& m) -> engine::SceneObject&
+         {
+             m.OpenNewSkin(2);
+             return m.newSkinPanel->GetObject();
+         }},
+        {"price",
+         [](MainMenu& m) -> engine::SceneObject&
+         {
+             m.OpenPriceInfoPanel();
+             return m.priceInfoPanel->GetObject();
+         }},
+        {"skin",
+         [](MainMenu& m) -> engine::SceneObject&
+         {
+             m.OpenSkinPanel();
+             return m.skinPanel->GetObject();
+         }},
+        {"skin_buy",
+         [](MainMenu& m) -> engine::SceneObject&
+         {
              game::LogicCtrl::Instance().SetCurrentGold(100000);
              m.OpenSkinPanel();
              m.skinPanel->OnSelectSkin(1); // not owned, coins enough: the buy button with its price
-             return m.skinPanel->GetObject(); }},
-        {"settings", [](MainMenu& m) -> engine::SceneObject& { m.OpenSettingPanel(); return m.settingPanel->GetObject(); }},
-        {"language", [](MainMenu& m) -> engine::SceneObject& {
-             m.settingPanel->OnClickLanguage(); return m.settingPanel->languagePanel->GetObject(); }},
-        {"rating", [](MainMenu& m) -> engine::SceneObject& {
-             m.ratingPanel->GetObject().SetActive(true); return m.ratingPanel->GetObject(); }},
-        {"network", [](MainMenu&) -> engine::SceneObject& {
-             game::NetErrorPanel::ShowPanel(); return *game::NetErrorPanel::Instance().mainObj; }},
-        {"message", [](MainMenu&) -> engine::SceneObject& {
-             game::MessageBox::ShowMessage(LanguageCtrl::GetWordByKey(91)); return *game::MessageBox::Instance().mainObj; }},
+             return m.skinPanel->GetObject();
+         }},
+        {"settings",
+         [](MainMenu& m) -> engine::SceneObject&
+         {
+             m.OpenSettingPanel();
+             return m.settingPanel->GetObject();
+         }},
+        {"language",
+         [](MainMenu& m) -> engine::SceneObject&
+         {
+             m.settingPanel->OnClickLanguage();
+             return m.settingPanel->languagePanel->GetObject();
+         }},
+        {"rating",
+         [](MainMenu& m) -> engine::SceneObject&
+         {
+             m.ratingPanel->GetObject().SetActive(true);
+             return m.ratingPanel->GetObject();
+         }},
+        {"network",
+         [](MainMenu&) -> engine::SceneObject&
+         {
+             game::NetErrorPanel::ShowPanel();
+             return *game::NetErrorPanel::Instance().mainObj;
+         }},
+        {"message",
+         [](MainMenu&) -> engine::SceneObject&
+         {
+             game::MessageBox::ShowMessage(LanguageCtrl::GetWordByKey(91));
+             return *game::MessageBox::Instance().mainObj;
+         }},
     };
 }
 
@@ -101,9 +153,9 @@ std::vector<std::string> TextsThatDoNotFit(engine::SceneObject& root)
         const float width = text->PreferredWidth();
         const float height = text->PreferredHeight();
         if ((!wraps && width > box.x + 1.0f) || height > box.y + 1.0f)
-            bad.push_back(text->GetObject().Name() + " \"" + text->GetText() + "\": " + std::to_string(width) +
-                          " x " + std::to_string(height) + " in " + std::to_string(box.x) + " x " +
-                          std::to_string(box.y));
+            bad.push_back(text->GetObject().Name() + " \"" + text->GetText() +
+                          "\": " + std::to_string(width) + " x " + std::to_string(height) + " in " +
+                          std::to_string(box.x) + " x " + std::to_string(box.y));
     }
     return bad;
 }
@@ -171,7 +223,8 @@ TEST(PanelPictures, EveryPanelFitsItsTextsInEveryLanguage)
             if (pictures && WantsPicture(language, panel.name))
             {
                 w.StepSeconds(3.0); // the pop-ins and reveals are over
-                const std::string file = std::string(shots) + "/panel_" + panel.name + "_" + LANGUAGE_NAMES[language] + ".png";
+                const std::string file =
+                    std::string(shots) + "/panel_" + panel.name + "_" + LANGUAGE_NAMES[language] + ".png";
                 EXPECT_TRUE(engine::Display::Instance()->Screenshot(file)) << file;
             }
             root.SetActive(false);
@@ -207,7 +260,8 @@ TEST(PanelPictures, EveryPanelFitsOnTallAndWideScreens)
             ASSERT_NE(card, nullptr);
             const auto& rect = *engine::GetRectTransform(*card);
             const engine::Rect r = rect.GetRect();
-            for (const engine::Vec2 corner : {engine::Vec2{r.x, r.y}, engine::Vec2{r.x + r.width, r.y + r.height}})
+            for (const engine::Vec2 corner :
+                 {engine::Vec2{r.x, r.y}, engine::Vec2{r.x + r.width, r.y + r.height}})
             {
                 const engine::Vec3 p = rect.TransformPoint({corner.x, corner.y, 0.0f});
                 EXPECT_GE(p.x, 0.0f);
@@ -218,8 +272,8 @@ TEST(PanelPictures, EveryPanelFitsOnTallAndWideScreens)
             if (pictures && (std::string(panel.name) == "result" || std::string(panel.name) == "settings"))
             {
                 w.StepSeconds(3.0);
-                EXPECT_TRUE(engine::Display::Instance()->Screenshot(std::string(shots) + "/panel_" + panel.name + "_" +
-                                                                   size + ".png"));
+                EXPECT_TRUE(engine::Display::Instance()->Screenshot(std::string(shots) + "/panel_" +
+                                                                    panel.name + "_" + size + ".png"));
             }
             root.SetActive(false);
             if (std::string(panel.name) == "language")
@@ -247,15 +301,16 @@ TEST(HudLayout, NothingOfTheHudHangsIntoTheLaunchersLane)
         w.StepFrames(1);
         const engine::Vec3 launcher = w.RunningLevel().startPos->GetTransform().Position();
         const float fruitTop = w.ScreenPoint(launcher.x, launcher.y + w.Radius(3)).y;
-        const engine::SceneObject* parts[] = {menu.scoreText->GetObject().Parent(), &menu.settingBtn->GetObject(),
-                                              &menu.skinBtn->GetObject(), &menu.priceInfoBtn->GetObject(),
-                                              &money.coinBtn->GetObject(), &money.cashBtn->GetObject()};
+        const engine::SceneObject* parts[] = {
+            menu.scoreText->GetObject().Parent(), &menu.settingBtn->GetObject(), &menu.skinBtn->GetObject(),
+            &menu.priceInfoBtn->GetObject(),      &money.coinBtn->GetObject(),   &money.cashBtn->GetObject()};
         for (const engine::SceneObject* part : parts)
         {
             SCOPED_TRACE(part->Name());
             const auto corners = engine::GetRectTransform(*part)->GetWorldCorners();
             EXPECT_GT(std::min(corners[0].y, corners[3].y), fruitTop) << "it hangs over the launcher's fruit";
-            EXPECT_LE(std::max(corners[1].y, corners[2].y), static_cast<float>(height) + 1.0f) << "off the screen";
+            EXPECT_LE(std::max(corners[1].y, corners[2].y), static_cast<float>(height) + 1.0f)
+                << "off the screen";
             // And no two of them lie on each other (the coin and the cash pill share a place).
             for (const engine::SceneObject* other : parts)
             {
@@ -297,7 +352,8 @@ TEST(PanelPictures, EveryWordHasItsGlyphs)
                 const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
                 char32_t cp = length == 1 ? lead : lead & (0xFF >> (length + 1));
                 for (int k = 1; k < length && i + static_cast<std::size_t>(k) < word.size(); ++k)
-                    cp = (cp << 6) | (static_cast<unsigned char>(word[i + static_cast<std::size_t>(k)]) & 0x3F);
+                    cp = (cp << 6) |
+                         (static_cast<unsigned char>(word[i + static_cast<std::size_t>(k)]) & 0x3F);
                 i += static_cast<std::size_t>(length);
                 if (cp == U' ')
                     continue;

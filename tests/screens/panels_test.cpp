@@ -18,16 +18,16 @@
 #include "engine/platform/platform.h"
 #include "engine/sched/time.h"
 #include "engine/store/prefs.h"
-#include "game/global_config.h"
-#include "game/normal_res_ctrl.h"
 #include "game/audio_mgr.h"
 #include "game/box_obj.h"
 #include "game/check_fail.h"
 #include "game/game_ctrl.h"
-#include "game/game_session.h"
 #include "game/game_obj_container.h"
+#include "game/game_session.h"
+#include "game/global_config.h"
 #include "game/level_ctrl.h"
 #include "game/logic_ctrl.h"
+#include "game/normal_res_ctrl.h"
 #include "screens/congratulation_panel.h"
 #include "screens/game_win_panel.h"
 #include "screens/main_menu.h"
@@ -71,7 +71,10 @@ void PlayVideo(ads_test::ScriptedAds& s, bool rewarded)
     s.world->StepSeconds(0.4); // the wrapper waits 0.25 s after the close for a late reward
 }
 
-std::string TextOf(const engine::Handle<engine::Text>& text) { return text ? text->GetText() : "<none>"; }
+std::string TextOf(const engine::Handle<engine::Text>& text)
+{
+    return text ? text->GetText() : "<none>";
+}
 
 } // namespace
 
@@ -149,7 +152,8 @@ TEST(RespawnPanel, RewardedVideoPausesTheCountdownAndRevives)
         EXPECT_EQ(w.RunningLevel().LevelState(), game::LevelState::InGame);
         EXPECT_EQ(CountQueued(w, "merge_revive"), 1);
         w.StepSeconds(6.0);
-        EXPECT_FALSE(MainMenu::Instance().gameWinPanel->GetObject().ActiveSelf()) << "no second countdown ran on";
+        EXPECT_FALSE(MainMenu::Instance().gameWinPanel->GetObject().ActiveSelf())
+            << "no second countdown ran on";
     }
 }
 
@@ -337,8 +341,8 @@ TEST(RatingPanel, ShowsByLoginDayAndRoundsAndStoresTheGrade)
         bool shows;
     };
     const Case cases[] = {
-        {false, 1, 0, 0, 0, false}, {false, 3, 0, 2, 0, true}, {false, 3, 0, 3, 0, false},
-        {false, 3, 1, 0, 0, false}, {true, 1, 2, 0, 0, true},  {true, 1, 1, 0, 0, false},
+        {false, 1, 0, 0, 0, false}, {false, 3, 0, 2, 0, true},  {false, 3, 0, 3, 0, false},
+        {false, 3, 1, 0, 0, false}, {true, 1, 2, 0, 0, true},   {true, 1, 1, 0, 0, false},
         {true, 2, 2, 0, 0, false},  {false, 2, 0, 0, 4, false},
     };
     for (const Case& c : cases)
@@ -373,7 +377,8 @@ TEST(RatingPanel, ShowsByLoginDayAndRoundsAndStoresTheGrade)
         w.TapOn(panel.okBtn->GetObject());
         EXPECT_FALSE(panel.GetObject().ActiveSelf());
         EXPECT_EQ(Prefs::GetInt(game::RatingPanel::KEY_COMMENT_GRADE), grade);
-        EXPECT_EQ(opened, grade == 5 ? std::vector<std::string>{game::RatingPanel::URL} : std::vector<std::string>{});
+        EXPECT_EQ(opened,
+                  grade == 5 ? std::vector<std::string>{game::RatingPanel::URL} : std::vector<std::string>{});
         EXPECT_FALSE(game::RatingPanel::IsShouldShowPanel(0)) << "no prompt after a grade";
     }
 }
@@ -464,8 +469,10 @@ TEST(LanguagePanel, ChoosesStoresAndRefreshesEveryText)
         int stored;
         GameLanguage expected;
     };
-    for (const Case c : {Case{"pt_BR", -1, GameLanguage::Portuguese}, {"ja_JP", -1, GameLanguage::English},
-                         {"de", 5, GameLanguage::Thai}, {"fr", 9, GameLanguage::French}})
+    for (const Case c : {Case{"pt_BR", -1, GameLanguage::Portuguese},
+                         {"ja_JP", -1, GameLanguage::English},
+                         {"de", 5, GameLanguage::Thai},
+                         {"fr", 9, GameLanguage::French}})
     {
         SCOPED_TRACE(c.device);
         game_test::WorldOptions options;
@@ -506,7 +513,8 @@ TEST(LanguagePanel, ChoosesStoresAndRefreshesEveryText)
     EXPECT_EQ(LanguageCtrl::GetCurLanguage(), static_cast<int>(GameLanguage::German));
     EXPECT_EQ(Prefs::GetInt(LanguageCtrl::KEY_PLAYER_LANGUAGE), static_cast<int>(GameLanguage::German));
     EXPECT_EQ(TextOfWord(*menu.settingPanel->closeBtn->GetObject().Parent(), "Title"), "Einstellungen");
-    EXPECT_EQ(LanguageItem(languages, GameLanguage::German).SiblingIndex(), 0) << "the current language first";
+    EXPECT_EQ(LanguageItem(languages, GameLanguage::German).SiblingIndex(), 0)
+        << "the current language first";
     // A panel never opened before shows the new words when it opens.
     menu.ratingPanel->GetObject().SetActive(true);
     w.StepFrames(2);

@@ -77,7 +77,8 @@ TEST(WholeRound, TheBuiltInPlayerRevivesDeclinesDoublesAndRestarts)
     const int played = LogicCtrl::Instance().PlayedCount();
     w.StepFrames(2);
     game::LevelCtrl* level = &w.RunningLevel();
-    ASSERT_TRUE(until([&] { return game::GameStats::Counters().drops >= 8; }, 60 * 60)) << "the player does not drop";
+    ASSERT_TRUE(until([&] { return game::GameStats::Counters().drops >= 8; }, 60 * 60))
+        << "the player does not drop";
 
     // The first game over: the revive offer, a video watched to its end, the round goes on.
     auto blocker = HoldAboveTheLine(w);
@@ -89,7 +90,8 @@ TEST(WholeRound, TheBuiltInPlayerRevivesDeclinesDoublesAndRestarts)
     EXPECT_FALSE(blocker.Get()) << "the revive kept a small fruit above the line";
     EXPECT_TRUE(w.StepUntilReported("merge_revive", 1));
     const int dropsAfterRevive = game::GameStats::Counters().drops;
-    ASSERT_TRUE(until([&] { return game::GameStats::Counters().drops >= dropsAfterRevive + 3; }, 60 * 20)) << "no play after the revive";
+    ASSERT_TRUE(until([&] { return game::GameStats::Counters().drops >= dropsAfterRevive + 3; }, 60 * 20))
+        << "no play after the revive";
 
     // The second game over: declined; the result pays, the video doubles it, restart.
     HoldAboveTheLine(w);
@@ -102,7 +104,8 @@ TEST(WholeRound, TheBuiltInPlayerRevivesDeclinesDoublesAndRestarts)
     EXPECT_GT(total, 0) << "the board held fruits";
     EXPECT_EQ(LogicCtrl::Instance().CurrentGold(), goldBefore + total);
     ASSERT_TRUE(until([&] { return net->Showing().has_value(); }, 60 * 8)) << "no video for the double";
-    ASSERT_TRUE(until([&] { return result.PaidGold() == 2 * total; }, 60 * 8)) << "the coins were not doubled";
+    ASSERT_TRUE(until([&] { return result.PaidGold() == 2 * total; }, 60 * 8))
+        << "the coins were not doubled";
     EXPECT_EQ(LogicCtrl::Instance().CurrentGold(), goldBefore + 2 * total);
     EXPECT_TRUE(w.StepUntilReported("merge_revive", 2));
 
@@ -113,7 +116,8 @@ TEST(WholeRound, TheBuiltInPlayerRevivesDeclinesDoublesAndRestarts)
     EXPECT_FALSE(MainMenu::Instance().gameWinPanel->GetObject().ActiveSelf());
     level = &w.RunningLevel();
     const int drops = game::GameStats::Counters().drops;
-    EXPECT_TRUE(until([&] { return game::GameStats::Counters().drops > drops; }, 60 * 5)) << "the new round is not played";
+    EXPECT_TRUE(until([&] { return game::GameStats::Counters().drops > drops; }, 60 * 5))
+        << "the new round is not played";
     EXPECT_EQ(engine::Prefs::GetInt("ad_play_counts"), 2);
 }
 

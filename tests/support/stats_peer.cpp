@@ -67,7 +67,8 @@ StatsPeer::StatsPeer(const StatsPeerSettings& settings)
     _config["abtestSid"] = "sid-7";
     _config["abtestCid"] = "cid-3";
     _config["abtestProdKey"] = "prod-key-9";
-    _config["abtestAccessKey"] = settings.sdkAbAccessKey.empty() ? settings.abAccessKey : settings.sdkAbAccessKey;
+    _config["abtestAccessKey"] =
+        settings.sdkAbAccessKey.empty() ? settings.abAccessKey : settings.sdkAbAccessKey;
     _config["abtestDesKey"] = settings.sdkAbDesKey.empty() ? settings.abDesKey : settings.sdkAbDesKey;
     WriteConfig();
 }

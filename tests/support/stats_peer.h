@@ -10,8 +10,8 @@
 #include "tools/statsd/stats_server.h"
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 

@@ -18,16 +18,16 @@
 #include "engine/render/display.h"
 #include "engine/render/screen.h"
 #include "engine/resources/resources.h"
-#include "game/game_boot.h"
 #include "foundation/resource_manager.h"
+#include "game/game_boot.h"
+#include "net/async_task_scheduler.h"
+#include "net/date_time_manager.h"
 #include "tests/support/test_support.h"
 #include "ui/audio_manager.h"
 #include "ui/demo/demo_main.h"
 #include "ui/emoji_text.h"
 #include "ui/mask_progress_bar.h"
 #include "ui/recycler_view.h"
-#include "net/async_task_scheduler.h"
-#include "net/date_time_manager.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -68,7 +68,8 @@ protected:
         boot.height = GetParam().height;
         boot.keepLastFrame = true;
         boot.scene = game::GameBoot::DEMO_SCENE;
-        boot.beforeLoad = [this](game::GameBoot&) {
+        boot.beforeLoad = [this](game::GameBoot&)
+        {
             AdSimulationSettings ads;
             ads.initSeconds = 0.0;
             ads.fillRate = 1.0;
@@ -174,10 +175,14 @@ TEST_P(DemoSceneTest, LayersDialogBannerAndTheBackKeyThroughThePointerPath)
     // (150 screen pixels, in the container's units).
     Step(); // the start steps push the home layer
     ASSERT_EQ(Current(), framework_demo::HOME);
-    ASSERT_TRUE(StepUntil([&] { return BottomInset(framework_demo::HOME) >= stack_->BannerHeight() && stack_->BannerHeight() > 0; }));
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            return BottomInset(framework_demo::HOME) >= stack_->BannerHeight() && stack_->BannerHeight() > 0;
+        }));
     const float bannerPixels =
         AdPlaceholderLayout::Banner(GetParam().width, GetParam().height, BannerPosition::BottomCenter).height;
-    EXPECT_EQ(stack_->BannerHeight(), static_cast<int>(bannerPixels)); // the canvas matches the width: 1 unit a pixel
+    EXPECT_EQ(stack_->BannerHeight(),
+              static_cast<int>(bannerPixels)); // the canvas matches the width: 1 unit a pixel
     Step(10);
 
     // The progress bar's buttons (no click animation) answer in the tap's frame.
@@ -194,11 +199,13 @@ TEST_P(DemoSceneTest, LayersDialogBannerAndTheBackKeyThroughThePointerPath)
 
     Tap("OpenLayer");
     ASSERT_TRUE(StepUntil([&] { return Current() == framework_demo::SECOND && Idle(); }));
-    EXPECT_EQ(BottomInset(framework_demo::SECOND), static_cast<float>(stack_->BannerHeight())); // pushed while it shows
+    EXPECT_EQ(BottomInset(framework_demo::SECOND),
+              static_cast<float>(stack_->BannerHeight())); // pushed while it shows
     Shot("layer");
 
     Tap("ShowDialog");
-    ASSERT_TRUE(StepUntil([&] { return stack_->GetCurrentLayer() && stack_->GetCurrentLayer()->IsDialog() && Idle(); }));
+    ASSERT_TRUE(StepUntil(
+        [&] { return stack_->GetCurrentLayer() && stack_->GetCurrentLayer()->IsDialog() && Idle(); }));
     Step(5);
     Shot("dialog");
     {
@@ -231,8 +238,8 @@ TEST_P(DemoSceneTest, LayersDialogBannerAndTheBackKeyThroughThePointerPath)
             Vec3 at;
             float dx, dy; // towards the card's inside
         };
-        for (const Corner& c : {Corner{corners[0], 1, 1}, Corner{corners[1], 1, -1}, Corner{corners[2], -1, -1},
-                                Corner{corners[3], -1, 1}})
+        for (const Corner& c : {Corner{corners[0], 1, 1}, Corner{corners[1], 1, -1},
+                                Corner{corners[2], -1, -1}, Corner{corners[3], -1, 1}})
         {
             const float x = c.at.x + c.dx * inset;
             const float y = c.at.y + c.dy * inset;
@@ -335,7 +342,8 @@ TEST_P(DemoSceneTest, ListsLayerScrollsMovesAndAnswersEmojiTaps)
     input_->InjectPointer(0, at, false);
     Step();
     EXPECT_EQ(layer->lastTagClick, "link Rules of play");
-    ASSERT_TRUE(StepUntil([&] { return stack_->GetCurrentLayer() && stack_->GetCurrentLayer()->IsDialog() && Idle(); }));
+    ASSERT_TRUE(StepUntil(
+        [&] { return stack_->GetCurrentLayer() && stack_->GetCurrentLayer()->IsDialog() && Idle(); }));
     Key(Key::Escape);
     ASSERT_TRUE(StepUntil([&] { return Current() == framework_demo::LISTS && Idle(); }));
     Key(Key::Escape);

@@ -2,12 +2,11 @@
 // placed where the placeholders landed, click areas over wrapped links hit through the real
 // pointer path, ill-formed tags shown as written.
 
-#include "tests/ui/ui_fixture.h"
-
 #include "engine/core/debug_log.h"
 #include "engine/core/scene_object.h"
 #include "engine/gui/canvas.h"
 #include "engine/gui/rect_transform.h"
+#include "tests/ui/ui_fixture.h"
 #include "ui/emoji_text.h"
 
 #include <gtest/gtest.h>
@@ -100,13 +99,23 @@ TEST_F(EmojiTextTest, IconTagBecomesAPlaceholderWithAPictureAtItsLowerLeftCorner
 
 TEST_F(EmojiTextTest, IllFormedTagsAreShownAsWritten)
 {
-    const char* literal[] = {"<t=1>",           "<t=1,x>",           "<t=9,1>",           "<t=x,1>",
-                             "<t=4,Rules>",     "<t=4,Rules,ff00>",  "<t=4,Rules,red>",    "<t=4,,ff0000>",
-                             "<t=4,a<b,ff0000>", "<t=4,R,ff0000\"x>", "<t=3,1e3>",         "<t=2, 3>"};
+    const char* literal[] = {"<t=1>",
+                             "<t=1,x>",
+                             "<t=9,1>",
+                             "<t=x,1>",
+                             "<t=4,Rules>",
+                             "<t=4,Rules,ff00>",
+                             "<t=4,Rules,red>",
+                             "<t=4,,ff0000>",
+                             "<t=4,a<b,ff0000>",
+                             "<t=4,R,ff0000\"x>",
+                             "<t=3,1e3>",
+                             "<t=2, 3>"};
     for (const char* tag : literal)
     {
         std::map<int, EmojiTagData> tags;
-        EXPECT_EQ(EmojiText::Parse(std::string("x") + tag + "y", 20, &tags), std::string("x") + tag + "y") << tag;
+        EXPECT_EQ(EmojiText::Parse(std::string("x") + tag + "y", 20, &tags), std::string("x") + tag + "y")
+            << tag;
         EXPECT_TRUE(tags.empty()) << tag;
     }
     std::map<int, EmojiTagData> tags;

@@ -125,7 +125,7 @@ TEST_F(GameMainBaseTest, CreationAndStartStepsSetTheSceneUp)
     Step(); // the start step
     ASSERT_NE(main.GetCurrentLayer(), nullptr);
     EXPECT_EQ(main.GetCurrentLayer()->GetObject().Name(), "Home");
-    EXPECT_FALSE(main.IsLayerAnimating()); // pushed without animation
+    EXPECT_FALSE(main.IsLayerAnimating());                               // pushed without animation
     EXPECT_EQ(main.BannerHeight(), GameMainBase::DEFAULT_BANNER_HEIGHT); // 1 unit a pixel at 1080 wide
     EXPECT_TRUE(testBanner.ActiveSelf());
 }

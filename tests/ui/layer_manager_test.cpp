@@ -102,7 +102,10 @@ protected:
         throw std::logic_error("no layer " + name);
     }
     /// Steps until the stack is idle; answers the frames.
-    int Settle() { return StepUntil([&] { return !stack_->IsLayerAnimating(); }); }
+    int Settle()
+    {
+        return StepUntil([&] { return !stack_->IsLayerAnimating(); });
+    }
 };
 } // namespace
 
@@ -157,7 +160,7 @@ TEST_F(LayerStackTest, PushesDuringAnAnimationRunInOrderAndPopsAreRefused)
     EXPECT_EQ(stack_->DeferredLayerNames(), (std::vector<std::string>{"Settings", "Profile"}));
     Step(120);
     EXPECT_EQ(StackNames(), (std::vector<std::string>{"Home", "Shop", "Settings", "Profile"}));
-        EXPECT_NE(std::find(Calls().begin(), Calls().end(), "Settings:Message first"), Calls().end());
+    EXPECT_NE(std::find(Calls().begin(), Calls().end(), "Settings:Message first"), Calls().end());
     EXPECT_FALSE(first->InUse());
     // The refused pop never happened later.
     EXPECT_EQ(stack_->GetCurrentLayer()->GetObject().Name(), "Profile");
@@ -222,7 +225,8 @@ TEST_F(LayerStackTest, DismissDialogsClosesEveryDialogOnTopWithoutAnimation)
     EXPECT_EQ(StackNames(), (std::vector<std::string>{"Home"}));
     EXPECT_EQ(stack_->GetCurrentLayer(), &Layer("Home"));
     EXPECT_FALSE(stack_->IsLayerAnimating());
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Toast:Hide", "Confirm:Hide", "Home:TranslucentShow", "Alert:Hide"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"Toast:Hide", "Confirm:Hide", "Home:TranslucentShow", "Alert:Hide"}));
     Step();
     // Dialogs are destroyed when popped and forgotten by the stack.
     for (LayerMain* layer : stack_->Layers())

@@ -2,8 +2,6 @@
 // viewport and reused, item naming, the pools' guard, the grid's placement order, the linear
 // list's animated move and the refused both-way scroll. Frames are fixed steps.
 
-#include "tests/ui/ui_fixture.h"
-
 #include "engine/core/debug_log.h"
 #include "engine/core/scene_object.h"
 #include "engine/gui/canvas.h"
@@ -16,6 +14,7 @@
 #include "engine/gui/rect_transform.h"
 #include "engine/gui/scroll_rect.h"
 #include "engine/input/input.h"
+#include "tests/ui/ui_fixture.h"
 #include "ui/recycler_layout_managers.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +34,8 @@ class RowAdapter : public GeneralAdapter<int>
 {
 public:
     int binds = 0;
-    void Convert(GeneralViewHolder& /*holder*/, const int& /*data*/, int /*position*/, bool /*layouting*/) override
+    void Convert(GeneralViewHolder& /*holder*/, const int& /*data*/, int /*position*/,
+                 bool /*layouting*/) override
     {
         ++binds;
     }
@@ -56,11 +56,12 @@ protected:
     }
 
     /// A vertical list of `count` rows 100 high in a viewport 1000 high.
-    RecyclerSetup MakeList(int count, float ratio = 1.0f, bool sortByName = false, std::vector<int> types = {})
+    RecyclerSetup MakeList(int count, float ratio = 1.0f, bool sortByName = false,
+                           std::vector<int> types = {})
     {
         canvas_ = &CreateCanvas("Canvas");
-        RecyclerSetup setup =
-            CreateRecyclerScroll(*canvas_, "List", {1080, 1000}, true, &AddLayoutManager<LinearLayoutManager>);
+        RecyclerSetup setup = CreateRecyclerScroll(*canvas_, "List", {1080, 1000}, true,
+                                                   &AddLayoutManager<LinearLayoutManager>);
         auto* lm = static_cast<LinearLayoutManager*>(setup.layoutManager);
         lm->SetChildControlHeight(false);
         lm->SetChildForceExpandHeight(false);
@@ -231,7 +232,8 @@ TEST_F(RecyclerViewTest, AdapterErrorsNameTheFault)
     prefabs[1] = &MakeRow("Row", 100);
     adapter.SetPrefabs(&prefabs);
     SceneObject& parent = CreateUIObject("Parent");
-    const auto message = [&](int type) {
+    const auto message = [&](int type)
+    {
         try
         {
             adapter.OnCreateViewHolder(parent, type);
@@ -375,17 +377,20 @@ TEST_F(RecyclerViewTest, GridPlacementFollowsCornerAxisAndZigZag)
 
     // A vertical grid asked to scroll horizontally warns and shows nothing.
     std::vector<std::string> warnings;
-    DebugLog::Sink previous = DebugLog::SetSink([&](LogChannel, std::string_view m) { warnings.emplace_back(m); });
+    DebugLog::Sink previous =
+        DebugLog::SetSink([&](LogChannel, std::string_view m) { warnings.emplace_back(m); });
     RecyclerSetup sideways =
         CreateRecyclerScroll(*canvas_, "Sideways", {300, 1000}, false, &AddLayoutManager<GridLayoutManager>);
-    static_cast<GridLayoutManager*>(sideways.layoutManager)->SetConstraint(GridLayoutManager::Constraint::FixedColumnCount);
+    static_cast<GridLayoutManager*>(sideways.layoutManager)
+        ->SetConstraint(GridLayoutManager::Constraint::FixedColumnCount);
     sideways.view->SetAdapter(adapter_);
     Step(3);
     DebugLog::SetSink(previous);
     EXPECT_EQ(sideways.view->GetRecycler().ActiveCount(), 0u);
     ASSERT_FALSE(warnings.empty());
-    EXPECT_EQ(warnings.back(), "GridLayoutManager.CanScroll: vertical=False startAxis=Horizontal(Should be Vertical) "
-                               "constraint=FixedColumnCount(Should be FixedRowCount)");
+    EXPECT_EQ(warnings.back(),
+              "GridLayoutManager.CanScroll: vertical=False startAxis=Horizontal(Should be Vertical) "
+              "constraint=FixedColumnCount(Should be FixedRowCount)");
 }
 
 TEST_F(RecyclerViewTest, AGridFromTheLowerLeftShowsTheRowsInTheMiddleOfItsViewport)
@@ -435,7 +440,8 @@ public:
     }
     SceneObject& Manager() const { return *_parents[0]; }
     SceneObject& Group() const { return *_parents[1]; }
-    /// A child of `size` in both, with a layout element when `element` is set (min, preferred, flexible per axis).
+    /// A child of `size` in both, with a layout element when `element` is set (min, preferred, flexible per
+    /// axis).
     void AddChild(engine::Vec2 size, const float* element = nullptr, bool active = true)
     {
         for (SceneObject* parent : _parents)
@@ -464,10 +470,13 @@ public:
         const auto* b = _parents[1]->GetComponent<RectTransform>();
         for (int axis = 0; axis < 2; ++axis)
         {
-            EXPECT_NEAR(LayoutUtility::GetMinSize(*a, axis), LayoutUtility::GetMinSize(*b, axis), 1e-3f) << "axis " << axis;
-            EXPECT_NEAR(LayoutUtility::GetPreferredSize(*a, axis), LayoutUtility::GetPreferredSize(*b, axis), 1e-3f)
+            EXPECT_NEAR(LayoutUtility::GetMinSize(*a, axis), LayoutUtility::GetMinSize(*b, axis), 1e-3f)
                 << "axis " << axis;
-            EXPECT_NEAR(LayoutUtility::GetFlexibleSize(*a, axis), LayoutUtility::GetFlexibleSize(*b, axis), 1e-3f)
+            EXPECT_NEAR(LayoutUtility::GetPreferredSize(*a, axis), LayoutUtility::GetPreferredSize(*b, axis),
+                        1e-3f)
+                << "axis " << axis;
+            EXPECT_NEAR(LayoutUtility::GetFlexibleSize(*a, axis), LayoutUtility::GetFlexibleSize(*b, axis),
+                        1e-3f)
                 << "axis " << axis;
         }
         for (int i = 0; i < _parents[0]->ChildCount(); ++i)
@@ -475,8 +484,8 @@ public:
             const auto* ca = _parents[0]->Child(i)->GetComponent<RectTransform>();
             const auto* cb = _parents[1]->Child(i)->GetComponent<RectTransform>();
             EXPECT_TRUE(ca->AnchoredPosition() == cb->AnchoredPosition())
-                << "child " << i << ": " << ca->AnchoredPosition().x << "," << ca->AnchoredPosition().y << " vs "
-                << cb->AnchoredPosition().x << "," << cb->AnchoredPosition().y;
+                << "child " << i << ": " << ca->AnchoredPosition().x << "," << ca->AnchoredPosition().y
+                << " vs " << cb->AnchoredPosition().x << "," << cb->AnchoredPosition().y;
             EXPECT_TRUE(ca->SizeDelta() == cb->SizeDelta()) << "child " << i;
             EXPECT_TRUE(ca->AnchorMin() == cb->AnchorMin()) << "child " << i;
         }
@@ -490,7 +499,7 @@ private:
 TEST_F(RecyclerViewTest, ALinearManagerWithoutARecyclerLaysOutAsTheEnginesGroups)
 {
     canvas_ = &CreateCanvas("Canvas");
-    const float sized[6] = {40, 120, 0, 30, 90, 2};   // min, preferred, flexible: width, then height
+    const float sized[6] = {40, 120, 0, 30, 90, 2}; // min, preferred, flexible: width, then height
     const float rigid[6] = {60, 60, 0, 50, 70, 0};
     const TextAnchor alignments[] = {TextAnchor::UpperLeft, TextAnchor::MiddleCenter, TextAnchor::LowerRight};
     int cases = 0;
@@ -499,10 +508,11 @@ TEST_F(RecyclerViewTest, ALinearManagerWithoutARecyclerLaysOutAsTheEnginesGroups
             for (int flags = 0; flags < 16; ++flags)
                 for (const engine::Vec2 size : {engine::Vec2{600, 700}, engine::Vec2{150, 120}})
                 {
-                    const bool controlW = flags & 1, controlH = flags & 2, expandW = flags & 4, expandH = flags & 8;
+                    const bool controlW = flags & 1, controlH = flags & 2, expandW = flags & 4,
+                               expandH = flags & 8;
                     SCOPED_TRACE(std::string(vertical ? "vertical" : "horizontal") + " alignment " +
-                                 std::to_string(static_cast<int>(alignment)) + " flags " + std::to_string(flags) +
-                                 " size " + std::to_string(size.x));
+                                 std::to_string(static_cast<int>(alignment)) + " flags " +
+                                 std::to_string(flags) + " size " + std::to_string(size.x));
                     LayoutTwins twins(*canvas_, size, "Case" + std::to_string(cases++));
                     auto& lm = twins.Manager().AddComponent<LinearLayoutManager>();
                     HorizontalOrVerticalLayoutGroup* group = nullptr;
@@ -543,28 +553,29 @@ TEST_F(RecyclerViewTest, ALinearManagerWithNoneOneOrAnOversizedChildLaysOutAsThe
     const float oversized[6] = {90, 30, 0, 80, 20, 0};
     for (int children = 0; children < 3; ++children)
         for (const float height : {400.0f, 60.0f}) // room to spare, and less than the minimum
-    {
-        SCOPED_TRACE(std::to_string(children) + " children, height " + std::to_string(height));
-        LayoutTwins twins(*canvas_, {300, height}, "Few" + std::to_string(children) + "_" + std::to_string(height));
-        auto& lm = twins.Manager().AddComponent<LinearLayoutManager>();
-        auto& group = twins.Group().AddComponent<VerticalLayoutGroup>();
-        for (LayoutGroup* g : {static_cast<LayoutGroup*>(&lm), static_cast<LayoutGroup*>(&group)})
-            g->SetPadding(RectOffset{4, 6, 8, 10});
-        lm.SetSpacing(9);
-        group.SetSpacing(9);
-        if (children >= 1)
-            twins.AddChild({40, 50});
-        if (children >= 2)
-            twins.AddChild({40, 50}, oversized);
-        twins.ExpectAlike();
-        if (children == 0 && height > 100)
         {
-            const auto& rect = *twins.Manager().GetComponent<RectTransform>();
-            EXPECT_FLOAT_EQ(LayoutUtility::GetMinSize(rect, 1), 18.0f);
-            EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredSize(rect, 1), 18.0f);
-            EXPECT_FLOAT_EQ(LayoutUtility::GetFlexibleSize(rect, 1), 0.0f);
+            SCOPED_TRACE(std::to_string(children) + " children, height " + std::to_string(height));
+            LayoutTwins twins(*canvas_, {300, height},
+                              "Few" + std::to_string(children) + "_" + std::to_string(height));
+            auto& lm = twins.Manager().AddComponent<LinearLayoutManager>();
+            auto& group = twins.Group().AddComponent<VerticalLayoutGroup>();
+            for (LayoutGroup* g : {static_cast<LayoutGroup*>(&lm), static_cast<LayoutGroup*>(&group)})
+                g->SetPadding(RectOffset{4, 6, 8, 10});
+            lm.SetSpacing(9);
+            group.SetSpacing(9);
+            if (children >= 1)
+                twins.AddChild({40, 50});
+            if (children >= 2)
+                twins.AddChild({40, 50}, oversized);
+            twins.ExpectAlike();
+            if (children == 0 && height > 100)
+            {
+                const auto& rect = *twins.Manager().GetComponent<RectTransform>();
+                EXPECT_FLOAT_EQ(LayoutUtility::GetMinSize(rect, 1), 18.0f);
+                EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredSize(rect, 1), 18.0f);
+                EXPECT_FLOAT_EQ(LayoutUtility::GetFlexibleSize(rect, 1), 0.0f);
+            }
         }
-    }
 }
 
 TEST_F(RecyclerViewTest, AGridManagerWithoutARecyclerLaysOutAsTheEnginesGrid)
@@ -574,39 +585,43 @@ TEST_F(RecyclerViewTest, AGridManagerWithoutARecyclerLaysOutAsTheEnginesGrid)
     for (int corner = 0; corner < 4; ++corner)
         for (int axis = 0; axis < 2; ++axis)
             for (int constraint = 0; constraint < 3; ++constraint)
-                for (const TextAnchor alignment : {TextAnchor::UpperLeft, TextAnchor::MiddleCenter, TextAnchor::LowerRight})
+                for (const TextAnchor alignment :
+                     {TextAnchor::UpperLeft, TextAnchor::MiddleCenter, TextAnchor::LowerRight})
                     for (const int count : {4, 7})
                         for (const int lines : {1, 3})
                             for (const engine::Vec2 size : {engine::Vec2{330, 260}, engine::Vec2{50, 40}})
-                    {
-                        SCOPED_TRACE("corner " + std::to_string(corner) + " axis " + std::to_string(axis) +
-                                     " constraint " + std::to_string(constraint) + " alignment " +
-                                     std::to_string(static_cast<int>(alignment)) + " items " + std::to_string(count) +
-                                     " lines " + std::to_string(lines) + " width " + std::to_string(size.x));
-                        LayoutTwins twins(*canvas_, size, "Grid" + std::to_string(cases++));
-                        auto& lm = twins.Manager().AddComponent<GridLayoutManager>();
-                        auto& group = twins.Group().AddComponent<GridLayoutGroup>();
-                        for (LayoutGroup* g : {static_cast<LayoutGroup*>(&lm), static_cast<LayoutGroup*>(&group)})
-                        {
-                            g->SetPadding(RectOffset{9, 3, 6, 12});
-                            g->SetChildAlignment(alignment);
-                        }
-                        lm.SetStartCorner(static_cast<GridLayoutManager::Corner>(corner));
-                        group.SetStartCorner(static_cast<GridLayoutGroup::Corner>(corner));
-                        lm.SetStartAxis(static_cast<GridLayoutManager::Axis>(axis));
-                        group.SetStartAxis(static_cast<GridLayoutGroup::Axis>(axis));
-                        lm.SetConstraint(static_cast<GridLayoutManager::Constraint>(constraint));
-                        group.SetConstraint(static_cast<GridLayoutGroup::Constraint>(constraint));
-                        lm.SetConstraintCount(lines);
-                        group.SetConstraintCount(lines);
-                        lm.SetCellSize({70, 50});
-                        group.SetCellSize({70, 50});
-                        lm.SetSpacing({8, 4});
-                        group.SetSpacing({8, 4});
-                        for (int i = 0; i < count; ++i)
-                            twins.AddChild({10, 10});
-                        twins.ExpectAlike();
-                    }
+                            {
+                                SCOPED_TRACE("corner " + std::to_string(corner) + " axis " +
+                                             std::to_string(axis) + " constraint " +
+                                             std::to_string(constraint) + " alignment " +
+                                             std::to_string(static_cast<int>(alignment)) + " items " +
+                                             std::to_string(count) + " lines " + std::to_string(lines) +
+                                             " width " + std::to_string(size.x));
+                                LayoutTwins twins(*canvas_, size, "Grid" + std::to_string(cases++));
+                                auto& lm = twins.Manager().AddComponent<GridLayoutManager>();
+                                auto& group = twins.Group().AddComponent<GridLayoutGroup>();
+                                for (LayoutGroup* g :
+                                     {static_cast<LayoutGroup*>(&lm), static_cast<LayoutGroup*>(&group)})
+                                {
+                                    g->SetPadding(RectOffset{9, 3, 6, 12});
+                                    g->SetChildAlignment(alignment);
+                                }
+                                lm.SetStartCorner(static_cast<GridLayoutManager::Corner>(corner));
+                                group.SetStartCorner(static_cast<GridLayoutGroup::Corner>(corner));
+                                lm.SetStartAxis(static_cast<GridLayoutManager::Axis>(axis));
+                                group.SetStartAxis(static_cast<GridLayoutGroup::Axis>(axis));
+                                lm.SetConstraint(static_cast<GridLayoutManager::Constraint>(constraint));
+                                group.SetConstraint(static_cast<GridLayoutGroup::Constraint>(constraint));
+                                lm.SetConstraintCount(lines);
+                                group.SetConstraintCount(lines);
+                                lm.SetCellSize({70, 50});
+                                group.SetCellSize({70, 50});
+                                lm.SetSpacing({8, 4});
+                                group.SetSpacing({8, 4});
+                                for (int i = 0; i < count; ++i)
+                                    twins.AddChild({10, 10});
+                                twins.ExpectAlike();
+                            }
 }
 
 TEST_F(RecyclerViewTest, SidewaysListsAndRightToLeftGridsShowTheColumnsOfTheirViewport)
@@ -665,14 +680,17 @@ TEST_F(RecyclerViewTest, AGridScrollsOnlyAlongItsLines)
     LogCapture log;
     for (const bool vertical : {true, false})
         for (const auto axis : {GridLayoutManager::Axis::Horizontal, GridLayoutManager::Axis::Vertical})
-            for (const auto constraint : {GridLayoutManager::Constraint::Flexible, GridLayoutManager::Constraint::FixedColumnCount,
-                                          GridLayoutManager::Constraint::FixedRowCount})
+            for (const auto constraint :
+                 {GridLayoutManager::Constraint::Flexible, GridLayoutManager::Constraint::FixedColumnCount,
+                  GridLayoutManager::Constraint::FixedRowCount})
             {
                 lm.SetStartAxis(axis);
                 lm.SetConstraint(constraint);
-                const bool expected =
-                    vertical ? axis == GridLayoutManager::Axis::Horizontal && constraint == GridLayoutManager::Constraint::FixedColumnCount
-                             : axis == GridLayoutManager::Axis::Vertical && constraint == GridLayoutManager::Constraint::FixedRowCount;
+                const bool expected = vertical
+                                          ? axis == GridLayoutManager::Axis::Horizontal &&
+                                                constraint == GridLayoutManager::Constraint::FixedColumnCount
+                                          : axis == GridLayoutManager::Axis::Vertical &&
+                                                constraint == GridLayoutManager::Constraint::FixedRowCount;
                 const int warnings = log.Count(LogChannel::Warning);
                 EXPECT_EQ(lm.CanScroll(vertical), expected)
                     << vertical << " " << static_cast<int>(axis) << " " << static_cast<int>(constraint);
@@ -722,10 +740,12 @@ TEST_F(RecyclerViewTest, AnimatedMoveEndsWithEveryItemInPlaceAndTheEffectHidden)
     Step(2);
     EXPECT_TRUE(list.view->GetRecycler().isMovingItem());
     bool effectShown = false;
-    const int frames = StepUntil([&] {
-        effectShown = effectShown || effect.ActiveSelf();
-        return !list.view->IsMoving();
-    });
+    const int frames = StepUntil(
+        [&]
+        {
+            effectShown = effectShown || effect.ActiveSelf();
+            return !list.view->IsMoving();
+        });
     EXPECT_LE(frames, 70);
     EXPECT_TRUE(effectShown);
     EXPECT_FALSE(effect.ActiveSelf());
@@ -752,8 +772,10 @@ TEST_F(RecyclerViewTest, AMoveStoppedHalfwayPutsEveryItemBackAndForgetsTheMoving
     ASSERT_NE(list.view->GetActiveView(2), nullptr);
     EXPECT_FLOAT_EQ(Top(*list.view->GetActiveView(2)->GetView()), 500.0f);
     for (int j = 3; j <= 5; ++j)
-        EXPECT_FLOAT_EQ(Top(*list.view->GetActiveView(j)->GetView()), 100.0f * static_cast<float>(j - 1)) << j;
-    ASSERT_TRUE(StepUntil([&] { return effect.ActiveSelf(); }, 30) <= 30) << "the effect shows during the move";
+        EXPECT_FLOAT_EQ(Top(*list.view->GetActiveView(j)->GetView()), 100.0f * static_cast<float>(j - 1))
+            << j;
+    ASSERT_TRUE(StepUntil([&] { return effect.ActiveSelf(); }, 30) <= 30)
+        << "the effect shows during the move";
     Step(5);
     // The effect follows the moving item, drawn in front of the others and just behind it.
     const RectTransform& moving = *list.view->GetActiveView(2)->GetView();
@@ -783,7 +805,8 @@ TEST_F(RecyclerViewTest, AMoveStoppedHalfwayPutsEveryItemBackAndForgetsTheMoving
     Recycler& recycler = list.view->GetRecycler();
     for (const auto& [src, dst] : {std::pair{-1, 3}, {3, -1}, {40, 3}, {3, 40}})
     {
-        EXPECT_EQ(recycler.UpdateMovingItemRects(src, dst, 0.5f, 0.5f, {1, 1, 1}), Rect{}) << src << " to " << dst;
+        EXPECT_EQ(recycler.UpdateMovingItemRects(src, dst, 0.5f, 0.5f, {1, 1, 1}), Rect{})
+            << src << " to " << dst;
         EXPECT_FALSE(recycler.isMovingItem());
     }
     EXPECT_EQ(recycler.UpdateMovingItemRects(2, 5, -0.1f, 0.0f, {1, 1, 1}), Rect{});

@@ -49,7 +49,8 @@ TEST_F(SceneUtilTest, ButtonTagsDecideWhenTheClickArrives)
 {
     std::vector<std::string> clicks;
     auto record = [&](SceneObject& go) { clicks.push_back(go.Name()); };
-    RectTransform& plain = MakeBox("Plain", *canvas_, {200, 100}, {-300, 0}, SceneUtil::TAG_UI_BUTTON_NO_ANIM);
+    RectTransform& plain =
+        MakeBox("Plain", *canvas_, {200, 100}, {-300, 0}, SceneUtil::TAG_UI_BUTTON_NO_ANIM);
     RectTransform& animated = MakeBox("Animated", *canvas_, {200, 100}, {300, 0}, SceneUtil::TAG_UI_BUTTON);
     SceneUtil::AttachUIButtonsByTag(record);
 
@@ -67,7 +68,7 @@ TEST_F(SceneUtilTest, ButtonTagsDecideWhenTheClickArrives)
     Tap(animated.GetObject());
     EXPECT_EQ(clicks.size(), 1u);
     EXPECT_TRUE(UIAnimationManager::IsAnimatingClick(animated.GetTransform()));
-    Tap(animated.GetObject()); // a second tap during the animation is ignored
+    Tap(animated.GetObject());    // a second tap during the animation is ignored
     EXPECT_EQ(ButtonSounds(), 3); // but it still sounds
     const int frames = StepUntil([&] { return clicks.size() == 2; });
     EXPECT_LE(frames, 20);
@@ -90,7 +91,8 @@ TEST_F(SceneUtilTest, WiringInAViewTreeAndRemovingOldListeners)
     SceneUtil::AttachUIButtonsInViewTree(root.GetObject(), [&](SceneObject&) { ++a; });
     EXPECT_EQ(root.GetObject().GetComponent<Button>(), nullptr);
     EXPECT_EQ(SceneUtil::FindChild(root.GetObject(), "NotAButton")->GetComponent<Button>(), nullptr);
-    SceneUtil::AttachUIButton(&button.GetObject(), [&](SceneObject&) { ++b; }, true);
+    SceneUtil::AttachUIButton(
+        &button.GetObject(), [&](SceneObject&) { ++b; }, true);
     Tap(button.GetObject());
     EXPECT_EQ(a, 0);
     EXPECT_EQ(b, 1);
@@ -106,7 +108,9 @@ TEST_F(SceneUtilTest, ScreenAdapterPicksAndBlendsLayouts)
     };
     // Layouts for 9:16 (y = 100) and 9:19 (y = 300) only.
     const float s = 0.296f * 0.296f * (3 - 2 * 0.296f);
-    for (const Case& c : {Case{1080, 2340, 300.0f}, {1080, 2160, 300.0f + (100.0f - 300.0f) * s}, {1080, 1920, 100.0f},
+    for (const Case& c : {Case{1080, 2340, 300.0f},
+                          {1080, 2160, 300.0f + (100.0f - 300.0f) * s},
+                          {1080, 1920, 100.0f},
                           {1920, 1080, 0.0f}})
     {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -169,7 +173,10 @@ TEST_F(SceneUtilTest, ProgressBarFillsThroughItsMaskAndPlacesTheThumb)
         int rounded;
         bool maskActive;
     };
-    for (const Case& c : {Case{25, 200, 25, true}, {62.5f, 500, 62, true}, {150, 800, 100, true}, {-3, 0, 0, false},
+    for (const Case& c : {Case{25, 200, 25, true},
+                          {62.5f, 500, 62, true},
+                          {150, 800, 100, true},
+                          {-3, 0, 0, false},
                           {40, 320, 40, true}})
     {
         SCOPED_TRACE(c.value);
@@ -253,7 +260,8 @@ TEST_F(SceneUtilTest, MasksAroundARectangleLeaveItsHoleUndimmed)
         if (dialog->GetObject().Child(i)->Name() == "submask")
             strips.push_back(GetRectTransform(*dialog->GetObject().Child(i)));
     ASSERT_EQ(strips.size(), 4u);
-    auto covered = [&](Vec2 p) {
+    auto covered = [&](Vec2 p)
+    {
         for (RectTransform* s : strips)
         {
             const auto c = s->GetWorldCorners();

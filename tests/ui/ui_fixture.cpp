@@ -67,7 +67,8 @@ LayerManager& UiFixture::MakeStack()
     rect.SetSizeDelta({0, 0});
     stack_->m_Canvas = Handle<Canvas>(canvas_->GetComponent<Canvas>());
     stack_->m_Container = Handle<Transform>(&container_->GetTransform());
-    auto load = [](const char* name) { return ResourceManager::LoadResource<TextAsset>(std::string("Animation/") + name, true, true); };
+    auto load = [](const char* name)
+    { return ResourceManager::LoadResource<TextAsset>(std::string("Animation/") + name, true, true); };
     stack_->m_LayerDefaultEnterAnimation = load("layer_enter");
     stack_->m_LayerDefaultExitAnimation = load("layer_exit");
     stack_->m_DialogDefaultEnterAnimation = load("dialog_enter");

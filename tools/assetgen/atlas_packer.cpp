@@ -4,11 +4,11 @@
 #include <SDL_image.h>
 #include <algorithm>
 #include <cstdio>
-#include <png.h>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <png.h>
 #include <stdexcept>
 
 namespace assetgen
@@ -37,9 +37,11 @@ void SaveFastPng(const SDL_Surface& atlas, const std::filesystem::path& file)
     for (int y = 0; y < atlas.h; ++y)
         for (int x = 0; x < atlas.w; ++x)
         {
-            const std::uint32_t p =
-                reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(atlas.pixels) + y * atlas.pitch)[x];
-            std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(atlas.w) + static_cast<std::size_t>(x)) * 4];
+            const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(atlas.pixels) + y * atlas.pitch)[x];
+            std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(atlas.w) +
+                                       static_cast<std::size_t>(x)) *
+                                      4];
             out[0] = static_cast<std::uint8_t>(p >> 16);
             out[1] = static_cast<std::uint8_t>(p >> 8);
             out[2] = static_cast<std::uint8_t>(p);
@@ -58,7 +60,8 @@ void SaveFastPng(const SDL_Surface& atlas, const std::filesystem::path& file)
     }
     png_init_io(png, f);
     png_set_IHDR(png, info, static_cast<png_uint_32>(atlas.w), static_cast<png_uint_32>(atlas.h), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
@@ -114,7 +117,8 @@ std::vector<AtlasGroup> AtlasGroups(const std::vector<std::string>& picturePaths
     return list;
 }
 
-std::vector<std::string> WriteAtlases(const std::filesystem::path& root, const std::vector<AtlasGroup>& groups)
+std::vector<std::string> WriteAtlases(const std::filesystem::path& root,
+                                      const std::vector<AtlasGroup>& groups)
 {
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
         throw std::runtime_error(std::string("SDL_image cannot read PNG: ") + IMG_GetError());
@@ -165,7 +169,8 @@ std::vector<std::string> WriteAtlases(const std::filesystem::path& root, const s
         int best = 0;
         long bestArea = 0;
         for (int limit = 256; limit <= ATLAS_SIZE; limit += 128)
-            if (const auto [w, h] = pack(limit, false); w > 0 && h <= ATLAS_SIZE && (best == 0 || long{w} * h < bestArea))
+            if (const auto [w, h] = pack(limit, false);
+                w > 0 && h <= ATLAS_SIZE && (best == 0 || long{w} * h < bestArea))
                 best = limit, bestArea = long{w} * h;
         if (best == 0)
             throw std::runtime_error(group.name + ": the pictures do not fit into an atlas");
@@ -174,7 +179,8 @@ std::vector<std::string> WriteAtlases(const std::filesystem::path& root, const s
                          SDL_FreeSurface);
         if (!atlas)
             throw std::runtime_error("cannot make the atlas " + group.name + ": " + SDL_GetError());
-        std::memset(atlas->pixels, 0, static_cast<std::size_t>(atlas->pitch) * static_cast<std::size_t>(height));
+        std::memset(atlas->pixels, 0,
+                    static_cast<std::size_t>(atlas->pitch) * static_cast<std::size_t>(height));
         for (const Placed& p : placed)
             Copy(*atlas, p);
         const std::filesystem::path file = root / (group.name + ".png");

@@ -30,6 +30,7 @@ std::vector<AtlasGroup> AtlasGroups(const std::vector<std::string>& picturePaths
 
 /// Writes every group's atlas and the index under `root`; the files written. Throws
 /// std::runtime_error when a picture cannot be read or the atlas cannot be written.
-std::vector<std::string> WriteAtlases(const std::filesystem::path& root, const std::vector<AtlasGroup>& groups);
+std::vector<std::string> WriteAtlases(const std::filesystem::path& root,
+                                      const std::vector<AtlasGroup>& groups);
 
 } // namespace assetgen

@@ -105,8 +105,10 @@ std::vector<PictureAsset> UiPictures()
     for (int mood = 1; mood <= 3; ++mood)
         list.push_back(Picture("Emoji/Face/" + std::to_string(mood), 128, 128,
                                [mood](Canvas& cv) { PaintEmojiFace(cv, mood); }));
-    list.push_back(Picture("Emoji/Button/1", 128, 128, [](Canvas& cv) { PaintEmojiButton(cv, ui_colors::GREEN, Glyph::Plus); }));
-    list.push_back(Picture("Emoji/Button/2", 128, 128, [](Canvas& cv) { PaintEmojiButton(cv, ui_colors::BLUE, Glyph::Play); }));
+    list.push_back(Picture("Emoji/Button/1", 128, 128,
+                           [](Canvas& cv) { PaintEmojiButton(cv, ui_colors::GREEN, Glyph::Plus); }));
+    list.push_back(Picture("Emoji/Button/2", 128, 128,
+                           [](Canvas& cv) { PaintEmojiButton(cv, ui_colors::BLUE, Glyph::Play); }));
 
     list.push_back(Picture("Field/background", 540, 960, PaintFieldBackground));
     list.push_back(Picture("Field/box_back", 256, 256, PaintBoxBack, {56, 56, 56, 56}));

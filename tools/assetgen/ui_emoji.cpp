@@ -14,7 +14,8 @@ void PaintEmojiFace(Canvas& canvas, int mood)
     canvas.Fill(Circle(c + Vec2{0, 4}, 58), SHADOW, 0.3f, 6.0f);
     canvas.Fill(Circle(c, 58), Hex(0xC9780A));
     canvas.Fill(Circle(c + Vec2{0, -2}, 54),
-                RadialGradient(c + Vec2{-16, -22}, 84, {{0.0f, Hex(0xFFF3A8)}, {0.55f, YELLOW}, {1.0f, Hex(0xF5A623)}}));
+                RadialGradient(c + Vec2{-16, -22}, 84,
+                               {{0.0f, Hex(0xFFF3A8)}, {0.55f, YELLOW}, {1.0f, Hex(0xF5A623)}}));
     // Eyes: open ovals, or happy arcs for mood 2.
     for (float side : {-1.0f, 1.0f})
     {

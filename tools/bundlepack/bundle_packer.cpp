@@ -19,7 +19,8 @@ namespace bundlepack
 
 bool IsPlainAssetName(const std::string& name)
 {
-    if (name.empty() || name.size() > AssetBundle::MAX_NAME_BYTES || name.front() == '/' || name.back() == '/')
+    if (name.empty() || name.size() > AssetBundle::MAX_NAME_BYTES || name.front() == '/' ||
+        name.back() == '/')
         return false;
     std::size_t start = 0;
     while (start <= name.size())
@@ -50,9 +51,9 @@ std::map<std::string, std::vector<std::uint8_t>> CollectAssets(const std::filesy
         if (type == std::filesystem::file_type::directory)
             continue;
         if (type != std::filesystem::file_type::regular)
-            throw std::runtime_error((type == std::filesystem::file_type::symlink ? "a symbolic link: "
-                                                                                   : "not a regular file: ") +
-                                     entry.path().string());
+            throw std::runtime_error(
+                (type == std::filesystem::file_type::symlink ? "a symbolic link: " : "not a regular file: ") +
+                entry.path().string());
         const std::string name = entry.path().lexically_relative(folder).generic_string();
         if (!IsPlainAssetName(name))
             throw std::runtime_error("asset name cannot be stored: " + name);

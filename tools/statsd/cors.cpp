@@ -1,7 +1,6 @@
 #include "tools/statsd/cors.h"
 
 #include <httplib.h>
-
 #include <string>
 
 namespace statsd
@@ -13,7 +12,8 @@ constexpr const char* PREFLIGHT_MAX_AGE = "600";
 
 bool IsDigits(std::string_view text)
 {
-    return !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string_view::npos;
+    return !text.empty() && text.size() <= 5 &&
+           text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 /// A comma-separated list of header names (what a preflight asks for), or false.
@@ -50,7 +50,8 @@ bool IsLoopbackOrigin(std::string_view origin)
         rest = origin.substr(8);
     else
         return false;
-    for (std::string_view host : {std::string_view("127.0.0.1"), std::string_view("localhost"), std::string_view("[::1]")})
+    for (std::string_view host :
+         {std::string_view("127.0.0.1"), std::string_view("localhost"), std::string_view("[::1]")})
     {
         if (rest.substr(0, host.size()) != host)
             continue;
@@ -78,11 +79,12 @@ void AddCorsRoutes(httplib::Server& server)
                        res.set_header("Access-Control-Max-Age", PREFLIGHT_MAX_AGE);
                        res.status = 204;
                    });
-    server.set_post_routing_handler([](const httplib::Request& req, httplib::Response& res)
-                                    {
-                                        if (req.method != "OPTIONS")
-                                            NameOrigin(req, res);
-                                    });
+    server.set_post_routing_handler(
+        [](const httplib::Request& req, httplib::Response& res)
+        {
+            if (req.method != "OPTIONS")
+                NameOrigin(req, res);
+        });
 }
 
 } // namespace statsd

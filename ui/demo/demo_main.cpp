@@ -3,6 +3,7 @@
 #include "engine/core/debug_log.h"
 #include "engine/core/scene_object.h"
 #include "engine/gui/canvas.h"
+#include "engine/gui/image.h"
 #include "engine/gui/rect_transform.h"
 #include "engine/gui/rect_transform_utility.h"
 #include "engine/gui/text.h"
@@ -11,9 +12,8 @@
 #include "engine/platform/ad_placeholder.h"
 #include "engine/platform/platform.h"
 #include "engine/render/screen.h"
-#include "engine/sched/time.h"
-#include "engine/gui/image.h"
 #include "engine/render/sprite.h"
+#include "engine/sched/time.h"
 #include "ui/emoji_text.h"
 #include "ui/mask_progress_bar.h"
 #include "ui/recycler_view.h"
@@ -35,20 +35,25 @@ void DemoMain::Start()
     GameMainBase::Start();
     AdNetwork& ads = Platform::Ads();
     const Handle<DemoMain> self(this);
-    _adListener = ads.AddListener([self](const AdEvent& event) {
-        DemoMain* main = self.Get();
-        if (!main || event.format != AdFormat::Banner || event.adUnitId != BANNER_UNIT)
-            return;
-        if (event.type == AdEventType::LoadFailed)
-            DebugLog::Log("demo: no banner this time (" + std::to_string(event.errorCode) + "); the network tries again");
-        if (event.type == AdEventType::Loaded)
+    _adListener = ads.AddListener(
+        [self](const AdEvent& event)
         {
-            main->_bannerLoaded = true;
-            if (main->_bannerWanted)
-                main->OnBannerShow(static_cast<int>(
-                    AdPlaceholderLayout::Banner(Screen::Width(), Screen::Height(), BannerPosition::BottomCenter).height));
-        }
-    });
+            DemoMain* main = self.Get();
+            if (!main || event.format != AdFormat::Banner || event.adUnitId != BANNER_UNIT)
+                return;
+            if (event.type == AdEventType::LoadFailed)
+                DebugLog::Log("demo: no banner this time (" + std::to_string(event.errorCode) +
+                              "); the network tries again");
+            if (event.type == AdEventType::Loaded)
+            {
+                main->_bannerLoaded = true;
+                if (main->_bannerWanted)
+                    main->OnBannerShow(
+                        static_cast<int>(AdPlaceholderLayout::Banner(Screen::Width(), Screen::Height(),
+                                                                     BannerPosition::BottomCenter)
+                                             .height));
+            }
+        });
     if (!ads.IsInitialized())
     {
         ads.SetSdkKey("framework-demo");
@@ -92,7 +97,8 @@ void DemoMain::SetBannerWanted(bool wanted)
         Platform::Ads().ShowBanner(BANNER_UNIT);
         if (_bannerLoaded)
             OnBannerShow(static_cast<int>(
-                AdPlaceholderLayout::Banner(Screen::Width(), Screen::Height(), BannerPosition::BottomCenter).height));
+                AdPlaceholderLayout::Banner(Screen::Width(), Screen::Height(), BannerPosition::BottomCenter)
+                    .height));
     }
     else
     {
@@ -103,14 +109,16 @@ void DemoMain::SetBannerWanted(bool wanted)
 
 Dialog* DemoMain::ShowDialog(const std::string& message)
 {
-    DemoDialog* dialog = Dialog::Show<DemoDialog>(std::string(DIALOG_TEMPLATE),
-                                                  [](Dialog& d, SceneObject& go) {
-                                                      if (go.Name() == GeneralDialog::BUTTON_POSITIVE)
-                                                          if (auto* main = dynamic_cast<DemoMain*>(d.layerManager()))
-                                                              main->AddHomeProgress(10);
-                                                      d.Dismiss();
-                                                  },
-                                                  true);
+    DemoDialog* dialog = Dialog::Show<DemoDialog>(
+        std::string(DIALOG_TEMPLATE),
+        [](Dialog& d, SceneObject& go)
+        {
+            if (go.Name() == GeneralDialog::BUTTON_POSITIVE)
+                if (auto* main = dynamic_cast<DemoMain*>(d.layerManager()))
+                    main->AddHomeProgress(10);
+            d.Dismiss();
+        },
+        true);
     if (dialog)
         dialog->SetContentText(message);
     return dialog;
@@ -272,14 +280,16 @@ void DemoListsLayer::Start()
     const Handle<DemoListsLayer> self(this);
     for (auto& handle : emojiTexts)
         if (EmojiText* text = handle.Get())
-            text->onTagClick = [self](const EmojiTagData& tag) {
+            text->onTagClick = [self](const EmojiTagData& tag)
+            {
                 DemoListsLayer* layer = self.Get();
                 if (!layer)
                     return;
                 if (tag.Type == TagType::hyperlink)
                 {
                     const std::size_t start = tag.PopulateText.find('>') + 1;
-                    layer->lastTagClick = "link " + tag.PopulateText.substr(start, tag.PopulateText.size() - start - 8);
+                    layer->lastTagClick =
+                        "link " + tag.PopulateText.substr(start, tag.PopulateText.size() - start - 8);
                 }
                 else
                     layer->lastTagClick = "button " + std::to_string(tag.Id);

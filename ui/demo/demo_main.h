@@ -30,7 +30,7 @@ namespace engine
 {
 class Sprite;
 class Text;
-}
+} // namespace engine
 
 namespace framework_demo
 {

@@ -15,10 +15,10 @@
 #include "foundation/resource_manager.h"
 #include "ui/demo/demo_main.h"
 #include "ui/emoji_text.h"
-#include "ui/recycler_layout_managers.h"
 #include "ui/mask_progress_bar.h"
-#include "ui/screen_adapter.h"
+#include "ui/recycler_layout_managers.h"
 #include "ui/scene_util.h"
+#include "ui/screen_adapter.h"
 
 using namespace ui;
 
@@ -33,7 +33,8 @@ namespace
 constexpr Color INK = Color::FromBytes(0x3B, 0x27, 0x52);
 constexpr Color CREAM = Color::FromBytes(0xFF, 0xF8, 0xEC);
 
-std::shared_ptr<Sprite> Picture(const std::string& path, SpriteBorder border = {}, float pixelsPerUnit = 100.0f)
+std::shared_ptr<Sprite> Picture(const std::string& path, SpriteBorder border = {},
+                                float pixelsPerUnit = 100.0f)
 {
     auto texture = Resources::Load<Texture>(path);
     if (!texture)
@@ -87,7 +88,8 @@ Image& Sliced(SceneObject& object, std::shared_ptr<Sprite> sprite, bool raycast 
 Text& Label(SceneObject& parent, const std::string& text, int size, Color color, Vec2 position = {},
             Vec2 box = {0, 0}, FontStyle style = FontStyle::Bold)
 {
-    SceneObject& object = box.x > 0 ? Centered("Label", parent, position, box) : Ui("Label", parent, {0, 0}, {1, 1}, position, {0, 0});
+    SceneObject& object = box.x > 0 ? Centered("Label", parent, position, box)
+                                    : Ui("Label", parent, {0, 0}, {1, 1}, position, {0, 0});
     Text& label = object.AddComponent<Text>();
     label.SetText(text);
     label.SetFontSize(size);
@@ -109,8 +111,8 @@ SceneObject& PillButton(const std::string& name, SceneObject& parent, Vec2 posit
     return button;
 }
 
-SceneObject& RoundButton(const std::string& name, SceneObject& parent, Vec2 position, const std::string& colour,
-                         const std::string& icon, const std::string& text)
+SceneObject& RoundButton(const std::string& name, SceneObject& parent, Vec2 position,
+                         const std::string& colour, const std::string& icon, const std::string& text)
 {
     SceneObject& button = Centered(name, parent, position, {128, 128});
     button.SetTag(SceneUtil::TAG_UI_BUTTON_NO_ANIM);
@@ -165,8 +167,10 @@ SceneObject& BuildHome()
     Sliced(card, Picture("UIRes/Panels/panel", PANEL_BORDER), false);
     PillButton("OpenLayer", card, {0, 400}, {640, 140}, "green", "Open layer", SceneUtil::TAG_UI_BUTTON);
     PillButton("ShowDialog", card, {0, 245}, {640, 140}, "blue", "Show dialog", SceneUtil::TAG_UI_BUTTON);
-    PillButton("Banner", card, {0, 90}, {640, 140}, "orange", "Banner on / off", SceneUtil::TAG_UI_BUTTON_ALIGNED);
-    PillButton("OpenLists", card, {0, -65}, {640, 140}, "purple", "Lists and emoji", SceneUtil::TAG_UI_BUTTON);
+    PillButton("Banner", card, {0, 90}, {640, 140}, "orange", "Banner on / off",
+               SceneUtil::TAG_UI_BUTTON_ALIGNED);
+    PillButton("OpenLists", card, {0, -65}, {640, 140}, "purple", "Lists and emoji",
+               SceneUtil::TAG_UI_BUTTON);
 
     // The progress bar: a track, a fill window over the full bar, and a knob at the fill's end.
     SceneObject& bar = Centered("ProgressBar", card, {0, -230}, {620, 56});
@@ -245,7 +249,8 @@ SceneObject& BuildSecond()
 /// The templates of the list's rows (a row and a section title) and of the grid's cells.
 std::vector<Handle<SceneObject>> ListPrefabs(bool cells)
 {
-    const auto root = [](const std::string& name, Vec2 size) -> SceneObject& {
+    const auto root = [](const std::string& name, Vec2 size) -> SceneObject&
+    {
         SceneObject& prefab = SceneObject::CreateTemplate(name);
         prefab.ReplaceTransform<RectTransform>().SetSizeDelta(size);
         return prefab;
@@ -286,7 +291,8 @@ SceneObject& BuildLists()
     SceneObject& body = Centered("Body", root, {0, -70}, {1000, 1460});
     SceneObject& listPanel = Centered("ListPanel", body, {0, 370}, {1000, 720});
     Sliced(listPanel, Picture("UIRes/Panels/panel", PANEL_BORDER), false);
-    RecyclerSetup list = CreateRecyclerScroll(listPanel, "List", {920, 640}, true, &AddLayoutManager<LinearLayoutManager>);
+    RecyclerSetup list =
+        CreateRecyclerScroll(listPanel, "List", {920, 640}, true, &AddLayoutManager<LinearLayoutManager>);
     auto& rows = static_cast<LinearLayoutManager&>(*list.layoutManager);
     rows.SetChildControlHeight(false);
     rows.SetChildForceExpandHeight(false);
@@ -300,7 +306,8 @@ SceneObject& BuildLists()
 
     SceneObject& gridPanel = Centered("GridPanel", body, {0, -110}, {1000, 290});
     Sliced(gridPanel, Picture("UIRes/Panels/panel", PANEL_BORDER), false);
-    RecyclerSetup grid = CreateRecyclerScroll(gridPanel, "Grid", {920, 230}, false, &AddLayoutManager<GridLayoutManager>);
+    RecyclerSetup grid =
+        CreateRecyclerScroll(gridPanel, "Grid", {920, 230}, false, &AddLayoutManager<GridLayoutManager>);
     auto& cells = static_cast<GridLayoutManager&>(*grid.layoutManager);
     cells.SetStartAxis(GridLayoutManager::Axis::Vertical);
     cells.SetConstraint(GridLayoutManager::Constraint::FixedRowCount);
@@ -317,7 +324,8 @@ SceneObject& BuildLists()
                            "Tap <t=3,1> for more, <t=3,2> to play <t=2,3>"};
     for (int i = 0; i < 3; ++i)
     {
-        SceneObject& row = Centered("Emoji" + std::to_string(i), emojiPanel, {0, 80.0f - 80.0f * i}, {900, 76});
+        SceneObject& row =
+            Centered("Emoji" + std::to_string(i), emojiPanel, {0, 80.0f - 80.0f * i}, {900, 76});
         EmojiText& text = row.AddComponent<EmojiText>();
         text.SetFontSize(40);
         text.SetColor(INK);

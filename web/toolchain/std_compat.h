@@ -12,23 +12,22 @@
 #ifdef __cplusplus
 #include <cerrno>
 #include <charconv>
-#include <limits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fmt/format.h>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <type_traits>
-
-#include <fmt/format.h>
 
 namespace std
 {
 
 #if !defined(__cpp_lib_bit_cast)
 template <class To, class From>
-    requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> && is_trivially_copyable_v<From>)
-constexpr To bit_cast(const From& from) noexcept
+requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
+         is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept
 {
     return __builtin_bit_cast(To, from);
 }
@@ -72,7 +71,8 @@ std::string ShortestFixed(T value)
     else if (point >= static_cast<int>(digits.size()))
         out += digits + std::string(static_cast<std::size_t>(point - static_cast<int>(digits.size())), '0');
     else
-        out += digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+        out += digits.substr(0, static_cast<std::size_t>(point)) + "." +
+               digits.substr(static_cast<std::size_t>(point));
     return out;
 }
 
@@ -128,7 +128,8 @@ from_chars_result Parse(const char* first, const char* last, T& value, chars_for
     if (end == text.c_str())
         return {first, errc::invalid_argument};
     const char* stop = first + (end - text.c_str());
-    if (errno == ERANGE || (std::isfinite(read) && std::fabs(read) > static_cast<long double>(std::numeric_limits<T>::max())))
+    if (errno == ERANGE ||
+        (std::isfinite(read) && std::fabs(read) > static_cast<long double>(std::numeric_limits<T>::max())))
         return {stop, errc::result_out_of_range};
     value = static_cast<T>(read);
     return {stop, errc()};

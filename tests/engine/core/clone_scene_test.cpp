@@ -105,12 +105,14 @@ TEST(SceneTest, ReloadKeepsKeptObjectsAndRebuildsTheRest)
 {
     Engine engine;
     int builds = 0;
-    SceneManager::Register("MyScene", [&] {
-        ++builds;
-        SceneObject& level = SceneObject::Create("Level");
-        for (int i = 0; i < 3; ++i)
-            SceneObject::Create("Fruit", &level).AddComponent<Counter>();
-    });
+    SceneManager::Register("MyScene",
+                           [&]
+                           {
+                               ++builds;
+                               SceneObject& level = SceneObject::Create("Level");
+                               for (int i = 0; i < 3; ++i)
+                                   SceneObject::Create("Fruit", &level).AddComponent<Counter>();
+                           });
     Counter::s_awakes = Counter::s_starts = 0;
     Counter::s_awakesAtFirstStart = -1;
 

@@ -2,10 +2,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -162,8 +160,8 @@ TEST_F(LifecycleTest, StartWaitsForEnable)
     EXPECT_EQ(journal, (std::vector<std::string>{"R.Awake", "R.OnEnable", "R.OnDisable", "R.Focus+"}));
     rec.SetEnabled(true);
     engine.StepFrames(1);
-    EXPECT_EQ(journal, (std::vector<std::string>{"R.Awake", "R.OnEnable", "R.OnDisable", "R.Focus+", "R.OnEnable",
-                                                 "R.Start", "R.Update"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"R.Awake", "R.OnEnable", "R.OnDisable", "R.Focus+",
+                                                 "R.OnEnable", "R.Start", "R.Update"}));
 }
 
 TEST_F(LifecycleTest, HookExceptionsAreLoggedAndTheFrameGoesOn)

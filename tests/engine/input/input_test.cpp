@@ -312,8 +312,14 @@ TEST(InputReplayTest, AScriptPressesKeysToo)
     EXPECT_TRUE(input.BackReleased());
     engine.StepFrames(1);
     EXPECT_TRUE(input.GetKey(Key::F12));
-    for (const auto& [name, key] : {std::pair{"A", Key::A}, {"Z", Key::Z}, {"0", Key::Num0}, {"9", Key::Num9},
-                                    {"F1", Key::F1}, {"Space", Key::Space}, {"F13", Key::Unknown}, {"", Key::Unknown}})
+    for (const auto& [name, key] : {std::pair{"A", Key::A},
+                                    {"Z", Key::Z},
+                                    {"0", Key::Num0},
+                                    {"9", Key::Num9},
+                                    {"F1", Key::F1},
+                                    {"Space", Key::Space},
+                                    {"F13", Key::Unknown},
+                                    {"", Key::Unknown}})
         EXPECT_EQ(InputPlayer::KeyFromName(name), key) << name;
 }
 

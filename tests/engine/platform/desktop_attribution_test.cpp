@@ -82,16 +82,16 @@ TEST(Attribution, UnusableFilesAreAnsweredWithTheFailureMessage)
     std::ofstream(dir / "bad.json") << "{\"media_source\":";
     std::ofstream(dir / "list.json") << "[1,2]";
     // An object 200 KB long nested 100,000 deep: passed on, it would be copied by recursion.
-    std::ofstream(dir / "deep.json") << "{\"af_sub1\":" << std::string(100000, '[') << std::string(100000, ']')
-                                      << "}";
+    std::ofstream(dir / "deep.json") << "{\"af_sub1\":" << std::string(100000, '[')
+                                     << std::string(100000, ']') << "}";
     struct Case
     {
         const char* file;
         const char* reason;
     };
-    for (const Case& c : {Case{"none.json", "cannot read"}, Case{"bad.json", "is not a JSON object"},
-                          Case{"list.json", "is not a JSON object"},
-                          Case{"deep.json", "is nested deeper than 64 levels"}})
+    for (const Case& c :
+         {Case{"none.json", "cannot read"}, Case{"bad.json", "is not a JSON object"},
+          Case{"list.json", "is not a JSON object"}, Case{"deep.json", "is nested deeper than 64 levels"}})
     {
         SCOPED_TRACE(c.file);
         const auto file = dir / c.file;

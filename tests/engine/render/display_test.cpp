@@ -360,16 +360,17 @@ TEST(RenderSettingsTest, TheWindowIsTheRenderSizeWhenItFits)
         int windowW, windowH;
     };
     const Case cases[] = {
-        {540, 960, 1280, 2400, 540, 960},    // fits: as asked
-        {540, 960, 1440, 2600, 540, 960},    // a big desktop does not blow it up
-        {1080, 1920, 1920, 1080, 546, 972},  // taller than the desktop: 90 % of its height
+        {540, 960, 1280, 2400, 540, 960},   // fits: as asked
+        {540, 960, 1440, 2600, 540, 960},   // a big desktop does not blow it up
+        {1080, 1920, 1920, 1080, 546, 972}, // taller than the desktop: 90 % of its height
         {1080, 1920, 1280, 2400, 1080, 1920},
-        {1440, 1920, 1280, 1024, 691, 921},  // both sides limit; the height more
-        {1920, 600, 1280, 1024, 1152, 360},  // a wide render: 90 % of the desktop's width
+        {1440, 1920, 1280, 1024, 691, 921}, // both sides limit; the height more
+        {1920, 600, 1280, 1024, 1152, 360}, // a wide render: 90 % of the desktop's width
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.renderW << "x" << c.renderH << " on " << c.desktopW << "x" << c.desktopH);
+        SCOPED_TRACE(testing::Message()
+                     << c.renderW << "x" << c.renderH << " on " << c.desktopW << "x" << c.desktopH);
         const auto [w, h] = Display::WindowSizeFor(c.renderW, c.renderH, c.desktopW, c.desktopH);
         EXPECT_EQ(w, c.windowW);
         EXPECT_EQ(h, c.windowH);

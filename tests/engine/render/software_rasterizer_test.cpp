@@ -174,10 +174,12 @@ TEST(SoftwareRasterizerTest, FramesFromTheKeptPictureEqualThePlainDrawing)
     const Frame frames[] = {
         {sand, 50, 2, false}, // nothing kept yet
         {sand, 60, 2, false}, // the start repeats: kept now
-        {sand, 70, 2, true},  {sand, 70, 0, true}, // fewer squares: the old ones must not show,
-                                                   // drawn again from the kept picture
-        {sky, 70, 0, false},                       // the background changed
-        {sky, 80, 3, false},  {sky, 90, 3, true},
+        {sand, 70, 2, true},
+        {sand, 70, 0, true}, // fewer squares: the old ones must not show,
+                             // drawn again from the kept picture
+        {sky, 70, 0, false}, // the background changed
+        {sky, 80, 3, false},
+        {sky, 90, 3, true},
     };
     Surface fast(200, 200), plain(200, 200);
     SoftwareRasterizer fastRaster(fast.s, 1);
@@ -195,7 +197,8 @@ TEST(SoftwareRasterizerTest, FramesFromTheKeptPictureEqualThePlainDrawing)
         DrawBoardFrame(plainRaster, texture.s, f.background, f.x, f.extra);
         plainRaster.Flush();
         SoftwareRasterizer::SetReferencePath(false);
-        EXPECT_EQ(std::memcmp(fast.s->pixels, plain.s->pixels, static_cast<std::size_t>(fast.s->pitch) * 200), 0);
+        EXPECT_EQ(std::memcmp(fast.s->pixels, plain.s->pixels, static_cast<std::size_t>(fast.s->pitch) * 200),
+                  0);
     }
 }
 
@@ -218,8 +221,9 @@ void DrawSquares(SoftwareRasterizer& r, const SDL_Surface* texture, const std::v
         const float c = std::cos(s.degrees * 0.0174533f) * s.size * 0.5f;
         const float n = std::sin(s.degrees * 0.0174533f) * s.size * 0.5f;
         const Color color = s.tinted ? Color{1.0f, 0.6f, 0.3f, 0.8f} : Color::White();
-        const RasterVertex a{s.x - c + n, s.y - n - c, 0, 0, color}, b{s.x + c + n, s.y + n - c, 16, 0, color},
-            d{s.x + c - n, s.y + n + c, 16, 16, color}, e{s.x - c - n, s.y - n + c, 0, 16, color};
+        const RasterVertex a{s.x - c + n, s.y - n - c, 0, 0, color},
+            b{s.x + c + n, s.y + n - c, 16, 0, color}, d{s.x + c - n, s.y + n + c, 16, 16, color},
+            e{s.x - c - n, s.y - n + c, 0, 16, color};
         r.DrawTriangle(texture, a, b, d);
         r.DrawTriangle(texture, a, d, e);
     }
@@ -281,7 +285,8 @@ TEST(SoftwareRasterizerTest, OnlyWhatChangedIsDrawnAgain)
         DrawSquares(plainRaster, texture.s, f.squares);
         plainRaster.Flush();
         SoftwareRasterizer::SetReferencePath(false);
-        EXPECT_EQ(std::memcmp(fast.s->pixels, plain.s->pixels, static_cast<std::size_t>(fast.s->pitch) * 400), 0);
+        EXPECT_EQ(std::memcmp(fast.s->pixels, plain.s->pixels, static_cast<std::size_t>(fast.s->pitch) * 400),
+                  0);
     }
     DrawSquares(fastRaster, texture.s, {{241, 200, 380, 17.0f}, b, a});
     fastRaster.Flush();
@@ -340,7 +345,8 @@ TEST(SoftwareRasterizerTest, EveryWayOfBlendingRowsGivesThePlainPicture)
         SoftwareRasterizer fastRaster(fast.s, 1);
         DrawSquares(fastRaster, texture.s, squares);
         fastRaster.Flush();
-        EXPECT_EQ(std::memcmp(fast.s->pixels, plain.s->pixels, static_cast<std::size_t>(fast.s->pitch) * 240), 0);
+        EXPECT_EQ(std::memcmp(fast.s->pixels, plain.s->pixels, static_cast<std::size_t>(fast.s->pitch) * 240),
+                  0);
     }
     SoftwareRasterizer::LimitSpanKernel(Kernel::Avx512);
 }

@@ -2,12 +2,11 @@
 #include "engine/core/engine.h"
 #include "engine/core/math_types.h"
 #include "engine/core/owned_routine.h"
-#include "engine/sched/delayed_calls.h"
 #include "engine/sched/clock.h"
+#include "engine/sched/delayed_calls.h"
 #include "engine/sched/time.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -242,7 +241,8 @@ TEST(ClockTest, TicksAndCivilTimesAgree)
     Clock::SetOffsetSeconds(3600);
     const std::int64_t after = Clock::UtcNowTicks();
     Clock::SetOffsetSeconds(0);
-    EXPECT_NEAR(static_cast<double>(after - before), 3600.0 * Clock::TICKS_PER_SECOND, 60.0 * Clock::TICKS_PER_SECOND);
+    EXPECT_NEAR(static_cast<double>(after - before), 3600.0 * Clock::TICKS_PER_SECOND,
+                60.0 * Clock::TICKS_PER_SECOND);
 }
 
 TEST(MathTest, EulerRoundTrip)

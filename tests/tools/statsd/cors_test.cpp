@@ -24,10 +24,10 @@ TEST(Cors, LoopbackOriginsAreTheMachinesOwnPagesOnly)
     };
     for (const Case& c : {Case{"http://127.0.0.1:8080", true}, Case{"http://localhost:3000", true},
                           Case{"http://[::1]:8080", true}, Case{"https://127.0.0.1", true},
-                          Case{"http://127.0.0.1.example.com", false}, Case{"http://localhost.evil:80", false},
-                          Case{"http://127.0.0.1:80a", false}, Case{"http://127.0.0.1:123456", false},
-                          Case{"file://", false}, Case{"null", false}, Case{"", false},
-                          Case{"http://example.com", false}, Case{"ftp://127.0.0.1", false}})
+                          Case{"http://127.0.0.1.example.com", false},
+                          Case{"http://localhost.evil:80", false}, Case{"http://127.0.0.1:80a", false},
+                          Case{"http://127.0.0.1:123456", false}, Case{"file://", false}, Case{"null", false},
+                          Case{"", false}, Case{"http://example.com", false}, Case{"ftp://127.0.0.1", false}})
         EXPECT_EQ(IsLoopbackOrigin(c.origin), c.loopback) << c.origin;
 }
 

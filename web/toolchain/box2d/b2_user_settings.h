@@ -31,9 +31,15 @@ struct B2_API b2JointUserData
 B2_API void* b2Alloc_Default(int32 size);
 B2_API void b2Free_Default(void* mem);
 
-inline void* b2Alloc(int32 size) { return b2Alloc_Default(size); }
+inline void* b2Alloc(int32 size)
+{
+    return b2Alloc_Default(size);
+}
 
-inline void b2Free(void* mem) { b2Free_Default(mem); }
+inline void b2Free(void* mem)
+{
+    b2Free_Default(mem);
+}
 
 B2_API void b2Log_Default(const char* string, va_list args);
 
