@@ -65,9 +65,19 @@ int Serve(const std::map<std::string, std::string>& args)
         else if (flag == "--plan")
             options.planFile = std::filesystem::path(value);
         else if (flag == "--fail-first")
+        {
             options.failFirst = Number(flag, value);
+            if (options.failFirst < 0)
+                throw std::invalid_argument("--fail-first: a count of 0 or more");
+        }
         else if (flag == "--fail-status")
+        {
+            // A failure the game must retry or refuse: an HTTP error status, never a success
+            // (0 or 200 would quietly turn --fail-first off) nor a number no status line has.
             options.failStatus = Number(flag, value);
+            if (options.failStatus < 400 || options.failStatus > 599)
+                throw std::invalid_argument("--fail-status: an HTTP error status from 400 to 599");
+        }
         else if (flag == "--answer")
             options.answer = value;
         else if (flag == "--delay-ms")

@@ -26,4 +26,15 @@ set +e
 "$STATSD" list --limit many >/dev/null 2>&1; rc=$?
 set -e
 test "$rc" -eq 2 || { echo "a bad option value: exit $rc, expected 2"; exit 1; }
+
+# A failure status that is no HTTP error is refused before anything listens (a server that
+# listens instead is stopped after 10 s and fails the check).
+for bad in "--fail-status 0" "--fail-status 200" "--fail-status 99999" "--fail-first -1"; do
+  set +e
+  # shellcheck disable=SC2086
+  timeout 10 "$STATSD" serve --port 0 --db "$DIR/s.sqlite" $bad >"$DIR/out.txt" 2>"$DIR/err.txt"; rc=$?
+  set -e
+  test "$rc" -eq 2 || { echo "serve $bad: exit $rc, expected 2"; exit 1; }
+  grep -q -- "${bad%% *}:" "$DIR/err.txt" || { echo "serve $bad: no message naming the option"; cat "$DIR/err.txt"; exit 1; }
+done
 echo "statsd command line test passed"
