@@ -20,6 +20,7 @@
  */
 #include "engine/core/debug_log.h"
 #include "engine/net/web_request.h"
+#include "engine/net/web_request_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,6 +34,8 @@
 namespace engine
 {
 
+using namespace web_request_detail;
+
 //-----------------------------------------------------------------------------
 // [SECTION] Helpers
 //-----------------------------------------------------------------------------
@@ -42,77 +45,12 @@ namespace
 
 constexpr const char* ABORTED_ERROR = "Request aborted";
 
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
-/// An HTTP token: the characters a header name may hold.
-bool IsToken(std::string_view text)
-{
-    if (text.empty())
-        return false;
-    for (char c : text)
-    {
-        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!alnum && (c == '\0' || std::strchr("!#$%&'*+-.^_`|~", c) == nullptr))
-            return false;
-    }
-    return true;
-}
-
-std::string_view Trim(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-/// The URL without its query and fragment, for log lines (queries may carry signatures).
-std::string_view WithoutQuery(std::string_view url)
-{
-    return url.substr(0, url.find_first_of("?#"));
-}
-
 double NowSeconds()
 {
     return emscripten_get_now() / 1000.0;
 }
 
-std::string TooLarge(std::uint64_t limit)
-{
-    return "Response too large (more than " + std::to_string(limit) + " bytes)";
-}
-
 } // namespace
-
-const char* ToString(WebRequestResult result)
-{
-    switch (result)
-    {
-    case WebRequestResult::InProgress:
-        return "InProgress";
-    case WebRequestResult::Success:
-        return "Success";
-    case WebRequestResult::ConnectionError:
-        return "ConnectionError";
-    case WebRequestResult::ProtocolError:
-        return "ProtocolError";
-    case WebRequestResult::DataProcessingError:
-        return "DataProcessingError";
-    case WebRequestResult::Aborted:
-        return "Aborted";
-    }
-    return "?";
-}
 
 //-----------------------------------------------------------------------------
 // [SECTION] Transfer: the browser's side of one request in flight
@@ -281,59 +219,6 @@ WebRequest::WebRequest(std::string method, std::string url) : _method(std::move(
 
 WebRequest::~WebRequest() = default;
 
-std::shared_ptr<WebRequest> WebRequest::Get(std::string url)
-{
-    return std::shared_ptr<WebRequest>(new WebRequest("GET", std::move(url)));
-}
-
-std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string body, std::string_view contentType)
-{
-    std::shared_ptr<WebRequest> request(new WebRequest("POST", std::move(url)));
-    request->_requestBody = std::move(body);
-    if (!contentType.empty())
-        request->SetRequestHeader("Content-Type", contentType);
-    return request;
-}
-
-void WebRequest::SetRequestHeader(std::string_view name, std::string_view value)
-{
-    if (_sent)
-        throw std::logic_error("WebRequest: cannot change a request after Send");
-    if (!IsToken(name))
-        throw std::invalid_argument("WebRequest: invalid header name \"" + std::string(name) + "\"");
-    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
-        throw std::invalid_argument("WebRequest: the value of header " + std::string(name) +
-                                    " holds a line break or NUL");
-    value = Trim(value);
-    auto existing = std::find_if(_requestHeaders.begin(), _requestHeaders.end(),
-                                 [&](const auto& header) { return EqualsNoCase(header.first, name); });
-    if (existing != _requestHeaders.end())
-        existing->second = std::string(value);
-    else
-        _requestHeaders.emplace_back(std::string(name), std::string(value));
-}
-
-void WebRequest::SetTimeout(int seconds)
-{
-    if (_sent)
-        throw std::logic_error("WebRequest: cannot change a request after Send");
-    _timeoutSeconds = seconds > 0 ? seconds : 0;
-}
-
-void WebRequest::SetDownloadFile(std::filesystem::path path)
-{
-    if (_sent)
-        throw std::logic_error("WebRequest: cannot change a request after Send");
-    _downloadFile = std::move(path);
-}
-
-void WebRequest::SetMaxResponseBytes(std::uint64_t bytes)
-{
-    if (_sent)
-        throw std::logic_error("WebRequest: cannot change a request after Send");
-    _maxResponseBytes = bytes > 0 ? bytes : DEFAULT_MAX_RESPONSE_BYTES;
-}
-
 void WebRequest::Send(Callback onDone)
 {
     if (_sent)
@@ -374,25 +259,6 @@ void WebRequest::Abort()
     _transfer.reset(); // closes the fetch
     FinishWith(WebRequestResult::Aborted, ABORTED_ERROR);
     pump.QueueDelivery(std::move(self));
-}
-
-std::string WebRequest::Text() const
-{
-    return std::string(_body.begin(), _body.end());
-}
-
-bool WebRequest::IsNetworkError() const
-{
-    return _result == WebRequestResult::ConnectionError || _result == WebRequestResult::DataProcessingError ||
-           _result == WebRequestResult::Aborted;
-}
-
-std::string WebRequest::ResponseHeader(std::string_view name) const
-{
-    for (const auto& [headerName, value] : _responseHeaders)
-        if (EqualsNoCase(headerName, name))
-            return value;
-    return {};
 }
 
 std::string WebRequest::Prepare()
