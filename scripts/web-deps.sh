@@ -23,7 +23,7 @@ SUDO=()
 export DEBIAN_FRONTEND=noninteractive
 
 # --- the toolchain and the tools the source builds need -------------------------------------
-TOOLS=(emscripten dpkg-dev tcl cmake ninja-build make pkg-config m4 xz-utils brotli gzip python3 optipng python3-fonttools)
+TOOLS=(emscripten dpkg-dev tcl cmake ninja-build make pkg-config m4 xz-utils brotli gzip python3 optipng pngquant python3-fonttools)
 missing=()
 for p in "${TOOLS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
