@@ -293,8 +293,9 @@ protected:
 
 struct LevelHost
 {
-    LoopbackServer server;
     std::string document;
+    // Last, so it stops (and its serving thread with it) before the answers it serves go.
+    LoopbackServer server;
 
     LevelHost()
     {

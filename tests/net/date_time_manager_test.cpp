@@ -24,12 +24,13 @@ constexpr std::int64_t FETCHED = 1798200000; // 2026-12-25 ...
 
 struct TimeServices
 {
-    LoopbackServer server;
     std::string timeAnswer = "{\"unixtime\": " + std::to_string(FETCHED) + "}";
     std::string clockAnswer = R"({"currentDateTime": "2026-12-25T10:00Z"})";
     bool holdClock = false;
     bool holdTime = false;
     bool timeDown = false;
+    // Last, so it stops (and its serving thread with it) before the answers it serves go.
+    LoopbackServer server;
 
     TimeServices()
     {

@@ -24,10 +24,11 @@ constexpr const char* PATH = "/api/v1/configurations";
 
 struct ConfigServer
 {
-    LoopbackServer server;
     std::string answer = R"({"code":0,"value":{"bundles":[]}})";
     int status = 200;
     std::multimap<std::string, std::string> lastQuery;
+    // Last, so it stops (and its serving thread with it) before the answers it serves go.
+    LoopbackServer server;
 
     ConfigServer()
     {
