@@ -14,20 +14,10 @@
 namespace game
 {
 
-void MergeEffects::Awake()
+void MergeEffects::OnLevelEvent(const LevelEvent& event)
 {
-    LevelEvents* events = levelEvents.Get();
-    if (!events)
-        return;
-    engine::Handle<MergeEffects> self(this);
-    _listening = events->Subscribe(ListenerOrder::Effects,
-                                   [self](const LevelEvent& e)
-                                   {
-                                       MergeEffects* me = self.Get();
-                                       BoxObj* box = e.box.Get();
-                                       if (me && box && e.kind == LevelEventKind::Merged)
-                                           me->PlayMergeNewBoxEffect(*box, e.level);
-                                   });
+    if (BoxObj* box = event.box.Get(); box && event.kind == LevelEventKind::Merged)
+        PlayMergeNewBoxEffect(*box, event.level);
 }
 
 void MergeEffects::PlayMergeNewBoxEffect(BoxObj& boxObj, int level)
@@ -55,11 +45,6 @@ void MergeEffects::PlayBoomEffect(engine::SceneObject& root, engine::Vec3 pos, f
     obj.SetActive(true);
     effect.UpdateEffect(size, colorType);
     engine::Destroy(&obj, 2.0f);
-}
-
-void MergeEffects::RemapReferences(engine::ReferenceMap& map)
-{
-    map.Remap(levelEvents);
 }
 
 } // namespace game

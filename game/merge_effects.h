@@ -5,35 +5,26 @@
  */
 #pragma once
 
-#include "engine/core/component.h"
 #include "engine/core/math_types.h"
-#include "game/level_events.h"
+#include "game/level_listener.h"
 
 namespace game
 {
 
 class BoxObj;
 
-class MergeEffects : public engine::Component
+class MergeEffects : public LevelListener
 {
 public:
-    MergeEffects() { m_frameCalls = false; }
-
-    /// Set in the scene.
-    engine::Handle<LevelEvents> levelEvents;
+    MergeEffects() : LevelListener(ListenerOrder::Effects) {}
 
     /// Merge sound and effect for the new fruit `boxObj` of `level`.
     void PlayMergeNewBoxEffect(BoxObj& boxObj, int level);
     /// One merge effect at `pos` (local under `root`), gone 2 seconds later.
     void PlayBoomEffect(engine::SceneObject& root, engine::Vec3 pos, float size, engine::Color colorType);
 
-    void RemapReferences(engine::ReferenceMap& map) override;
-
 protected:
-    void Awake() override;
-
-private:
-    LevelEvents::Subscription _listening;
+    void OnLevelEvent(const LevelEvent& event) override;
 };
 
 } // namespace game

@@ -9,23 +9,10 @@
 namespace game
 {
 
-void PlayReports::Awake()
+void PlayReports::OnLevelEvent(const LevelEvent& event)
 {
-    LevelEvents* events = levelEvents.Get();
-    if (!events)
-        return;
-    engine::Handle<PlayReports> self(this);
-    _listening = events->Subscribe(ListenerOrder::Reports,
-                                   [self](const LevelEvent& e)
-                                   {
-                                       if (self.Get() && e.kind == LevelEventKind::Dropped)
-                                           GameMain::Upload103("merge_move", "", "", "");
-                                   });
-}
-
-void PlayReports::RemapReferences(engine::ReferenceMap& map)
-{
-    map.Remap(levelEvents);
+    if (event.kind == LevelEventKind::Dropped)
+        GameMain::Upload103("merge_move", "", "", "");
 }
 
 } // namespace game

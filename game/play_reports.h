@@ -4,27 +4,18 @@
  */
 #pragma once
 
-#include "engine/core/component.h"
-#include "game/level_events.h"
+#include "game/level_listener.h"
 
 namespace game
 {
 
-class PlayReports : public engine::Component
+class PlayReports : public LevelListener
 {
 public:
-    PlayReports() { m_frameCalls = false; }
-
-    /// Set in the scene.
-    engine::Handle<LevelEvents> levelEvents;
-
-    void RemapReferences(engine::ReferenceMap& map) override;
+    PlayReports() : LevelListener(ListenerOrder::Reports) {}
 
 protected:
-    void Awake() override;
-
-private:
-    LevelEvents::Subscription _listening;
+    void OnLevelEvent(const LevelEvent& event) override;
 };
 
 } // namespace game

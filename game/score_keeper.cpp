@@ -12,20 +12,6 @@
 namespace game
 {
 
-void ScoreKeeper::Awake()
-{
-    LevelEvents* events = levelEvents.Get();
-    if (!events)
-        return;
-    engine::Handle<ScoreKeeper> self(this);
-    _listening = events->Subscribe(ListenerOrder::Score,
-                                   [self](const LevelEvent& e)
-                                   {
-                                       if (ScoreKeeper* me = self.Get())
-                                           me->OnLevelEvent(e);
-                                   });
-}
-
 void ScoreKeeper::OnLevelEvent(const LevelEvent& event)
 {
     switch (event.kind)
@@ -49,11 +35,6 @@ void ScoreKeeper::OnLevelEvent(const LevelEvent& event)
     case LevelEventKind::FailLinePlaced:
         break;
     }
-}
-
-void ScoreKeeper::RemapReferences(engine::ReferenceMap& map)
-{
-    map.Remap(levelEvents);
 }
 
 } // namespace game

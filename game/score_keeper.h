@@ -6,29 +6,18 @@
  */
 #pragma once
 
-#include "engine/core/component.h"
-#include "game/level_events.h"
+#include "game/level_listener.h"
 
 namespace game
 {
 
-class ScoreKeeper : public engine::Component
+class ScoreKeeper : public LevelListener
 {
 public:
-    ScoreKeeper() { m_frameCalls = false; }
-
-    /// Set in the scene.
-    engine::Handle<LevelEvents> levelEvents;
-
-    void OnLevelEvent(const LevelEvent& event);
-
-    void RemapReferences(engine::ReferenceMap& map) override;
+    ScoreKeeper() : LevelListener(ListenerOrder::Score) {}
 
 protected:
-    void Awake() override;
-
-private:
-    LevelEvents::Subscription _listening;
+    void OnLevelEvent(const LevelEvent& event) override;
 };
 
 } // namespace game
