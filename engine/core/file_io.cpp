@@ -48,16 +48,28 @@ std::optional<std::string> ReadStreamWithLimit(std::FILE* in, std::size_t limit,
 std::optional<std::string> ReadFileWithLimit(const std::filesystem::path& file, std::size_t limit,
                                              std::string& error)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec))
+    // Opened without blocking, so a FIFO or socket named by the user is refused at once instead
+    // of waiting for a writer that may never come; a device is read within the limit like a
+    // file (/dev/zero ends as "larger than"); links are followed, as a user expects.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
     {
-        error = "is a folder";
+        error = std::strerror(errno);
         return std::nullopt;
     }
-    std::FILE* in = std::fopen(file.c_str(), "rb");
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))
+    {
+        error = S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file";
+        ::close(fd);
+        return std::nullopt;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* in = ::fdopen(fd, "rb");
     if (!in)
     {
         error = std::strerror(errno);
+        ::close(fd);
         return std::nullopt;
     }
     return ReadStreamWithLimit(in, limit, error);

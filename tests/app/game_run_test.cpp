@@ -122,6 +122,8 @@ TEST(GameRun, FilesThatCannotBeUsedAreCommandLineErrors)
 {
     testing_support::TempDir tmp;
     fs::create_directories(tmp / "folder");
+    // A FIFO that nobody writes: reading it would wait for ever.
+    ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0600), 0);
     struct FileCase
     {
         const char* option;
@@ -138,6 +140,10 @@ TEST(GameRun, FilesThatCannotBeUsedAreCommandLineErrors)
         {"--config", (tmp / "folder").string(), "is a folder"},
         {"--attribution", "/dev/zero", "larger than"},
         {"--ads", "/dev/zero", "larger than"},
+        {"--input", (tmp / "fifo").string(), "is not a regular file"},
+        {"--config", (tmp / "fifo").string(), "is not a regular file"},
+        {"--attribution", (tmp / "fifo").string(), "is not a regular file"},
+        {"--ads", (tmp / "fifo").string(), "is not a regular file"},
         {"--record", (tmp / "folder").string(), "is a folder"},
         {"--record", (tmp / "no" / "parent.jsonl").string(), "No such file or directory"},
         {"--record", "/proc/version", ""},
